@@ -1,0 +1,239 @@
+#include "core/data_file.h"
+
+#include "core/layouts.h"
+
+#include <QFile>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::array<DataSlot, 2>& Slots()
+{
+    static std::array<DataSlot, 2> all;
+    return all;
+}
+
+std::function<void(const QString&)>& RefusedHandler()
+{
+    static std::function<void(const QString&)> handler = [](const QString& message) {
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    };
+    return handler;
+}
+
+bool IsHiddenName(const QString& fileName)
+{
+    return fileName.startsWith(QLatin1Char('.'));
+}
+
+QString FileNameOf(const QString& path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+bool IsRefusal(int error)
+{
+    return error == EACCES || error == EPERM || error == EROFS;
+}
+
+} // namespace
+
+DataFileError::DataFileError(Action action, QString path, int errorNumber)
+    : std::runtime_error(QFile::encodeName(path).toStdString() + ": " + std::strerror(errorNumber)),
+      action_(action), path_(std::move(path)), errorNumber_(errorNumber)
+{
+}
+
+QString DataFileError::UserMessage() const
+{
+    QString what;
+    switch (action_) {
+    case Action::Open: what = QStringLiteral("cannot be opened"); break;
+    case Action::Read: what = QStringLiteral("cannot be read"); break;
+    case Action::Write: what = QStringLiteral("cannot be written"); break;
+    case Action::Delete: what = QStringLiteral("cannot be deleted"); break;
+    }
+    return QStringLiteral("The data file \"%1\" %2: %3.\r\n\r\nNothing more was done.")
+        .arg(path_, what, QString::fromLocal8Bit(std::strerror(errorNumber_)));
+}
+
+qint64 DataSlot::Length() const
+{
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0)
+        throw DataFileError(DataFileError::Action::Read, path_, errno);
+    return info.st_size;
+}
+
+QByteArray DataSlot::Read(qint64 count)
+{
+    QByteArray bytes(static_cast<int>(count), '\0');
+    qint64 done = 0;
+    while (done < count) {
+        const ssize_t got = ::pread(fd_, bytes.data() + done, static_cast<size_t>(count - done),
+                                    position_ + done);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw DataFileError(DataFileError::Action::Read, path_, errno);
+        }
+        if (got == 0)
+            break;
+        done += got;
+    }
+    bytes.resize(static_cast<int>(done));
+    position_ += done;
+    return bytes;
+}
+
+Money DataSlot::ReadMoney()
+{
+    const QByteArray bytes = Read(kMoneyBytes);
+    if (bytes.size() < kMoneyBytes)
+        return Money{};
+    return DecodeMoney(bytes);
+}
+
+void DataSlot::Write(const QByteArray& bytes)
+{
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put = ::pwrite(fd_, bytes.constData() + done,
+                                     static_cast<size_t>(bytes.size() - done), position_ + done);
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            throw DataFileError(DataFileError::Action::Write, path_, errno);
+        }
+        if (put == 0)
+            throw DataFileError(DataFileError::Action::Write, path_, ENOSPC);
+        done += put;
+    }
+    position_ += done;
+}
+
+void DataSlot::WriteMoney(Money value)
+{
+    Write(EncodeMoney(value));
+}
+
+void DataSlot::SetLength(qint64 length)
+{
+    if (::ftruncate(fd_, length) != 0)
+        throw DataFileError(DataFileError::Action::Write, path_, errno);
+}
+
+void DataSlot::Close()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    position_ = 0;
+    path_.clear();
+}
+
+DataSlot& Slot(int number)
+{
+    return Slots().at(static_cast<std::size_t>(number - 1));
+}
+
+void OpenDataFileInSlot(int number, const QString& path)
+{
+    DataSlot& slot = Slot(number);
+    if (slot.IsOpen())
+        throw DataFileError(DataFileError::Action::Open, path, EBUSY);
+
+    const QByteArray name = QFile::encodeName(path);
+    // A read-only data file is made writable before it is opened.
+    struct stat info {};
+    if (::lstat(name.constData(), &info) == 0 && S_ISREG(info.st_mode)
+        && !IsHiddenName(FileNameOf(path)) && (info.st_mode & S_IWUSR) == 0) {
+        (void)::chmod(name.constData(), (info.st_mode & 07777) | S_IWUSR);
+    }
+
+    const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int error = errno;
+        if (IsRefusal(error)) {
+            RefusedHandler()(LockMessageText());
+            std::_Exit(1);
+        }
+        throw DataFileError(DataFileError::Action::Open, path, error);
+    }
+    slot.fd_ = fd;
+    slot.position_ = 0;
+    slot.path_ = path;
+}
+
+void OpenDataFile(const QString& path)
+{
+    OpenDataFileInSlot(1, path);
+}
+
+void OpenDataFile2(const QString& path)
+{
+    OpenDataFileInSlot(2, path);
+}
+
+void CloseAllSlots()
+{
+    for (DataSlot& slot : Slots())
+        slot.Close();
+}
+
+QString LockMessageText()
+{
+    return QStringLiteral("Error - One of the program's data files cannot be opened !   ")
+         + QStringLiteral("\r\n\r\n")
+         + QStringLiteral("Either another application has opened it or there is a fault in the "
+                          "Windows file locking system.    ")
+         + QStringLiteral("\r\n\r\n")
+         + QStringLiteral("Please restart your computer.    ");
+}
+
+void SetAccessRefusedHandler(std::function<void(const QString&)> handler)
+{
+    RefusedHandler() = std::move(handler);
+}
+
+QStringList ListDataFolder(const QString& folder)
+{
+    QStringList names;
+    const QByteArray path = QFile::encodeName(folder);
+    DIR* dir = ::opendir(path.constData());
+    if (!dir)
+        return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QString name = QFile::decodeName(entry->d_name);
+        if (IsHiddenName(name))
+            continue;
+        struct stat info {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0
+            && S_ISREG(info.st_mode))
+            names.append(name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+bool DataFileExists(const QString& folder, const QString& fileName)
+{
+    if (IsHiddenName(fileName))
+        return false;
+    struct stat info {};
+    const QByteArray path = QFile::encodeName(folder + fileName);
+    return ::lstat(path.constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool DeleteDataFile(const QString& path)
+{
+    return ::unlink(QFile::encodeName(path).constData()) == 0;
+}

@@ -1,0 +1,106 @@
+#include "core/layouts.h"
+
+#include "core/ansi_text.h"
+
+QByteArray EncodeMoney(Money value)
+{
+    QByteArray bytes(kMoneyBytes, '\0');
+    auto bits = static_cast<std::uint64_t>(value.units);
+    for (int i = 0; i < kMoneyBytes; ++i) {
+        bytes[i] = static_cast<char>(bits & 0xFF);
+        bits >>= 8;
+    }
+    return bytes;
+}
+
+Money DecodeMoney(const QByteArray& bytes, int offset)
+{
+    std::uint64_t bits = 0;
+    for (int i = kMoneyBytes - 1; i >= 0; --i)
+        bits = (bits << 8) | static_cast<unsigned char>(bytes[offset + i]);
+    return Money::FromUnits(static_cast<std::int64_t>(bits));
+}
+
+std::optional<QByteArray> EncodeChargeRecord(const ChargeRecord& record)
+{
+    std::optional<QByteArray> name = ToAnsi(record.name);
+    if (!name || name->size() > kRecordNameBytes)
+        return std::nullopt;
+    QByteArray bytes = name->leftJustified(kRecordNameBytes, ' ');
+    bytes += EncodeMoney(record.minutes);
+    bytes += EncodeMoney(record.amount);
+    return bytes;
+}
+
+namespace {
+
+// Bytes [offset, offset + count) padded with `fill` where the data runs out.
+QByteArray Field(const QByteArray& bytes, int offset, int count, char fill)
+{
+    QByteArray field = bytes.mid(offset, count);
+    if (field.size() < count)
+        field.append(QByteArray(count - field.size(), fill));
+    return field;
+}
+
+Money MoneyField(const QByteArray& bytes, int offset)
+{
+    if (bytes.size() - offset < kMoneyBytes)
+        return Money{};
+    return DecodeMoney(bytes, offset);
+}
+
+} // namespace
+
+ChargeRecord DecodeChargeRecord(const QByteArray& bytes, int offset)
+{
+    ChargeRecord record;
+    QByteArray name = Field(bytes, offset, kRecordNameBytes, ' ');
+    while (name.endsWith(' '))
+        name.chop(1);
+    record.name = FromAnsi(name);
+    record.minutes = MoneyField(bytes, offset + kRecordNameBytes);
+    record.amount = MoneyField(bytes, offset + kRecordNameBytes + kMoneyBytes);
+    return record;
+}
+
+QByteArray EncodeTotalFile(const TotalFile& file)
+{
+    return EncodeMoney(file.totalOutstanding);
+}
+
+QByteArray EncodeRateFile(const RateFile& file)
+{
+    return EncodeMoney(file.rate);
+}
+
+std::optional<QByteArray> EncodeClientAccountFile(const ClientAccountFile& file)
+{
+    QByteArray bytes = EncodeMoney(file.chargesToDate);
+    for (const ChargeRecord& record : file.records) {
+        const std::optional<QByteArray> encoded = EncodeChargeRecord(record);
+        if (!encoded)
+            return std::nullopt;
+        bytes += *encoded;
+    }
+    return bytes;
+}
+
+TotalFile DecodeTotalFile(const QByteArray& bytes)
+{
+    return TotalFile{MoneyField(bytes, 0)};
+}
+
+RateFile DecodeRateFile(const QByteArray& bytes)
+{
+    return RateFile{MoneyField(bytes, 0)};
+}
+
+ClientAccountFile DecodeClientAccountFile(const QByteArray& bytes)
+{
+    ClientAccountFile file;
+    file.chargesToDate = MoneyField(bytes, 0);
+    for (int at = kClientHeaderBytes; bytes.size() - at > 1; at += kRecordBytes)
+        file.records.push_back(DecodeChargeRecord(bytes, at));
+    return file;
+}

@@ -1,0 +1,91 @@
+#include "frame/edit.h"
+
+#include "accounts/client_panel.h"
+#include "accounts/staff_panel.h"
+#include "billing/time_entry_panel.h"
+#include "frame/controls.h"
+#include "frame/icon.h"
+#include "frame/link_panel.h"
+#include "frame/totals_panel.h"
+#include "help/help_panel.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+
+namespace {
+Edit* current = nullptr;
+} // namespace
+
+Edit::Edit(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+{
+    current = this;
+    setObjectName(QStringLiteral("Edit"));
+    setWindowIcon(ProgramIcon());
+    setFont(ProgramFont());
+    FitOuterSize();
+
+    // The time-entry panel comes first so that its hours box leads the tab order.
+    Picture1 = new TimeEntryPanel(this);
+    ClientFrame = new ClientPanel(this);
+    StaffFrame = new StaffPanel(this);
+    TotalFrame = new TotalsPanel(this);
+    Helpframe = new HelpPanel(this);
+    Picture3 = new LinkPanel(this);
+    Holdfocus = new QWidget(this);
+    Holdfocus->setObjectName(QStringLiteral("Holdfocus"));
+    Holdfocus->setGeometry(TwipsRect(8208, 6732, 516, 264));
+    Holdfocus->setFocusPolicy(Qt::StrongFocus);
+}
+
+Edit::~Edit()
+{
+    if (current == this)
+        current = nullptr;
+}
+
+Edit* Edit::Current()
+{
+    return current;
+}
+
+void Edit::FitOuterSize()
+{
+    // The fixed size is the outer one: take off whatever frame the window
+    // system puts around the client area.
+    const QSize outer(TwipsToPixels(kOuterWidthTwips), TwipsToPixels(kOuterHeightTwips));
+    const QRect frame = frameGeometry();
+    const QRect client = geometry();
+    const QSize decoration(frame.width() - client.width(), frame.height() - client.height());
+    setFixedSize(outer - (isVisible() ? decoration : QSize()));
+}
+
+void Edit::CenterOnScreen()
+{
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->geometry();
+    const QSize outer(TwipsToPixels(kOuterWidthTwips), TwipsToPixels(kOuterHeightTwips));
+    move(area.x() + (area.width() - outer.width()) / 2,
+         area.y() + (area.height() - outer.height()) / 2);
+}
+
+void Edit::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The frame's size is known once the window system has decorated the window.
+    QTimer::singleShot(0, this, [this] { FitOuterSize(); });
+}
+
+void Edit::closeEvent(QCloseEvent* event)
+{
+    // Every change is already on disk: closing the main window ends the
+    // program, whatever other window is open.
+    event->accept();
+    QCoreApplication::exit(0);
+}

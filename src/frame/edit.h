@@ -1,0 +1,44 @@
+#pragma once
+// The main window: a fixed frame of seven panels. Each panel is its own class;
+// this window only places them and ends the program when it is closed.
+
+#include <QWidget>
+
+class ClientPanel;
+class StaffPanel;
+class TimeEntryPanel;
+class TotalsPanel;
+class HelpPanel;
+class LinkPanel;
+
+class Edit : public QWidget {
+    Q_OBJECT
+public:
+    // Outer size of the window, border and title bar included, in twips.
+    static constexpr int kOuterWidthTwips = 9480;
+    static constexpr int kOuterHeightTwips = 4980;
+
+    explicit Edit(QWidget* parent = nullptr);
+    ~Edit() override;
+
+    // The main window while one exists, else nullptr.
+    static Edit* Current();
+
+    // Places the window's outer frame in the middle of the screen.
+    void CenterOnScreen();
+
+    TimeEntryPanel* Picture1 = nullptr;
+    ClientPanel* ClientFrame = nullptr;
+    StaffPanel* StaffFrame = nullptr;
+    TotalsPanel* TotalFrame = nullptr;
+    HelpPanel* Helpframe = nullptr;
+    LinkPanel* Picture3 = nullptr;
+    QWidget* Holdfocus = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FitOuterSize();
+};

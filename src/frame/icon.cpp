@@ -1,0 +1,12 @@
+#include "frame/icon.h"
+
+#include <QPixmap>
+
+namespace {
+#include "../../assets/fendrel.xpm"
+} // namespace
+
+QIcon ProgramIcon()
+{
+    return QIcon(QPixmap(fendrel_xpm));
+}

@@ -1,0 +1,5 @@
+#pragma once
+#include <QIcon>
+
+// The program's icon, shared by its windows.
+QIcon ProgramIcon();

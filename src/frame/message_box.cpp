@@ -1,0 +1,47 @@
+#include "frame/message_box.h"
+
+#include "core/global.h"
+
+#include <QApplication>
+
+namespace {
+
+QString& Title()
+{
+    static QString title = kMessageTitle;
+    return title;
+}
+
+QWidget* Owner()
+{
+    return QApplication::activeWindow();
+}
+
+} // namespace
+
+void SetMessageTitle(const QString& title)
+{
+    Title() = title;
+}
+
+void ShowMessage(const QString& text, QMessageBox::Icon icon)
+{
+    QMessageBox box(icon, Title(), text, QMessageBox::Ok, Owner());
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+bool AskOkCancel(const QString& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, Title(), text, QMessageBox::Ok | QMessageBox::Cancel,
+                    Owner());
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Ok;
+}
+
+void ShowLockMessage(const QString& text)
+{
+    ShowMessage(text, QMessageBox::Warning);
+}

@@ -1,0 +1,45 @@
+#include "frame/release_button.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+ReleaseButton::ReleaseButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent)
+{
+    setAutoDefault(false);
+    setDefault(false);
+}
+
+void ReleaseButton::mousePressEvent(QMouseEvent* event)
+{
+    pressed_ = true;
+    setDown(true);
+    setFocus(Qt::MouseFocusReason);
+    event->accept();
+}
+
+void ReleaseButton::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (!pressed_)
+        return;
+    // A handler may open a modal window; the button must look released first.
+    pressed_ = false;
+    setDown(false);
+    emit Released();
+}
+
+void ReleaseButton::mouseMoveEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+
+void ReleaseButton::keyPressEvent(QKeyEvent* event)
+{
+    // Not even Space or Enter: pass every key on, as if the button had no part in it.
+    QWidget::keyPressEvent(event);
+}
+
+void ReleaseButton::keyReleaseEvent(QKeyEvent* event)
+{
+    QWidget::keyReleaseEvent(event);
+}

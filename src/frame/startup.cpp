@@ -1,0 +1,70 @@
+#include "frame/startup.h"
+
+#include "core/data_file.h"
+#include "core/global.h"
+#include "core/layouts.h"
+#include "frame/edit.h"
+#include "frame/message_box.h"
+#include "frame/totals_panel.h"
+#include "platform/folders.h"
+
+#include <memory>
+
+void SetUpIdentity()
+{
+    Global::AppTitle = kAppTitle;
+    Global::AppPath = ProgramFolder();
+    Global::UserName = LogonUserName();
+}
+
+void SetUpDataFolders(const QString& specialFolder, const QString& fallbackRoot)
+{
+    Global::DataPath = BuildDataPath(specialFolder, Global::UserName, fallbackRoot);
+    Global::StaffPath = Global::DataPath + QStringLiteral("Staff/");
+    MakeFolder(Global::StaffPath);
+    Global::ClientsPath = Global::DataPath + QStringLiteral("Clients/");
+    MakeFolder(Global::ClientsPath);
+}
+
+void LoadTotal()
+{
+    OpenDataFile(Global::DataPath + QStringLiteral("Tot.dat"));
+    DataSlot& file = Slot(1);
+    if (file.Length() < kMoneyBytes) {
+        // Empty (new) or cut short: no total can be read from it.
+        Global::TotalOutstanding = Money{};
+        file.WriteMoney(Global::TotalOutstanding);
+    } else {
+        Global::TotalOutstanding = file.ReadMoney();
+    }
+    CloseAllSlots();
+}
+
+bool CheckPreviousInstance(Edit& edit)
+{
+    edit.setWindowTitle(Global::AppTitle);
+    return true;
+}
+
+Edit* Main()
+{
+    SetUpIdentity();
+    SetUpDataFolders(GetSpecialFolder(kAppDataFolder, 0));
+
+    auto edit = std::make_unique<Edit>();
+    if (!CheckPreviousInstance(*edit))
+        return nullptr;
+
+    try {
+        LoadTotal();
+    } catch (const DataFileError& error) {
+        // Without its data folder the program has nothing to work on.
+        CloseAllSlots();
+        ShowMessage(error.UserMessage(), QMessageBox::Warning);
+        return nullptr;
+    }
+    edit->TotalFrame->Total->setText(FormatMoney(Global::TotalOutstanding));
+    edit->CenterOnScreen();
+    edit->show();
+    return edit.release();
+}

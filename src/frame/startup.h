@@ -1,0 +1,28 @@
+#pragma once
+// Start-up of the billing program, in the order the program depends on:
+// shared state, data folders, single-copy check, total, window.
+
+#include "core/data_path.h"
+
+#include <QString>
+
+class Edit;
+
+// Sets AppTitle, AppPath and UserName from the system.
+void SetUpIdentity();
+
+// Sets DataPath, StaffPath and ClientsPath and makes the folder tree one level
+// at a time. `specialFolder` is GetSpecialFolder's answer ("<bad>" for none).
+void SetUpDataFolders(const QString& specialFolder, const QString& fallbackRoot = kFallbackRoot);
+
+// Reads Tot.dat into TotalOutstanding, creating it holding 0 when it is
+// missing or shorter than one value. Throws DataFileError.
+void LoadTotal();
+
+// Gives the main window its title, or returns false when another copy of the
+// program is running (that copy has been brought forward).
+bool CheckPreviousInstance(Edit& edit);
+
+// Runs the whole start-up. Returns the shown main window, or nullptr when this
+// copy must end (another copy runs, or the data folder cannot be used).
+Edit* Main();

@@ -1,0 +1,9 @@
+#include "frame/totals_panel.h"
+
+TotalsPanel::TotalsPanel(QWidget* parent)
+    : Panel(parent, "TotalFrame", TwipsRect(5256, 3060, 2028, 1848))
+{
+    Label7 = MakeCaption(this, "Label7", QStringLiteral("Total Outstanding"),
+                         TwipsRect(72, 288, 1668, 264), true);
+    Total = MakeValueLabel(this, "Total", TwipsRect(108, 576, 1776, 300), Qt::AlignRight);
+}

@@ -1,0 +1,12 @@
+#pragma once
+#include "frame/controls.h"
+
+// The totals panel: the total outstanding over all clients.
+class TotalsPanel : public Panel {
+    Q_OBJECT
+public:
+    explicit TotalsPanel(QWidget* parent);
+
+    QLabel* Label7 = nullptr;
+    QLabel* Total = nullptr;
+};

@@ -1,0 +1,24 @@
+#pragma once
+// Where things live on this system: the per-user data folder, the user's name,
+// the program's own folder, and one-level folder making.
+
+#include <QString>
+#include <cstdint>
+
+// The special folder that holds per-user application data.
+inline constexpr std::int32_t kAppDataFolder = 26;
+
+// Full path of the special folder with that number, without a trailing '/',
+// or the literal "<bad>" when the system has no such folder. The owner window
+// is accepted for the callers' sake and not used here.
+QString GetSpecialFolder(std::int32_t folder, std::intptr_t ownerWindow);
+
+// Creates the folder named by `path` less its last character (the trailing
+// '/'), one level only. Every failure is ignored.
+void MakeFolder(const QString& path);
+
+// Name of the user the program runs as, or "" when the system cannot tell.
+QString LogonUserName();
+
+// The real folder of the running program file (links resolved), ending in '/'.
+QString ProgramFolder();

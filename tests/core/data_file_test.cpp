@@ -1,0 +1,182 @@
+// Opening, reading and writing data files through the two slots.
+
+#include "core/data_file.h"
+#include "core/layouts.h"
+
+#include "support/test_registry.h"
+
+#include <QtTest>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write(bytes);
+}
+
+} // namespace
+
+class DataFileTest : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir dir;
+    QString Path(const QString& name) const { return dir.path() + QLatin1Char('/') + name; }
+
+private slots:
+    void cleanup() { CloseAllSlots(); }
+
+    void missingFileIsCreatedEmpty()
+    {
+        OpenDataFile(Path(QStringLiteral("new.dat")));
+        QVERIFY(Slot(1).IsOpen());
+        QCOMPARE(Slot(1).Length(), 0);
+        QCOMPARE(Slot(1).Position(), 0);
+        // Nothing there: a value reads as 0 and the file stays as it is.
+        QCOMPARE(Slot(1).ReadMoney().units, 0);
+        CloseAllSlots();
+        QVERIFY(QFile::exists(Path(QStringLiteral("new.dat"))));
+        QCOMPARE(QFileInfo(Path(QStringLiteral("new.dat"))).size(), 0);
+    }
+
+    void writeAppendAndRewriteHeader()
+    {
+        const QString path = Path(QStringLiteral("Acme.dat"));
+        WriteAll(path, QByteArray(8, '\0'));
+        OpenDataFile(path);
+        Slot(1).Seek(Slot(1).Length());
+        Slot(1).Write(*EncodeChargeRecord({QStringLiteral("Design"), Money::FromWhole(90),
+                                           Money::FromUnits(1125000)}));
+        Slot(1).Seek(0);
+        Slot(1).WriteMoney(Money::FromUnits(1125000));
+        CloseAllSlots();
+        const QByteArray bytes = ReadAll(path);
+        QCOMPARE(bytes.size(), 74);
+        QCOMPARE(bytes.left(8), QByteArray::fromHex("882A110000000000"));
+        QCOMPARE(DecodeClientAccountFile(bytes).records.at(0).name, QStringLiteral("Design"));
+    }
+
+    void bothSlotsAtOnce()
+    {
+        WriteAll(Path(QStringLiteral("a.dat")), QByteArray::fromHex("B0710B0000000000"));
+        WriteAll(Path(QStringLiteral("b.dat")), QByteArray::fromHex("882A110000000000"));
+        OpenDataFile(Path(QStringLiteral("a.dat")));
+        OpenDataFile2(Path(QStringLiteral("b.dat")));
+        QCOMPARE(Slot(1).ReadMoney().units, 750000);
+        QCOMPARE(Slot(2).ReadMoney().units, 1125000);
+        Slot(2).Close();
+        QVERIFY(Slot(1).IsOpen());
+        QVERIFY(!Slot(2).IsOpen());
+    }
+
+    void readOnlyFileBecomesWritable()
+    {
+        const QString path = Path(QStringLiteral("locked.dat"));
+        WriteAll(path, QByteArray(8, '\0'));
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0444) == 0);
+        OpenDataFile(path);
+        Slot(1).WriteMoney(Money::FromWhole(5));
+        CloseAllSlots();
+        QVERIFY(QFileInfo(path).permissions() & QFileDevice::WriteOwner);
+        QCOMPARE(ReadAll(path), EncodeMoney(Money::FromWhole(5)));
+    }
+
+    void otherOpenFailuresAreThrown_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("error");
+        QTest::newRow("missing folder") << "no such folder/x.dat" << ENOENT;
+        QTest::newRow("name too long") << QString(300, QLatin1Char('n')) + ".dat" << ENAMETOOLONG;
+        QTest::newRow("a folder") << "" << EISDIR;
+    }
+    void otherOpenFailuresAreThrown()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, error);
+        const QString path = Path(name);
+        try {
+            OpenDataFile(path);
+            QFAIL("the open should have failed");
+        } catch (const DataFileError& failure) {
+            QCOMPARE(failure.action(), DataFileError::Action::Open);
+            QCOMPARE(failure.errorNumber(), error);
+            QVERIFY(failure.UserMessage().contains(path));
+        }
+        QVERIFY(!Slot(1).IsOpen());
+        QVERIFY(!QFile::exists(Path(QStringLiteral("no such folder"))));
+    }
+
+    void busySlotIsRefused()
+    {
+        OpenDataFile(Path(QStringLiteral("one.dat")));
+        QVERIFY_THROWS_EXCEPTION(DataFileError, OpenDataFile(Path(QStringLiteral("two.dat"))));
+        QCOMPARE(Slot(1).Path(), Path(QStringLiteral("one.dat")));
+    }
+
+    void failedWriteIsNotSuccess()
+    {
+        // Every write to this device fails as on a full disk.
+        OpenDataFile(QStringLiteral("/dev/full"));
+        try {
+            Slot(1).WriteMoney(Money::FromWhole(1));
+            QFAIL("the write should have failed");
+        } catch (const DataFileError& failure) {
+            QCOMPARE(failure.action(), DataFileError::Action::Write);
+            QCOMPARE(failure.errorNumber(), ENOSPC);
+        }
+    }
+
+    void shortValueReadsAsZero()
+    {
+        const QString path = Path(QStringLiteral("short.dat"));
+        WriteAll(path, QByteArray::fromHex("B0710B"));
+        OpenDataFile(path);
+        QCOMPARE(Slot(1).ReadMoney().units, 0);
+        QCOMPARE(Slot(1).Position(), 3);
+    }
+
+    void lockMessageText()
+    {
+        QCOMPARE(LockMessageText(),
+                 QStringLiteral("Error - One of the program's data files cannot be opened !   \r\n\r\n"
+                                "Either another application has opened it or there is a fault in "
+                                "the Windows file locking system.    \r\n\r\n"
+                                "Please restart your computer.    "));
+    }
+
+    void folderListing()
+    {
+        QTemporaryDir folder;
+        const QString base = folder.path() + QLatin1Char('/');
+        WriteAll(base + QStringLiteral("Acme Ltd.dat"), QByteArray(8, '\0'));
+        WriteAll(base + QStringLiteral("notes.txt"), "x");
+        WriteAll(base + QStringLiteral(".hidden.dat"), QByteArray(8, '\0'));
+        QDir(base).mkdir(QStringLiteral("sub.dat"));
+        QFile::link(base + QStringLiteral("Acme Ltd.dat"), base + QStringLiteral("link.dat"));
+        QStringList names = ListDataFolder(base);
+        names.sort();
+        QCOMPARE(names, (QStringList{QStringLiteral("Acme Ltd.dat"), QStringLiteral("notes.txt")}));
+        QVERIFY(DataFileExists(base, QStringLiteral("Acme Ltd.dat")));
+        QVERIFY(!DataFileExists(base, QStringLiteral(".hidden.dat")));
+        QVERIFY(!DataFileExists(base, QStringLiteral("sub.dat")));
+        QVERIFY(!DataFileExists(base, QStringLiteral("acme ltd.dat")));
+        QVERIFY(DeleteDataFile(base + QStringLiteral("notes.txt")));
+        QVERIFY(!DeleteDataFile(base + QStringLiteral("notes.txt")));
+    }
+};
+
+FENDREL_TEST(DataFileTest)
+#include "data_file_test.moc"
