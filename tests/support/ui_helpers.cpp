@@ -1,0 +1,130 @@
+#include "support/ui_helpers.h"
+
+#include "core/global.h"
+#include "frame/startup.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+TempDataHome::TempDataHome()
+{
+    hadPrevious_ = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+    previous_ = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir_.path()));
+    SetUpIdentity();
+    SetUpDataFolders(QDir(dir_.path()).absolutePath());
+}
+
+TempDataHome::~TempDataHome()
+{
+    if (hadPrevious_)
+        qputenv("XDG_DATA_HOME", previous_);
+    else
+        qunsetenv("XDG_DATA_HOME");
+}
+
+QString TempDataHome::DataPath() const
+{
+    return dir_.path() + QStringLiteral("/Tarvo Software/Quillet/");
+}
+
+QString TempDataHome::ClientsPath() const
+{
+    return DataPath() + QStringLiteral("Clients/");
+}
+
+QString TempDataHome::StaffPath() const
+{
+    return DataPath() + QStringLiteral("Staff/");
+}
+
+void AnswerNextModal(std::function<void(QWidget*)> answer, int timeoutMs)
+{
+    auto* timer = new QTimer(qApp);
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, clock, answer, timeoutMs] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            answer(modal);
+        } else if (clock->elapsed() > timeoutMs) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start(10);
+}
+
+namespace {
+
+void AnswerMessage(SeenMessage* seen, QMessageBox::StandardButton button, bool escape)
+{
+    AnswerNextModal([seen, button, escape](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box) {
+            QTest::qFail("a message box was expected", __FILE__, __LINE__);
+            modal->close();
+            return;
+        }
+        if (seen) {
+            seen->title = box->windowTitle();
+            seen->text = box->text();
+            seen->icon = box->icon();
+            ++seen->count;
+        }
+        if (escape)
+            QTest::keyClick(box, Qt::Key_Escape);
+        else if (QAbstractButton* b = box->button(button))
+            b->click();
+        else
+            box->close();
+    });
+}
+
+} // namespace
+
+void AcceptNextMessage(SeenMessage* seen)
+{
+    AnswerMessage(seen, QMessageBox::Ok, false);
+}
+
+void CancelNextMessage(SeenMessage* seen)
+{
+    AnswerMessage(seen, QMessageBox::Cancel, false);
+}
+
+void EscapeNextMessage(SeenMessage* seen)
+{
+    AnswerMessage(seen, QMessageBox::Cancel, true);
+}
+
+void PressRelease(QWidget* widget, Qt::MouseButton button, QPoint at)
+{
+    if (at.isNull())
+        at = widget->rect().center();
+    QTest::mousePress(widget, button, Qt::NoModifier, at);
+    QTest::mouseRelease(widget, button, Qt::NoModifier, at);
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+void WriteFileBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(bytes);
+}

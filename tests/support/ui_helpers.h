@@ -1,0 +1,57 @@
+#pragma once
+// Helpers for driving the real windows in tests: a temporary data home, modal
+// windows answered from a timer, mouse releases on buttons, file bytes.
+
+#include <QByteArray>
+#include <QPoint>
+#include <QString>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class Edit;
+
+// A fresh data home: XDG_DATA_HOME points at a temporary folder and the shared
+// paths (Global::DataPath, StaffPath, ClientsPath) are set up under it, folders
+// made. The previous XDG_DATA_HOME comes back when it goes out of scope.
+class TempDataHome {
+public:
+    TempDataHome();
+    ~TempDataHome();
+    QString Root() const { return dir_.path(); }
+    QString DataPath() const;     // ends in '/'
+    QString ClientsPath() const;  // ends in '/'
+    QString StaffPath() const;    // ends in '/'
+
+private:
+    QTemporaryDir dir_;
+    QByteArray previous_;
+    bool hadPrevious_ = false;
+};
+
+// Runs `answer` on the next modal window that opens (message box, pick list),
+// polling from a timer; gives up quietly after `timeoutMs`. Use before the
+// action that opens the window.
+void AnswerNextModal(std::function<void(QWidget*)> answer, int timeoutMs = 5000);
+
+// Text, title and icon of the last message box answered by one of these.
+struct SeenMessage {
+    QString title;
+    QString text;
+    int icon = -1; // QMessageBox::Icon
+    int count = 0;
+};
+
+// Answers the next message box with OK (or Cancel / Esc) and records it.
+void AcceptNextMessage(SeenMessage* seen = nullptr);
+void CancelNextMessage(SeenMessage* seen = nullptr);
+void EscapeNextMessage(SeenMessage* seen = nullptr);
+
+// Presses and releases a mouse button on a widget, as a person would.
+void PressRelease(QWidget* widget, Qt::MouseButton button = Qt::LeftButton,
+                  QPoint at = QPoint());
+
+// Whole content of a file; empty when it cannot be read.
+QByteArray FileBytes(const QString& path);
+void WriteFileBytes(const QString& path, const QByteArray& bytes);
