@@ -1,0 +1,132 @@
+// The main window's frame: fixed outer size, close box only, the panels at
+// their places, centred.
+
+#include "frame/controls.h"
+#include "frame/edit.h"
+#include "frame/icon.h"
+#include "frame/release_button.h"
+#include "frame/totals_panel.h"
+#include "support/test_registry.h"
+#include "support/ui_helpers.h"
+
+#include <QScreen>
+#include <QSignalSpy>
+#include <QtTest>
+
+class WindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void fixedSizeAndTitleBar()
+    {
+        Edit edit;
+        QCOMPARE(edit.minimumSize(), edit.maximumSize());
+        edit.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&edit));
+        QCOMPARE(edit.frameGeometry().size(), QSize(632, 332)); // 9480 x 4980 twips
+        const Qt::WindowFlags flags = edit.windowFlags();
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        QVERIFY(flags & Qt::WindowTitleHint);
+        QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+        QVERIFY(!edit.windowIcon().isNull());
+    }
+
+    void panelsAtTheirPlaces_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("twips");
+        QTest::newRow("ClientFrame") << "ClientFrame" << QRect(36, 36, 5160, 1416);
+        QTest::newRow("StaffFrame") << "StaffFrame" << QRect(36, 1548, 5160, 1416);
+        QTest::newRow("Picture1") << "Picture1" << QRect(36, 3060, 5160, 1848);
+        QTest::newRow("TotalFrame") << "TotalFrame" << QRect(5256, 3060, 2028, 1848);
+        QTest::newRow("Helpframe") << "Helpframe" << QRect(5256, 36, 4164, 2952);
+        QTest::newRow("Picture3") << "Picture3" << QRect(7380, 3060, 2028, 1848);
+        QTest::newRow("Holdfocus") << "Holdfocus" << QRect(8208, 6732, 516, 264);
+        QTest::newRow("Label7") << "Label7" << QRect(72, 288, 1668, 264);
+        QTest::newRow("Total") << "Total" << QRect(108, 576, 1776, 300);
+    }
+    void panelsAtTheirPlaces()
+    {
+        QFETCH(QString, name);
+        QFETCH(QRect, twips);
+        Edit edit;
+        auto* widget = edit.findChild<QWidget*>(name);
+        QVERIFY(widget);
+        const QRect expected(qRound(twips.x() / 15.0), qRound(twips.y() / 15.0),
+                             qRound(twips.width() / 15.0), qRound(twips.height() / 15.0));
+        QCOMPARE(widget->geometry(), expected);
+    }
+
+    void totalsPanelAndHelpColour()
+    {
+        Edit edit;
+        QCOMPARE(edit.TotalFrame->Label7->text(), QStringLiteral("Total Outstanding"));
+        QVERIFY(edit.TotalFrame->Label7->font().bold());
+        QLabel* total = edit.TotalFrame->Total;
+        QVERIFY(total->alignment() & Qt::AlignRight);
+        QCOMPARE(total->frameShape(), QFrame::Box);
+        QCOMPARE(total->palette().color(QPalette::Window), QColor(Qt::white));
+        QVERIFY(total->autoFillBackground());
+        QWidget* help = edit.findChild<QWidget*>(QStringLiteral("Helpframe"));
+        QCOMPARE(help->palette().color(QPalette::Window), QColor(255, 255, 192));
+        QVERIFY(help->autoFillBackground());
+    }
+
+    void centredOnTheScreen()
+    {
+        Edit edit;
+        edit.move(3, 7);
+        edit.CenterOnScreen();
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QCOMPARE(edit.pos(), QPoint((screen.width() - 632) / 2, (screen.height() - 332) / 2));
+    }
+
+    void hoursBoxLeadsTheTabOrder()
+    {
+        Edit edit;
+        edit.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&edit));
+        QWidget* first = edit.nextInFocusChain();
+        while (first && !(first->focusPolicy() & Qt::TabFocus))
+            first = first->nextInFocusChain();
+        QVERIFY(first);
+        QCOMPARE(first->objectName(), QStringLiteral("InHrs"));
+    }
+
+    void buttonsActOnAnyMouseReleaseOnly_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::newRow("left") << int(Qt::LeftButton);
+        QTest::newRow("right") << int(Qt::RightButton);
+        QTest::newRow("middle") << int(Qt::MiddleButton);
+    }
+    void buttonsActOnAnyMouseReleaseOnly()
+    {
+        QFETCH(int, button);
+        QWidget host;
+        ReleaseButton* b = MakeButton(&host, "B", QStringLiteral("Add"), TwipsRect(0, 0, 948, 300));
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QSignalSpy released(b, &ReleaseButton::Released);
+        QTest::mousePress(b, Qt::MouseButton(button), Qt::NoModifier, b->rect().center());
+        QCOMPARE(released.count(), 0);
+        // The release counts wherever the pointer is by then.
+        QTest::mouseRelease(b, Qt::MouseButton(button), Qt::NoModifier, QPoint(500, 500));
+        QCOMPARE(released.count(), 1);
+        QVERIFY(!b->isDown());
+        // A release without a press on the button does nothing.
+        QTest::mouseRelease(b, Qt::MouseButton(button), Qt::NoModifier, b->rect().center());
+        QCOMPARE(released.count(), 1);
+        // Keyboard activation does nothing.
+        b->setFocus();
+        for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Select})
+            QTest::keyClick(b, key);
+        QCOMPARE(released.count(), 1);
+        QSignalSpy clicked(b, &QPushButton::clicked);
+        QTest::keyClick(b, Qt::Key_Space);
+        QCOMPARE(clicked.count(), 0);
+    }
+};
+
+FENDREL_TEST(WindowTest)
+#include "window_test.moc"
