@@ -72,6 +72,19 @@ private slots:
         QVERIFY(help->autoFillBackground());
     }
 
+    void closingEndsTheProgram()
+    {
+        // Another window of the program is open; closing the main window still
+        // ends the event loop, and with it the program.
+        Edit edit;
+        QWidget other;
+        edit.show();
+        other.show();
+        QTimer::singleShot(0, &edit, [&] { edit.close(); });
+        QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(99); });
+        QCOMPARE(QCoreApplication::exec(), 0);
+    }
+
     void centredOnTheScreen()
     {
         Edit edit;

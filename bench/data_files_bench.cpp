@@ -1,0 +1,77 @@
+// How long the file work behind the pick lists and posting takes on a large
+// office: listing a clients folder and reading every header, appending charge
+// records and rewriting the header, and the money text of every amount.
+//
+//   ./build/bench/data_files_bench [clients] [records]
+
+#include "core/data_file.h"
+#include "core/layouts.h"
+#include "core/money.h"
+
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double MillisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int clients = argc > 1 ? std::atoi(argv[1]) : 2000;
+    const int records = argc > 2 ? std::atoi(argv[2]) : 10000;
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QLatin1Char('/');
+
+    auto start = Clock::now();
+    for (int i = 0; i < clients; ++i) {
+        OpenDataFile(folder + QStringLiteral("Client %1.dat").arg(i));
+        Slot(1).WriteMoney(Money{});
+        CloseAllSlots();
+    }
+    std::printf("create %d client files:           %8.1f ms\n", clients, MillisecondsSince(start));
+
+    start = Clock::now();
+    Money sum{};
+    const QStringList names = ListDataFolder(folder);
+    for (const QString& name : names) {
+        OpenDataFile(folder + name);
+        sum = *AddMoney(sum, Slot(1).ReadMoney());
+        CloseAllSlots();
+    }
+    std::printf("list folder and read %d headers:  %8.1f ms\n", int(names.size()),
+                MillisecondsSince(start));
+
+    const QString account = folder + QStringLiteral("Client 0.dat");
+    const QByteArray record = *EncodeChargeRecord(
+        {QStringLiteral("Design"), Money::FromWhole(90), Money::FromUnits(1125000)});
+    Money bill{};
+    start = Clock::now();
+    for (int i = 0; i < records; ++i) {
+        OpenDataFile(account);
+        Slot(1).Seek(Slot(1).Length());
+        Slot(1).Write(record);
+        bill = *AddMoney(bill, Money::FromUnits(1125000));
+        Slot(1).Seek(0);
+        Slot(1).WriteMoney(bill);
+        CloseAllSlots();
+    }
+    std::printf("post %d charges to one client:    %8.1f ms\n", records, MillisecondsSince(start));
+
+    start = Clock::now();
+    qsizetype characters = 0;
+    for (int i = 0; i < 1000000; ++i)
+        characters += FormatMoney(*ChargeFor(Money::FromUnits(750000 + i), i % 600)).size();
+    std::printf("charge rule and money text, 1e6:   %8.1f ms (%lld characters)\n",
+                MillisecondsSince(start), static_cast<long long>(characters));
+    return 0;
+}
