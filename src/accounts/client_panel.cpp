@@ -1,5 +1,197 @@
 #include "accounts/client_panel.h"
 
+#include "accounts/key_filter_box.h"
+#include "accounts/pick_list.h"
+#include "billing/time_entry_panel.h"
+#include "core/data_file.h"
+#include "core/data_name.h"
+#include "core/global.h"
+#include "frame/edit.h"
+#include "frame/guarded.h"
+#include "frame/message_box.h"
+#include "frame/release_button.h"
+#include "frame/save_total.h"
+#include "platform/sound.h"
+
+#include <algorithm>
+
+namespace {
+
+const QString kDuplicate =
+    QStringLiteral("Duplicate Name! - Use select button to edit existing entry.");
+
+TimeEntryPanel* TimeEntry()
+{
+    return Edit::Current()->Picture1;
+}
+
+void FocusHours()
+{
+    TimeEntry()->InHrs->setFocus();
+}
+
+QString ClientFile(const QString& name)
+{
+    return Global::ClientsPath + name + QStringLiteral(".dat");
+}
+
+// The total after the picked client's charges are dropped. A difference that
+// leaves Money's range cannot come from files the program wrote; the total is
+// then kept for Recalculate to rebuild.
+void DropFromTotal(Money charges)
+{
+    if (const auto total = SubtractMoney(Global::TotalOutstanding, charges))
+        Global::TotalOutstanding = *total;
+}
+
+} // namespace
+
 ClientPanel::ClientPanel(QWidget* parent) : Panel(parent, "ClientFrame", TwipsRect(36, 36, 5160, 1416))
 {
+    Label4 = MakeCaption(this, "Label4", QStringLiteral("Clients"), TwipsRect(72, 36, 1092, 264),
+                         true);
+    Label2 = MakeCaption(this, "Label2", QStringLiteral("Client Name"),
+                         TwipsRect(72, 324, 2568, 300));
+    Label1 = MakeCaption(this, "Label1", QStringLiteral("Charges to date"),
+                         TwipsRect(3276, 324, 1596, 300));
+    auto* nameBox = new KeyFilterBox(this, "ClientNameBox", TwipsRect(72, 576, 2928, 300), 50);
+    nameBox->SetKeyPress([this](const QString& typed) { return ClientNameBox_KeyPress(typed); });
+    ClientNameBox = nameBox;
+    ClientBill = MakeValueLabel(this, "ClientBill", TwipsRect(3276, 576, 1776, 300), Qt::AlignRight);
+    ClientAdd = MakeButton(this, "ClientAdd", QStringLiteral("Add"), TwipsRect(72, 972, 948, 300));
+    ClientSelect = MakeButton(this, "ClientSelect", QStringLiteral("Select"),
+                              TwipsRect(1044, 972, 984, 300));
+    ClientDelete = MakeButton(this, "ClientDelete", QStringLiteral("Delete"),
+                              TwipsRect(2052, 972, 948, 300));
+    ClientReset = MakeButton(this, "ClientReset", QStringLiteral("Reset"),
+                             TwipsRect(3276, 972, 876, 300));
+    Itemize0 = MakeButton(this, "Itemize0", QStringLiteral("Itemize"),
+                          TwipsRect(4176, 972, 876, 300));
+    ClientDelete->setEnabled(false);
+    ClientReset->setEnabled(false);
+    Itemize0->setEnabled(false);
+
+    connect(ClientAdd, &ReleaseButton::Released, this, [this] { ClientAdd_MouseUp(); });
+    connect(ClientSelect, &ReleaseButton::Released, this, [this] { ClientSelect_MouseUp(); });
+    connect(ClientDelete, &ReleaseButton::Released, this, [this] { ClientDelete_MouseUp(); });
+    connect(ClientReset, &ReleaseButton::Released, this, [this] { ClientReset_MouseUp(); });
+}
+
+void ClientPanel::SetClientPanel(qint16 flag)
+{
+    if (flag != 0) {
+        ClientNameBox->setText(QString());
+        ClientNameBox->setEnabled(true);
+        ClientBill->setText(QString());
+        ClientAdd->setEnabled(true);
+        ClientDelete->setEnabled(false);
+        ClientReset->setEnabled(false);
+        ClientSelect->setText(QStringLiteral("Select"));
+        Itemize0->setEnabled(false);
+        TimeEntry()->InClient->setText(QString());
+    } else {
+        ClientBill->setText(FormatMoney(Global::CurrentClientBill));
+        ClientAdd->setEnabled(false);
+        ClientNameBox->setEnabled(false);
+        ClientDelete->setEnabled(true);
+        ClientReset->setEnabled(true);
+        ClientSelect->setText(QStringLiteral("Clear"));
+        Itemize0->setEnabled(true);
+        TimeEntry()->InClient->setText(ClientNameBox->text());
+    }
+}
+
+void ClientPanel::ClientAdd_MouseUp()
+{
+    FocusHours();
+    const QString name = ClientNameBox->text();
+    if (name.isEmpty()) {
+        PlayAsterisk();
+        ClientNameBox->setFocus();
+        return;
+    }
+    if (const DataNameProblem problem = CheckDataName(name); problem != DataNameProblem::None) {
+        PlayAsterisk();
+        ShowMessage(DataNameRefusal(problem));
+        return;
+    }
+    if (DataFileExists(Global::ClientsPath, name + QStringLiteral(".dat"))) {
+        PlayAsterisk();
+        ShowMessage(kDuplicate);
+        return;
+    }
+    const bool written = Guarded([&] {
+        OpenDataFile(ClientFile(name));
+        Slot(1).Seek(0);
+        Slot(1).WriteMoney(Money{});
+        Slot(1).Close();
+    });
+    if (!written)
+        return;
+    SetClientPanel(1);
+    FocusHours();
+}
+
+bool ClientPanel::ClientNameBox_KeyPress(const QString& typed)
+{
+    if (typed == QStringLiteral("\r")) {
+        ClientAdd_MouseUp();
+        return true;
+    }
+    if (std::any_of(typed.begin(), typed.end(), IsRefusedNameKey)) {
+        PlayAsterisk();
+        return true;
+    }
+    return false;
+}
+
+void ClientPanel::ClientDelete_MouseUp()
+{
+    FocusHours();
+    PlayAsterisk();
+    if (!AskOkCancel(QStringLiteral(" Are you sure you want to delete this client? ")))
+        return;
+    // A file that is already gone is no reason to keep its charges in the total.
+    (void)DeleteDataFile(ClientFile(Global::CurrentClient));
+    DropFromTotal(Global::CurrentClientBill);
+    Guarded([] { SaveTotal(); });
+    Global::CurrentClientBill = Money{};
+    SetClientPanel(1);
+}
+
+void ClientPanel::ClientReset_MouseUp()
+{
+    FocusHours();
+    PlayAsterisk();
+    if (!AskOkCancel(QStringLiteral(" Are you sure you want to reset this account? ")))
+        return;
+    const QString path = ClientFile(Global::CurrentClient);
+    // The open makes a read-only file writable (or ends the program when the
+    // file is locked away); the new content then replaces the old in one
+    // step, so a failure leaves the account and the total as they were.
+    const bool replaced = Guarded([&] {
+        OpenDataFile(path);
+        Slot(1).Close();
+        ReplaceDataFile(path, Money{});
+    });
+    if (!replaced)
+        return;
+    DropFromTotal(Global::CurrentClientBill);
+    Guarded([] { SaveTotal(); });
+    Global::CurrentClientBill = Money{};
+    ClientBill->setText(FormatMoney(Global::CurrentClientBill));
+}
+
+void ClientPanel::ClientSelect_MouseUp()
+{
+    FocusHours();
+    if (ClientSelect->text() == QStringLiteral("Select")) {
+        PickList::Run(PickListSetup{
+            "ClientPicklist", 4116, 4008, Global::ClientsPath, ClientNameBox,
+            TimeEntry()->InClient, &Global::CurrentClient, &Global::CurrentClientBill,
+            [this] { SetClientPanel(0); }, false});
+        return;
+    }
+    SetClientPanel(1);
+    FocusHours();
 }

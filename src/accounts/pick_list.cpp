@@ -1,0 +1,138 @@
+#include "accounts/pick_list.h"
+
+#include "core/data_file.h"
+#include "frame/controls.h"
+#include "frame/edit.h"
+#include "frame/guarded.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kHeightTwips = 4980;
+constexpr int kSuffixLength = 4; // ".dat" for the program's own files
+
+} // namespace
+
+QStringList PickListNames(const QStringList& fileNames)
+{
+    QStringList names;
+    for (const QString& fileName : fileNames) {
+        // An entry with no name left would stand for the hidden file ".dat".
+        if (fileName.size() > kSuffixLength)
+            names.append(fileName.left(fileName.size() - kSuffixLength));
+    }
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int folded = a.compare(b, Qt::CaseInsensitive);
+        return folded != 0 ? folded < 0 : a < b;
+    });
+    return names;
+}
+
+PickList::PickList(PickListSetup setup, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      setup_(std::move(setup))
+{
+    setObjectName(QLatin1String(setup_.objectName));
+    setWindowTitle(QStringLiteral("Please choose..."));
+    setFont(ProgramFont());
+    // The size is that of the area inside the frame, so that the Cancel button,
+    // the only way out, is never hidden under a title bar.
+    setFixedSize(TwipsToPixels(setup_.widthTwips), TwipsToPixels(kHeightTwips));
+
+    List1 = new QListWidget(this);
+    List1->setObjectName(QStringLiteral("List1"));
+    List1->setGeometry(TwipsRect(36, 36, setup_.listWidthTwips, 4464));
+    List1->setSelectionMode(QAbstractItemView::SingleSelection);
+    List1->setFont(ProgramFont());
+    List1->installEventFilter(this);
+    List1->viewport()->installEventFilter(this);
+
+    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    CancelBtn->setGeometry(TwipsRect(36, 4572, 4044, 372));
+    CancelBtn->setFont(ProgramFont());
+    // Neither the default nor the cancel role: Enter and Esc never press it.
+    CancelBtn->setAutoDefault(false);
+    CancelBtn->setDefault(false);
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+
+    setTabOrder(List1, CancelBtn);
+    List1->setFocus();
+    Load();
+}
+
+bool PickList::Run(const PickListSetup& setup)
+{
+    PickList window(setup, Edit::Current());
+    return window.exec() == QDialog::Accepted;
+}
+
+void PickList::Load()
+{
+    List1->addItems(PickListNames(ListDataFolder(setup_.folder)));
+    List1->clearSelection();
+    if (Edit* edit = Edit::Current())
+        move(edit->pos());
+}
+
+void PickList::Pick()
+{
+    const QList<QListWidgetItem*> selected = List1->selectedItems();
+    if (selected.isEmpty())
+        return;
+    const QString name = selected.first()->text();
+
+    Money value;
+    // A file that cannot be read leaves the window open and nothing changed.
+    if (!Guarded([&] {
+            OpenDataFile(setup_.folder + name + QStringLiteral(".dat"));
+            Slot(1).Seek(0);
+            value = Slot(1).ReadMoney();
+            if (setup_.closeFileBeforeUnload)
+                Slot(1).Close();
+        }))
+        return;
+
+    setup_.nameBox->setText(name);
+    setup_.entryLabel->setText(name);
+    *setup_.current = name;
+    *setup_.value = value;
+    setup_.showSelected();
+    accept();
+    Slot(1).Close();
+}
+
+bool PickList::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == List1->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        Pick();
+    } else if (watched == List1 && event->type() == QEvent::KeyRelease) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!key->isAutoRepeat()
+            && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter))
+            Pick();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void PickList::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Only Cancel closes the window, and only a release of Enter picks.
+        event->accept();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}

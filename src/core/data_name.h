@@ -1,0 +1,41 @@
+#pragma once
+// Names of clients and of staff members or departments become file names
+// (folder + name + ".dat"). The name boxes' key filter keeps the obvious
+// troublemakers out, but a pasted name passes no filter: every name is checked
+// here before a file is made for it.
+
+#include "core/money.h"
+
+#include <QString>
+
+enum class DataNameProblem {
+    None,
+    Empty,
+    Slash,      // would name a file in another folder
+    Nul,        // the system cannot take it in a file name
+    LeadingDot, // a hidden file, or "." and ".." themselves
+    TooLong,    // the file name with ".dat" is longer than the file system allows
+    NotAnsi,    // a character Windows-1252 cannot hold
+};
+
+// The longest file name, in bytes of the system's encoding, that the data
+// folders take.
+inline constexpr int kMaxFileNameBytes = 255;
+
+DataNameProblem CheckDataName(const QString& name);
+
+// Whether a character typed into a name box is kept out of it: the characters
+// that file names on the systems the data came from cannot hold ("/\\<>?*:|"),
+// and any that Windows-1252 cannot hold.
+bool IsRefusedNameKey(QChar ch);
+
+// The sentence shown when a name is refused; empty for DataNameProblem::None.
+QString DataNameRefusal(DataNameProblem problem);
+
+// Writes `value` as the whole content (8 bytes) of the data file at `path`, so
+// that the file holds either its old content or the new value at every moment,
+// even if the program stops on the way: the value goes into a hidden file in
+// the same folder, which then takes the old file's place. Creates the file
+// when it is missing. Throws DataFileError naming `path`; the old file is then
+// untouched.
+void ReplaceDataFile(const QString& path, Money value);
