@@ -25,22 +25,34 @@ class StartUpHome {
 public:
     StartUpHome()
     {
-        oldData_ = qgetenv("XDG_DATA_HOME");
-        oldRuntime_ = qgetenv("XDG_RUNTIME_DIR");
+        Save("XDG_DATA_HOME", 0);
+        Save("XDG_RUNTIME_DIR", 1);
         qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     }
     ~StartUpHome()
     {
-        qputenv("XDG_DATA_HOME", oldData_);
-        qputenv("XDG_RUNTIME_DIR", oldRuntime_);
+        Restore("XDG_DATA_HOME", 0);
+        Restore("XDG_RUNTIME_DIR", 1);
     }
     QTemporaryDir home;
     QTemporaryDir runtime;
 
 private:
-    QByteArray oldData_;
-    QByteArray oldRuntime_;
+    void Save(const char* name, int i)
+    {
+        had_[i] = qEnvironmentVariableIsSet(name);
+        old_[i] = qgetenv(name);
+    }
+    void Restore(const char* name, int i)
+    {
+        if (had_[i])
+            qputenv(name, old_[i]);
+        else
+            qunsetenv(name);
+    }
+    bool had_[2] = {};
+    QByteArray old_[2];
 };
 
 } // namespace
