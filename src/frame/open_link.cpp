@@ -1,0 +1,28 @@
+#include "frame/open_link.h"
+
+#include "core/ansi_text.h"
+#include "core/data_file.h"
+#include "core/global.h"
+
+#include <QProcess>
+
+QString ShortPath(const QString& path)
+{
+    return path;
+}
+
+void OpenLink(const QString& link)
+{
+    const std::optional<QByteArray> bytes = ToAnsi(link);
+    if (!bytes)
+        return;
+
+    OpenDataFile(Global::DataPath + kHandOffFileName);
+    DataSlot& file = Slot(1);
+    // An older file left by a launch that never happened may be longer.
+    file.SetLength(0);
+    file.Write(*bytes);
+    file.Close();
+
+    (void)QProcess::startDetached(ShortPath(Global::AppPath + kLauncherFileName), {});
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Links are not opened by this program: it hands them to the launcher program
+// through a file in the data folder. The launcher reads the file whole, deletes
+// it and opens what it read.
+
+#include <QString>
+
+// The maker's web site, behind the main window's "Web Site" link.
+inline const QString WebSiteAddress = QStringLiteral("https://tarvo.example/");
+
+// The hand-off file in the data folder, and the launcher's file in the program folder.
+inline const QString kHandOffFileName = QStringLiteral("zelk.dat");
+inline const QString kLauncherFileName = QStringLiteral("zelk2");
+
+// The short form of a path. This system has none, so the path comes back as
+// it is; the launcher is started without a shell, so blanks need no hiding.
+QString ShortPath(const QString& path);
+
+// Writes the link into DataPath's hand-off file so that the file holds exactly
+// the link's Windows-1252 bytes, closes it, then starts the launcher from
+// AppPath with no arguments and returns without waiting. A launcher that cannot
+// be started is ignored and the file stays for the next try. A link that
+// Windows-1252 cannot hold is not handed over at all, since the launcher would
+// open some other address. File failures are thrown as DataFileError.
+void OpenLink(const QString& link);

@@ -1,0 +1,59 @@
+// The launcher: takes the link that the billing program left in the data
+// folder's hand-off file, deletes the file and asks the desktop to open the
+// link. It reads no arguments, shows nothing but the lock message, and ends
+// with no exit code of its own.
+
+#include "core/ansi_text.h"
+#include "core/data_file.h"
+#include "core/data_path.h"
+#include "frame/message_box.h"
+#include "frame/open_link.h"
+#include "platform/folders.h"
+
+#include <QApplication>
+#include <QProcess>
+
+namespace {
+
+// The whole file, deleted once read; empty when nothing was handed over or the
+// file cannot be used. A file that cannot be read is left where it is.
+QByteArray TakeHandOff(const QString& path)
+{
+    try {
+        OpenDataFile(path);
+        DataSlot& file = Slot(1);
+        const qint64 length = file.Length();
+        const QByteArray bytes = length > 0 ? file.Read(length) : QByteArray();
+        CloseAllSlots();
+        DeleteDataFile(path);
+        return bytes;
+    } catch (const DataFileError&) {
+        CloseAllSlots();
+        return {};
+    }
+}
+
+} // namespace
+
+int main(int, char**)
+{
+    // Qt is given no command line to read options from.
+    char name[] = "zelk2";
+    char* qtArgv[] = {name, nullptr};
+    int qtArgc = 1;
+    QApplication app(qtArgc, qtArgv);
+    SetMessageTitle(QStringLiteral("TarvoLauncher"));
+    SetAccessRefusedHandler(ShowLockMessage);
+
+    const QString dataPath = BuildDataPath(GetSpecialFolder(kAppDataFolder, 0), LogonUserName());
+    const QByteArray link = TakeHandOff(dataPath + kHandOffFileName);
+    if (link.isEmpty())
+        return 0;
+
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    // The link is one argument of a program started directly: no shell ever
+    // sees it, whatever characters it holds.
+    (void)QProcess::startDetached(QStringLiteral("xdg-open"), {FromAnsi(link)});
+    return 0;
+}

@@ -1,0 +1,169 @@
+// The launcher program on its own, as a real process: it finds the data folder,
+// takes the hand-off file whole, deletes it and gives its text to the desktop's
+// opener as one argument that no shell sees.
+
+#include "core/data_file.h"
+#include "recording_opener.h"
+#include "support/test_registry.h"
+#include "support/ui_helpers.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString LauncherFile()
+{
+    return qEnvironmentVariable("FENDREL_PROGRAM_DIR") + QStringLiteral("/zelk2");
+}
+
+// A data home that the launcher has not seen yet, and a working folder where
+// anything a shell ran would leave its traces.
+struct LauncherSandbox {
+    QTemporaryDir home;
+    QTemporaryDir work;
+    RecordingOpener opener;
+
+    QString DataPath() const { return home.path() + QStringLiteral("/Tarvo Software/Quillet/"); }
+    QString HandOff() const { return DataPath() + QStringLiteral("zelk.dat"); }
+
+    void MakeDataFolder() const { QDir().mkpath(DataPath()); }
+
+    QProcessEnvironment Environment() const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
+        return environment;
+    }
+
+    // Runs the launcher to its end; false when it did not end in time.
+    bool Run(QProcess& launcher, const QStringList& arguments = {}) const
+    {
+        launcher.setProcessEnvironment(Environment());
+        launcher.setWorkingDirectory(work.path());
+        launcher.start(LauncherFile(), arguments);
+        return launcher.waitForFinished(30000);
+    }
+};
+
+} // namespace
+
+class LauncherTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY2(QFileInfo(LauncherFile()).isExecutable(), qPrintable(LauncherFile())); }
+
+    void nothingHandedOver_data()
+    {
+        QTest::addColumn<bool>("emptyFileThere");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("no hand-off file, no data folder yet") << false << QStringList();
+        QTest::newRow("empty hand-off file") << true << QStringList();
+        // Neither the launcher nor Qt may take anything from the command line:
+        // an unknown platform would end it, a link would be opened.
+        QTest::newRow("arguments are not read")
+            << false
+            << QStringList{QStringLiteral("-platform"), QStringLiteral("no-such-platform"),
+                           QStringLiteral("https://other.example/")};
+    }
+    void nothingHandedOver()
+    {
+        QFETCH(bool, emptyFileThere);
+        QFETCH(QStringList, arguments);
+        LauncherSandbox box;
+        if (emptyFileThere) {
+            box.MakeDataFolder();
+            WriteFileBytes(box.HandOff(), QByteArray());
+            QVERIFY(QFileInfo::exists(box.HandOff()));
+        }
+
+        QProcess launcher;
+        QVERIFY(box.Run(launcher, arguments));
+        QCOMPARE(launcher.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(launcher.exitCode(), 0);
+
+        QVERIFY(QFileInfo(box.DataPath()).isDir());
+        QVERIFY(!QFileInfo::exists(box.HandOff()));
+        // The launcher makes only the data folder itself, as the billing program's rule does.
+        QCOMPARE(QDir(box.DataPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList());
+        QVERIFY(box.opener.NoCallWithin());
+    }
+
+    void linkPassedWhole_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("web address")
+            << QByteArray("https://tarvo.example/") << QString("https://tarvo.example/");
+        QTest::newRow("trailing blanks and line break kept")
+            << QByteArray("https://tarvo.example/a b  \r\n") << QString("https://tarvo.example/a b  \r\n");
+        const char* metacharacters =
+            "https://tarvo.example/?a=1;touch ran1&b=$(touch ran2)`touch ran3` | touch ran4 "
+            "&& touch ran5 > ran6 'q' \"d\" \\ *\ntouch ran7\n";
+        QTest::newRow("shell metacharacters")
+            << QByteArray(metacharacters) << QString::fromLatin1(metacharacters);
+        QTest::newRow("Windows-1252 text")
+            << QByteArray("https://tarvo.example/caf\xE9\x80") << QString::fromUtf8("https://tarvo.example/café€");
+    }
+    void linkPassedWhole()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, expected);
+        LauncherSandbox box;
+        box.MakeDataFolder();
+        WriteFileBytes(box.HandOff(), content);
+
+        QProcess launcher;
+        QVERIFY(box.Run(launcher));
+        QCOMPARE(launcher.exitCode(), 0);
+        QVERIFY(!QFileInfo::exists(box.HandOff()));
+
+        QVERIFY(box.opener.WaitForCall());
+        QCOMPARE(box.opener.Calls(), QList<QStringList>{QStringList{expected}});
+        QCOMPARE(QDir(box.work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList());
+    }
+
+    // A hand-off file the launcher may not open: the lock message is shown and
+    // waits for the user; the file is neither read nor deleted. Run as an
+    // unprivileged user, since root ignores permission bits.
+    void lockedHandOffFileWaitsOnLockMessage()
+    {
+        LauncherSandbox box;
+        ::chmod(QFile::encodeName(box.home.path()).constData(), 0755);
+        box.MakeDataFolder();
+        const QByteArray link("https://tarvo.example/");
+        WriteFileBytes(box.HandOff(), link);
+        ::chmod(QFile::encodeName(box.HandOff()).constData(), 0);
+
+        QProcess launcher;
+        launcher.setProcessEnvironment(box.Environment());
+        launcher.setWorkingDirectory(box.work.path());
+        if (::geteuid() == 0) {
+            launcher.start(QStringLiteral("setpriv"),
+                           {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                            QStringLiteral("--clear-groups"), LauncherFile()});
+        } else {
+            launcher.start(LauncherFile(), QStringList());
+        }
+        QVERIFY(launcher.waitForStarted(10000));
+        // Without its message the launcher would end at once.
+        QVERIFY2(!launcher.waitForFinished(2000),
+                 launcher.readAllStandardError().constData());
+        launcher.kill();
+        launcher.waitForFinished(10000);
+
+        QVERIFY(box.opener.NoCallWithin(0));
+        ::chmod(QFile::encodeName(box.HandOff()).constData(), 0600);
+        QCOMPARE(FileBytes(box.HandOff()), link);
+    }
+};
+
+FENDREL_TEST(LauncherTest)
+#include "launcher_test.moc"
