@@ -7,7 +7,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libgl-dev
   libcanberra-dev libcanberra0 sound-theme-freedesktop
-  util-linux
+  util-linux xdg-utils
 )
 # Extra packages an area of the program asks for (one name a line).
 if [[ -f "$(dirname "$0")/extra-packages.txt" ]]; then
