@@ -1,6 +1,99 @@
 #include "billing/time_entry_panel.h"
 
+#include "accounts/client_panel.h"
+#include "accounts/staff_panel.h"
+#include "billing/posting.h"
+#include "core/global.h"
+#include "frame/edit.h"
+#include "frame/guarded.h"
+#include "frame/message_box.h"
 #include "frame/release_button.h"
+#include "frame/save_total.h"
+#include "platform/sound.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QRegularExpressionValidator>
+#include <QWindow>
+
+namespace {
+
+constexpr char32_t kNoCharacter = 0;
+constexpr char32_t kBackspace = 8;
+constexpr char32_t kEnter = 13;
+
+// The character a key press types into a box, or kNoCharacter for keys that
+// type none (arrows, Delete, Tab, Shift alone). With Ctrl held every key that
+// types something is a control character, so the clipboard shortcuts are
+// refused like any other control character.
+char32_t TypedCharacter(const QKeyEvent& key)
+{
+    const bool control = (key.modifiers() & Qt::ControlModifier)
+                      && !(key.modifiers() & Qt::AltModifier); // AltGr types plain characters
+    switch (key.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return control ? U'\n' : kEnter;
+    case Qt::Key_Backspace:
+        return control ? U'\x7f' : kBackspace;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Delete:
+        return kNoCharacter;
+    default:
+        break;
+    }
+    const QString text = key.text();
+    if (control && key.key() >= Qt::Key_A && key.key() <= Qt::Key_Z)
+        return static_cast<char32_t>(key.key() - Qt::Key_A + 1);
+    if (text.isEmpty())
+        return kNoCharacter;
+    const char32_t first = text.at(0).unicode();
+    if (control && first >= U' ')
+        return first & 0x1F;
+    return first;
+}
+
+bool IsDigit(char32_t ch)
+{
+    return ch >= U'0' && ch <= U'9';
+}
+
+bool IsEnterKey(const QKeyEvent& key)
+{
+    return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+}
+
+// The main window's key preview for the arrow keys: Up released anywhere in
+// the window chooses a client, Down a staff member or department, whatever
+// Shift, Ctrl or Alt is held. It watches the window itself, which sees every
+// key event once, before the focused control does.
+class ArrowKeyPreview : public QObject {
+public:
+    explicit ArrowKeyPreview(TimeEntryPanel* panel) : QObject(panel), panel_(panel) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyRelease || !watched->isWindowType())
+            return false;
+        if (watched != panel_->window()->windowHandle())
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->isAutoRepeat())
+            return false;
+        if (key->key() == Qt::Key_Up)
+            panel_->ChooseClient();
+        else if (key->key() == Qt::Key_Down)
+            panel_->ChooseStaff();
+        return false;
+    }
+
+private:
+    TimeEntryPanel* panel_;
+};
+
+} // namespace
 
 TimeEntryPanel::TimeEntryPanel(QWidget* parent)
     : Panel(parent, "Picture1", TwipsRect(36, 3060, 5160, 1848))
@@ -23,4 +116,130 @@ TimeEntryPanel::TimeEntryPanel(QWidget* parent)
     InStaff = MakeValueLabel(this, "InStaff", TwipsRect(72, 1404, 3972, 300));
     inStaffSelect = MakeButton(this, "inStaffSelect", QStringLiteral("Select"),
                                TwipsRect(4104, 1404, 984, 300));
+
+    for (QLineEdit* box : {InHrs, InMins}) {
+        box->installEventFilter(this);
+        // Typed keys meet the key filter; pasted or dropped text meets this,
+        // so nothing but digits ever stands in a time box.
+        box->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("[0-9]*")), box));
+    }
+    connect(InSave, &ReleaseButton::Released, this, &TimeEntryPanel::Post);
+    connect(InClientSelect, &ReleaseButton::Released, this, &TimeEntryPanel::ChooseClient);
+    connect(inStaffSelect, &ReleaseButton::Released, this, &TimeEntryPanel::ChooseStaff);
+    qApp->installEventFilter(new ArrowKeyPreview(this));
+}
+
+Edit* TimeEntryPanel::Frame() const
+{
+    return qobject_cast<Edit*>(window());
+}
+
+void TimeEntryPanel::ChooseClient()
+{
+    if (Edit* frame = Frame()) {
+        frame->ClientFrame->ClientSelect->setText(QStringLiteral("Select"));
+        frame->ClientFrame->ClientSelect_MouseUp();
+    }
+    InHrs->setFocus();
+}
+
+void TimeEntryPanel::ChooseStaff()
+{
+    if (Edit* frame = Frame()) {
+        frame->StaffFrame->StaffSelect->setText(QStringLiteral("Select"));
+        frame->StaffFrame->StaffSelect_MouseUp();
+    }
+    InHrs->setFocus();
+}
+
+bool TimeEntryPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != InHrs && watched != InMins)
+        return Panel::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress)
+        return TimeBox_KeyPress(*static_cast<QKeyEvent*>(event));
+    if (event->type() == QEvent::KeyRelease && watched == InHrs)
+        return IsEnterKey(*static_cast<QKeyEvent*>(event));
+    return false;
+}
+
+bool TimeEntryPanel::TimeBox_KeyPress(const QKeyEvent& key)
+{
+    const char32_t ch = TypedCharacter(key);
+    if (ch == kNoCharacter || ch == kBackspace || IsDigit(ch))
+        return false;
+    if (ch == kEnter) {
+        Post();
+        return true;
+    }
+    PlayAsterisk();
+    return true;
+}
+
+void TimeEntryPanel::Post()
+{
+    InHrs->setFocus();
+    if (InClient->text().isEmpty()) {
+        ShowMessage(QStringLiteral(" Please select a Client. "));
+        ChooseClient();
+        return;
+    }
+    if (InStaff->text().isEmpty()) {
+        ShowMessage(QStringLiteral(" Please select a Dept. or Staff Member. "));
+        ChooseStaff();
+        return;
+    }
+    const std::optional<std::int64_t> minutes = EntryMinutes(InHrs->text(), InMins->text());
+    if (!minutes) {
+        PlayAsterisk();
+        return;
+    }
+    if (*minutes == 0)
+        return;
+    if (PostTime(*minutes))
+        PlayPing();
+}
+
+bool TimeEntryPanel::PostTime(std::int64_t minutes)
+{
+    PostingRequest request;
+    request.clientsFolder = Global::ClientsPath;
+    request.client = Global::CurrentClient;
+    request.staff = Global::CurrentStaff;
+    request.rate = Global::CurrentRate;
+    request.minutes = minutes;
+    request.clientBill = Global::CurrentClientBill;
+    request.totalOutstanding = Global::TotalOutstanding;
+
+    bool posted = false;
+    Guarded([&] {
+        const Posting posting = PostCharge(request);
+        if (posting.refusal != PostingRefusal::None) {
+            ShowMessage(RefusalMessage(posting.refusal, request));
+            return;
+        }
+        Global::CurrentClientBill = posting.newBill;
+        Global::TotalOutstanding = posting.newTotal;
+        try {
+            SaveTotal();
+        } catch (const DataFileError&) {
+            // The total could not be saved: take the charge back everywhere,
+            // so that the client file and Tot.dat keep agreeing.
+            Global::CurrentClientBill = request.clientBill;
+            Global::TotalOutstanding = request.totalOutstanding;
+            UndoPosting(AccountFilePath(request), posting);
+            try {
+                SaveTotal();
+            } catch (const DataFileError&) {
+            }
+            throw;
+        }
+        if (Edit* frame = Frame())
+            frame->ClientFrame->ClientBill->setText(FormatMoney(Global::CurrentClientBill));
+        InHrs->clear();
+        InMins->clear();
+        posted = true;
+    });
+    return posted;
 }

@@ -3,12 +3,29 @@
 
 #include <array>
 
+class Edit;
+class QKeyEvent;
+
 // The time-entry panel: the client to bill, hours and minutes, the staff
-// member or department whose rate applies, and Save.
+// member or department whose rate applies, and Save. It picks nothing itself:
+// choosing hands over to the Select actions of the client and staff panels,
+// whose pick lists fill InClient and InStaff. An empty caption there means
+// that nothing is picked.
 class TimeEntryPanel : public Panel {
     Q_OBJECT
 public:
     explicit TimeEntryPanel(QWidget* parent);
+
+    // Opens the client (staff) pick list through the client (staff) panel's
+    // Select action, whatever that button's caption was, then gives the focus
+    // to InHrs. Cancelling the pick list keeps the previous selection.
+    void ChooseClient();
+    void ChooseStaff();
+
+    // Posts the typed time for the picked client at the picked rate, or asks
+    // for the missing selection. The boxes are emptied only by a posting that
+    // reached every file; any failure leaves files, totals and boxes as they were.
+    void Post();
 
     std::array<QLabel*, 4> Label6{};
     QLabel* InClient = nullptr;
@@ -18,4 +35,14 @@ public:
     ReleaseButton* InSave = nullptr;
     QLabel* InStaff = nullptr;
     ReleaseButton* inStaffSelect = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    Edit* Frame() const;
+    // KeyPress of either time box; true when the key is dropped.
+    bool TimeBox_KeyPress(const QKeyEvent& key);
+    // The file work of a posting; true when the charge is on disk and counted.
+    bool PostTime(std::int64_t minutes);
 };
