@@ -1,13 +1,18 @@
 #include "frame/startup.h"
 
+#include "core/clock_stamp.h"
 #include "core/data_file.h"
 #include "core/global.h"
 #include "core/layouts.h"
 #include "frame/edit.h"
 #include "frame/message_box.h"
+#include "frame/registered_window.h"
+#include "frame/title_clock.h"
 #include "frame/totals_panel.h"
 #include "platform/folders.h"
+#include "platform/window_registry.h"
 
+#include <QDateTime>
 #include <memory>
 
 void SetUpIdentity()
@@ -42,7 +47,17 @@ void LoadTotal()
 
 bool CheckPreviousInstance(Edit& edit)
 {
-    edit.setWindowTitle(Global::AppTitle);
+    // One reading of the clock for both titles, so that they are a minute apart.
+    const RunningCopyTitles titles =
+        RunningCopyTitlesAt(Global::AppTitle, QDateTime::currentDateTime());
+    if (const auto running = FindWindowByTitle({titles.present, titles.earlier})) {
+        ShowRegisteredWindow(*running, ShowCommand::Normal);
+        return false;
+    }
+    edit.setWindowTitle(titles.present);
+    // Findable from here on, while the window is still hidden.
+    RegisterTopLevelWindow(&edit);
+    new TitleClock(&edit);
     return true;
 }
 

@@ -17,6 +17,13 @@ TempDataHome::TempDataHome()
     hadPrevious_ = qEnvironmentVariableIsSet("XDG_DATA_HOME");
     previous_ = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", QFile::encodeName(dir_.path()));
+    // A private window registry too: a test's main window must not meet the
+    // windows of other tests or of a copy the user is running.
+    hadPreviousRuntime_ = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    previousRuntime_ = qgetenv("XDG_RUNTIME_DIR");
+    QDir(dir_.path()).mkdir(QStringLiteral("runtime"),
+                            QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir_.path() + QStringLiteral("/runtime")));
     SetUpIdentity();
     SetUpDataFolders(QDir(dir_.path()).absolutePath());
 }
@@ -27,6 +34,10 @@ TempDataHome::~TempDataHome()
         qputenv("XDG_DATA_HOME", previous_);
     else
         qunsetenv("XDG_DATA_HOME");
+    if (hadPreviousRuntime_)
+        qputenv("XDG_RUNTIME_DIR", previousRuntime_);
+    else
+        qunsetenv("XDG_RUNTIME_DIR");
 }
 
 QString TempDataHome::DataPath() const

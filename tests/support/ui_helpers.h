@@ -14,7 +14,9 @@ class Edit;
 
 // A fresh data home: XDG_DATA_HOME points at a temporary folder and the shared
 // paths (Global::DataPath, StaffPath, ClientsPath) are set up under it, folders
-// made. The previous XDG_DATA_HOME comes back when it goes out of scope.
+// made; XDG_RUNTIME_DIR points at a private folder inside it, so that the
+// window registry holds only this test's windows. The previous values come
+// back when it goes out of scope.
 class TempDataHome {
 public:
     TempDataHome();
@@ -28,6 +30,8 @@ private:
     QTemporaryDir dir_;
     QByteArray previous_;
     bool hadPrevious_ = false;
+    QByteArray previousRuntime_;
+    bool hadPreviousRuntime_ = false;
 };
 
 // Runs `answer` on the next modal window that opens (message box, pick list),

@@ -1,0 +1,76 @@
+#pragma once
+// The per-user registry of top-level windows: how one program finds a window
+// of another (or of itself) by its title, asks it to show itself and asks for
+// its state. It stands in for the window manager's own list of titled windows.
+//
+// A program that registers a window listens on a local socket named after its
+// process id in the registry folder, and publishes the titles of its windows
+// in "<pid>.titles" beside it, rewritten whole at every change. A search reads
+// the published titles without waiting for their owner, so a copy busy in a
+// long handler is still found; show and state requests go over the socket.
+// Sockets and title files left by dead processes are removed by the next
+// search that meets them. Every wait is bounded: a dead or hung peer costs a
+// search at most a fraction of a second.
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+
+enum class ShowCommand {
+    Normal,    // restored from minimised or hidden, raised and made active
+    Minimized,
+};
+
+struct WindowStatus {
+    bool visible = false;
+    bool minimized = false;
+    bool active = false;
+};
+
+// What the owner of a window does for requests from other programs. The
+// registry knows no widgets: the user-interface side supplies these.
+struct WindowHooks {
+    std::function<void(ShowCommand)> show;
+    std::function<WindowStatus()> status;
+};
+
+// A registered window as a search sees it.
+struct RegisteredWindow {
+    qint64 process = 0;
+    quint64 id = 0;
+    QString title;
+};
+
+// The folder that holds the sockets and title files, ending in '/':
+// "tarvo-windows" in $XDG_RUNTIME_DIR, else "/tmp/tarvo-windows-<uid>".
+// It is made with mode 0700 and used only when it is a real folder owned by
+// this user (a looser mode is tightened); "" when it cannot be used, and then
+// windows are found only inside this program.
+QString WindowRegistryFolder();
+
+// Adds a top-level window of this program under `title`. It leaves the
+// registry when `window` is destroyed.
+void RegisterWindow(QObject* window, const QString& title, WindowHooks hooks);
+
+// Publishes a registered window's new title; does nothing for others.
+void SetRegisteredTitle(QObject* window, const QString& title);
+
+// Titles compare without regard to letter case, as window titles do.
+bool SameWindowTitle(const QString& a, const QString& b);
+
+// Every registered window of every live program of this user, this one's first.
+QList<RegisteredWindow> ListRegisteredWindows();
+
+// The first window whose title is one of `titles`, trying them in turn over
+// all windows before the next.
+std::optional<RegisteredWindow> FindWindowByTitle(const QStringList& titles);
+
+// Asks the window's owner to show it. True when the owner confirmed in time;
+// a busy owner that did not still carries the request out once it is free.
+bool ShowRegisteredWindow(const RegisteredWindow& window, ShowCommand command);
+
+// The window's state as its owner reports it; nullopt when the owner does not
+// answer in time or no longer has the window.
+std::optional<WindowStatus> QueryWindowStatus(const RegisteredWindow& window);

@@ -1,0 +1,326 @@
+// The window registry inside one process: its folder, finding windows by
+// title, the requests it serves, and what it does with dead or hung peers.
+
+#include "platform/window_registry.h"
+
+#include "support/test_registry.h"
+
+#include <QElapsedTimer>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+#include <memory>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// XDG_RUNTIME_DIR set to a fresh folder for the life of the object.
+class PrivateRuntime {
+public:
+    PrivateRuntime()
+    {
+        had_ = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+        old_ = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.path()));
+    }
+    ~PrivateRuntime()
+    {
+        if (had_)
+            qputenv("XDG_RUNTIME_DIR", old_);
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
+    }
+    QString Folder() const { return dir.path() + QStringLiteral("/tarvo-windows/"); }
+    QTemporaryDir dir;
+
+private:
+    bool had_ = false;
+    QByteArray old_;
+};
+
+int Mode(const QString& path)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return -1;
+    return static_cast<int>(info.st_mode & 07777);
+}
+
+// A socket file that nobody listens on, as a killed process leaves it.
+void LeaveDeadSocket(const QString& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    qstrncpy(address.sun_path, name.constData(), sizeof address.sun_path);
+    QVERIFY(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
+    ::close(fd);
+}
+
+void WriteTitles(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+// The id of a process that has ended.
+qint64 DeadProcess()
+{
+    QProcess process;
+    process.start(QStringLiteral("/bin/true"), {});
+    process.waitForStarted();
+    const qint64 id = process.processId();
+    process.waitForFinished();
+    return id;
+}
+
+// Sends raw bytes to a socket from another thread, while this thread serves
+// the events that answer them; returns the first line of the answer, or ""
+// when the connection ends without one.
+QByteArray AskRaw(const QString& path, const QByteArray& bytes)
+{
+    QByteArray reply;
+    std::atomic<bool> done = false;
+    std::thread client([&] {
+        QLocalSocket socket;
+        socket.connectToServer(path);
+        if (socket.waitForConnected(1000)) {
+            socket.write(bytes);
+            socket.waitForBytesWritten(1000);
+            QElapsedTimer clock;
+            clock.start();
+            while (!socket.canReadLine() && clock.elapsed() < 3000
+                   && socket.state() == QLocalSocket::ConnectedState)
+                socket.waitForReadyRead(100);
+            reply = socket.readLine().trimmed();
+        }
+        done = true;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    while (!done && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    client.join();
+    return reply;
+}
+
+} // namespace
+
+class WindowRegistryTest : public QObject {
+    Q_OBJECT
+private slots:
+    void folderIsPrivate_data()
+    {
+        QTest::addColumn<int>("presetMode"); // -1: not there yet
+        QTest::newRow("made") << -1;
+        QTest::newRow("looser mode tightened") << 0755;
+        QTest::newRow("private already") << 0700;
+    }
+    void folderIsPrivate()
+    {
+        QFETCH(int, presetMode);
+        PrivateRuntime runtime;
+        if (presetMode >= 0) {
+            QVERIFY(QDir(runtime.dir.path()).mkdir(QStringLiteral("tarvo-windows")));
+            QVERIFY(::chmod(QFile::encodeName(runtime.Folder()).constData(),
+                            static_cast<mode_t>(presetMode)) == 0);
+        }
+        QCOMPARE(WindowRegistryFolder(), runtime.Folder());
+        QCOMPARE(Mode(runtime.Folder()), 0700);
+    }
+
+    void linkInPlaceOfTheFolderIsRefused()
+    {
+        PrivateRuntime runtime;
+        QTemporaryDir elsewhere;
+        QVERIFY(QFile::link(elsewhere.path(), runtime.dir.path() + QStringLiteral("/tarvo-windows")));
+        QCOMPARE(WindowRegistryFolder(), QString());
+        // Without a folder the program still finds its own windows.
+        QObject window;
+        RegisterWindow(&window, QStringLiteral("Alone"), {});
+        QVERIFY(FindWindowByTitle({QStringLiteral("alone")}));
+        QVERIFY(QDir(elsewhere.path()).isEmpty());
+    }
+
+    void withoutRuntimeFolderTheTmpFolderServes()
+    {
+        const bool had = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+        const QByteArray old = qgetenv("XDG_RUNTIME_DIR");
+        qunsetenv("XDG_RUNTIME_DIR");
+        const QString folder = WindowRegistryFolder();
+        if (had)
+            qputenv("XDG_RUNTIME_DIR", old);
+        QCOMPARE(folder, QStringLiteral("/tmp/tarvo-windows-%1/").arg(::geteuid()));
+        QCOMPARE(Mode(folder), 0700);
+    }
+
+    void findByTitle_data()
+    {
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<int>("found"); // index of the window found, -1 for none
+        QTest::newRow("exact") << QStringList{"Alpha  5:46"} << 0;
+        QTest::newRow("letter case ignored") << QStringList{"aLPHA  5:46"} << 0;
+        QTest::newRow("blanks count") << QStringList{"Alpha 5:46"} << -1;
+        QTest::newRow("second title when the first fails") << QStringList{"x", "BETA"} << 1;
+        // The first title wins over all windows, not the first window.
+        QTest::newRow("first title first") << QStringList{"beta", "alpha  5:46"} << 1;
+        QTest::newRow("none") << QStringList{"gamma"} << -1;
+    }
+    void findByTitle()
+    {
+        QFETCH(QStringList, titles);
+        QFETCH(int, found);
+        PrivateRuntime runtime;
+        QObject alpha;
+        QObject beta;
+        RegisterWindow(&alpha, QStringLiteral("Alpha  5:46"), {});
+        RegisterWindow(&beta, QStringLiteral("Beta"), {});
+        const std::optional<RegisteredWindow> window = FindWindowByTitle(titles);
+        QCOMPARE(window.has_value(), found >= 0);
+        if (window) {
+            QCOMPARE(window->title, found == 0 ? QStringLiteral("Alpha  5:46") : QStringLiteral("Beta"));
+            QCOMPARE(window->process, QCoreApplication::applicationPid());
+        }
+    }
+
+    void titleChangesAndDestroyedWindowsAreSeen()
+    {
+        PrivateRuntime runtime;
+        auto window = std::make_unique<QObject>();
+        RegisterWindow(window.get(), QStringLiteral("Old"), {});
+        SetRegisteredTitle(window.get(), QStringLiteral("New"));
+        QVERIFY(!FindWindowByTitle({QStringLiteral("Old")}));
+        QVERIFY(FindWindowByTitle({QStringLiteral("New")}));
+        window.reset();
+        QVERIFY(!FindWindowByTitle({QStringLiteral("New")}));
+    }
+
+    void ownWindowsAreShownDirectly()
+    {
+        PrivateRuntime runtime;
+        QObject window;
+        QList<ShowCommand> shown;
+        WindowHooks hooks;
+        hooks.show = [&shown](ShowCommand command) { shown.append(command); };
+        hooks.status = [] { return WindowStatus{true, false, true}; };
+        RegisterWindow(&window, QStringLiteral("Mine"), hooks);
+        const auto found = FindWindowByTitle({QStringLiteral("Mine")});
+        QVERIFY(found);
+        QVERIFY(ShowRegisteredWindow(*found, ShowCommand::Normal));
+        QCOMPARE(shown, QList<ShowCommand>{ShowCommand::Normal});
+        const auto status = QueryWindowStatus(*found);
+        QVERIFY(status && status->visible && !status->minimized && status->active);
+    }
+
+    // What another program gets from this one's socket.
+    void servesRequests_data()
+    {
+        QTest::addColumn<QByteArray>("request"); // %1 stands for the window's id
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<int>("shownAs"); // -1: the show hook is not called
+        QTest::newRow("show normal") << QByteArray("SHOW %1 normal\n") << QByteArray("OK")
+                                     << int(ShowCommand::Normal);
+        QTest::newRow("show minimized") << QByteArray("SHOW %1 minimized\n") << QByteArray("OK")
+                                        << int(ShowCommand::Minimized);
+        QTest::newRow("state") << QByteArray("STATE %1\n") << QByteArray("STATE 1 1 0") << -1;
+        QTest::newRow("unknown window") << QByteArray("SHOW 987654 normal\n") << QByteArray("NONE")
+                                        << -1;
+        QTest::newRow("unknown show") << QByteArray("SHOW %1 sideways\n") << QByteArray("ERROR")
+                                      << -1;
+        QTest::newRow("unknown request") << QByteArray("CLOSE %1\n") << QByteArray("ERROR") << -1;
+        QTest::newRow("no id") << QByteArray("STATE\n") << QByteArray("ERROR") << -1;
+        QTest::newRow("over-long request dropped")
+            << (QByteArray("SHOW %1 normal") + QByteArray(300, ' ') + '\n') << QByteArray() << -1;
+    }
+    void servesRequests()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(QByteArray, reply);
+        QFETCH(int, shownAs);
+        PrivateRuntime runtime;
+        QObject window;
+        int shown = -1;
+        WindowHooks hooks;
+        hooks.show = [&shown](ShowCommand command) { shown = int(command); };
+        hooks.status = [] { return WindowStatus{true, true, false}; };
+        RegisterWindow(&window, QStringLiteral("Served"), hooks);
+        const auto found = FindWindowByTitle({QStringLiteral("Served")});
+        QVERIFY(found);
+        const QString socket = runtime.Folder() + QString::number(found->process);
+        QCOMPARE(Mode(socket) & 077, 0);
+        request.replace("%1", QByteArray::number(found->id));
+        QCOMPARE(AskRaw(socket, request), reply);
+        QCOMPARE(shown, shownAs);
+    }
+
+    // A socket nobody listens on: its titles never count, and it is removed
+    // once its process is known to be gone. A live process of that id may be
+    // between making its socket and listening on it.
+    void socketWithoutListener_data()
+    {
+        QTest::addColumn<bool>("processAlive");
+        QTest::newRow("process gone: removed") << false;
+        QTest::newRow("process alive: kept") << true;
+    }
+    void socketWithoutListener()
+    {
+        QFETCH(bool, processAlive);
+        PrivateRuntime runtime;
+        const QString folder = WindowRegistryFolder();
+        QVERIFY(!folder.isEmpty());
+        const qint64 process = processAlive ? qint64(::getppid()) : DeadProcess();
+        const QString socket = folder + QString::number(process);
+        LeaveDeadSocket(socket);
+        WriteTitles(socket + QStringLiteral(".titles"), "1 Left%20behind\n");
+        QVERIFY(!FindWindowByTitle({QStringLiteral("Left behind")}));
+        QCOMPARE(QFile::exists(socket), processAlive);
+        QCOMPARE(QFile::exists(socket + QStringLiteral(".titles")), processAlive);
+    }
+
+    void titlesWithoutSocketOfDeadProcessRemoved()
+    {
+        PrivateRuntime runtime;
+        const QString folder = WindowRegistryFolder();
+        const QString titles = folder + QString::number(DeadProcess()) + QStringLiteral(".titles");
+        WriteTitles(titles, "1 Orphan\n");
+        QVERIFY(!FindWindowByTitle({QStringLiteral("Orphan")}));
+        QVERIFY(!QFile::exists(titles));
+    }
+
+    // A peer that listens but never answers: its windows are still found from
+    // their published titles, and requests to it give up within their bounds.
+    void hungPeerIsFoundAndCostsLittle()
+    {
+        PrivateRuntime runtime;
+        const QString folder = WindowRegistryFolder();
+        const QString socket = folder + QString::number(::getppid());
+        QLocalServer hung;
+        QVERIFY(hung.listen(socket));
+        WriteTitles(socket + QStringLiteral(".titles"), "7 Busy%20copy\n");
+
+        QElapsedTimer clock;
+        clock.start();
+        const auto found = FindWindowByTitle({QStringLiteral("busy COPY")});
+        QVERIFY(found);
+        QCOMPARE(found->process, qint64(::getppid()));
+        QCOMPARE(found->id, quint64(7));
+        QVERIFY(!QueryWindowStatus(*found));
+        QVERIFY(!ShowRegisteredWindow(*found, ShowCommand::Normal));
+        QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(QFile::exists(socket));
+    }
+};
+
+FENDREL_TEST(WindowRegistryTest)
+
+#include "window_registry_test.moc"
