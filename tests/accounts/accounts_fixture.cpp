@@ -1,0 +1,87 @@
+#include "accounts_fixture.h"
+
+#include "core/data_file.h"
+#include "core/global.h"
+#include "core/layouts.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <algorithm>
+#include <QtTest>
+
+Money Cents(qint64 cents)
+{
+    return Money::FromUnits(cents * 100);
+}
+
+QByteArray MoneyBytes(qint64 cents)
+{
+    return EncodeMoney(Cents(cents));
+}
+
+AccountsFixture::AccountsFixture(qint64 totalCents)
+{
+    Global::TotalOutstanding = Cents(totalCents);
+    Global::CurrentClient.clear();
+    Global::CurrentClientBill = Money{};
+    Global::CurrentStaff.clear();
+    Global::CurrentRate = Money{};
+    WriteFileBytes(TotalFile(), MoneyBytes(totalCents));
+    SetSoundObserver([this](SoundCue cue) { cues.push_back(cue); });
+    edit.show();
+    edit.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&edit));
+}
+
+AccountsFixture::~AccountsFixture()
+{
+    SetSoundObserver({});
+    CloseAllSlots();
+}
+
+int AccountsFixture::Asterisks() const
+{
+    return static_cast<int>(std::count(cues.begin(), cues.end(), SoundCue::Asterisk));
+}
+
+bool AccountsFixture::WithPickList(QWidget* selectButton,
+                                   const std::function<void(PickList*)>& answer)
+{
+    bool opened = false;
+    AnswerNextModal([&](QWidget* modal) {
+        auto* list = qobject_cast<PickList*>(modal);
+        if (!list) {
+            modal->close();
+            return;
+        }
+        opened = true;
+        answer(list);
+        // Whatever the answer did, the window must not outlive the test.
+        if (list->isVisible())
+            list->reject();
+    });
+    PressRelease(selectButton);
+    return opened;
+}
+
+void AccountsFixture::Pick(QWidget* selectButton, const QString& name)
+{
+    QVERIFY(WithPickList(selectButton, [&](PickList* list) { ClickItem(list, name); }));
+}
+
+void TypeCharacter(QWidget* widget, QChar ch)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+    QApplication::sendEvent(widget, &release);
+}
+
+void ClickItem(PickList* list, const QString& name, Qt::MouseButton button)
+{
+    const QList<QListWidgetItem*> items = list->List1->findItems(name, Qt::MatchExactly);
+    QVERIFY2(items.size() == 1, qPrintable(name));
+    const QPoint at = list->List1->visualItemRect(items.first()).center();
+    QTest::mouseClick(list->List1->viewport(), button, Qt::NoModifier, at);
+}
