@@ -1,6 +1,6 @@
 #include "accounts/client_panel.h"
 
-#include "accounts/key_filter_box.h"
+#include "frame/key_filter_box.h"
 #include "accounts/pick_list.h"
 #include "billing/time_entry_panel.h"
 #include "core/data_file.h"
@@ -16,9 +16,6 @@
 #include <algorithm>
 
 namespace {
-
-const QString kDuplicate =
-    QStringLiteral("Duplicate Name! - Use select button to edit existing entry.");
 
 TimeEntryPanel* TimeEntry()
 {
@@ -117,7 +114,7 @@ void ClientPanel::ClientAdd_MouseUp()
     }
     if (DataFileExists(Global::ClientsPath, name + QStringLiteral(".dat"))) {
         PlayAsterisk();
-        ShowMessage(kDuplicate);
+        ShowMessage(kDuplicateNameMessage);
         return;
     }
     const bool written = Guarded([&] {

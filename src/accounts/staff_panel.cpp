@@ -1,6 +1,6 @@
 #include "accounts/staff_panel.h"
 
-#include "accounts/key_filter_box.h"
+#include "frame/key_filter_box.h"
 #include "accounts/pick_list.h"
 #include "billing/time_entry_panel.h"
 #include "core/data_file.h"
@@ -16,8 +16,6 @@
 
 namespace {
 
-const QString kDuplicate =
-    QStringLiteral("Duplicate Name! - Use select button to edit existing entry.");
 const QString kNoRate = QStringLiteral(" Please enter the charge rate. ");
 const QString kZeroRate =
     QStringLiteral("Charge rate is zero or contains characters other than numbers!.");
@@ -129,7 +127,7 @@ void StaffPanel::StaffAdd_MouseUp()
     }
     if (DataFileExists(Global::StaffPath, name + QStringLiteral(".dat"))) {
         PlayAsterisk();
-        ShowMessage(kDuplicate);
+        ShowMessage(kDuplicateNameMessage);
         return;
     }
     const bool written = Guarded([&] {

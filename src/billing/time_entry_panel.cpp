@@ -6,6 +6,7 @@
 #include "core/global.h"
 #include "frame/edit.h"
 #include "frame/guarded.h"
+#include "frame/key_filter_box.h"
 #include "frame/message_box.h"
 #include "frame/release_button.h"
 #include "frame/save_total.h"
@@ -18,45 +19,12 @@
 
 namespace {
 
-constexpr char32_t kNoCharacter = 0;
-constexpr char32_t kBackspace = 8;
-constexpr char32_t kEnter = 13;
-
-// The character a key press types into a box, or kNoCharacter for keys that
-// type none (arrows, Delete, Tab, Shift alone). With Ctrl held every key that
-// types something is a control character, so the clipboard shortcuts are
-// refused like any other control character.
-char32_t TypedCharacter(const QKeyEvent& key)
+// The time boxes take digits and backspace, and keys that type nothing keep
+// their editing role; any other character is refused.
+bool PassesTimeBox(const QString& typed)
 {
-    const bool control = (key.modifiers() & Qt::ControlModifier)
-                      && !(key.modifiers() & Qt::AltModifier); // AltGr types plain characters
-    switch (key.key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return control ? U'\n' : kEnter;
-    case Qt::Key_Backspace:
-        return control ? U'\x7f' : kBackspace;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-    case Qt::Key_Delete:
-        return kNoCharacter;
-    default:
-        break;
-    }
-    const QString text = key.text();
-    if (control && key.key() >= Qt::Key_A && key.key() <= Qt::Key_Z)
-        return static_cast<char32_t>(key.key() - Qt::Key_A + 1);
-    if (text.isEmpty())
-        return kNoCharacter;
-    const char32_t first = text.at(0).unicode();
-    if (control && first >= U' ')
-        return first & 0x1F;
-    return first;
-}
-
-bool IsDigit(char32_t ch)
-{
-    return ch >= U'0' && ch <= U'9';
+    return typed.isEmpty() || typed == QStringLiteral("\b")
+        || (typed.size() == 1 && typed.at(0) >= u'0' && typed.at(0) <= u'9');
 }
 
 bool IsEnterKey(const QKeyEvent& key)
@@ -166,10 +134,10 @@ bool TimeEntryPanel::eventFilter(QObject* watched, QEvent* event)
 
 bool TimeEntryPanel::TimeBox_KeyPress(const QKeyEvent& key)
 {
-    const char32_t ch = TypedCharacter(key);
-    if (ch == kNoCharacter || ch == kBackspace || IsDigit(ch))
+    const QString typed = TypedCharacters(key);
+    if (PassesTimeBox(typed))
         return false;
-    if (ch == kEnter) {
+    if (typed == QStringLiteral("\r")) {
         Post();
         return true;
     }

@@ -29,6 +29,10 @@ DataNameProblem CheckDataName(const QString& name);
 // and any that Windows-1252 cannot hold.
 bool IsRefusedNameKey(QChar ch);
 
+// The answer to adding a name that the folder already holds.
+inline const QString kDuplicateNameMessage =
+    QStringLiteral("Duplicate Name! - Use select button to edit existing entry.");
+
 // The sentence shown when a name is refused; empty for DataNameProblem::None.
 QString DataNameRefusal(DataNameProblem problem);
 

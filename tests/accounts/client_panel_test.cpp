@@ -33,12 +33,6 @@ QStringList ClientFiles(const AccountsFixture& f)
     return QDir(f.home.ClientsPath()).entryList(QDir::Files | QDir::Hidden | QDir::System);
 }
 
-QRect Twips(int left, int top, int width, int height)
-{
-    return QRect(qRound(left / 15.0), qRound(top / 15.0), qRound(width / 15.0),
-                 qRound(height / 15.0));
-}
-
 } // namespace
 
 class ClientPanelTest : public QObject {
@@ -50,24 +44,24 @@ private slots:
         QTest::addColumn<QRect>("place");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<bool>("enabled");
-        QTest::newRow("Label4") << "Label4" << Twips(72, 36, 1092, 264) << "Clients" << true;
-        QTest::newRow("Label2") << "Label2" << Twips(72, 324, 2568, 300) << "Client Name" << true;
-        QTest::newRow("Label1") << "Label1" << Twips(3276, 324, 1596, 300) << "Charges to date"
+        QTest::newRow("Label4") << "Label4" << PixelsOfTwips(72, 36, 1092, 264) << "Clients" << true;
+        QTest::newRow("Label2") << "Label2" << PixelsOfTwips(72, 324, 2568, 300) << "Client Name" << true;
+        QTest::newRow("Label1") << "Label1" << PixelsOfTwips(3276, 324, 1596, 300) << "Charges to date"
                                 << true;
-        QTest::newRow("ClientNameBox") << "ClientNameBox" << Twips(72, 576, 2928, 300) << ""
+        QTest::newRow("ClientNameBox") << "ClientNameBox" << PixelsOfTwips(72, 576, 2928, 300) << ""
                                        << true;
-        QTest::newRow("ClientBill") << "ClientBill" << Twips(3276, 576, 1776, 300) << "" << true;
-        QTest::newRow("ClientAdd") << "ClientAdd" << Twips(72, 972, 948, 300) << "Add" << true;
-        QTest::newRow("ClientSelect") << "ClientSelect" << Twips(1044, 972, 984, 300) << "Select"
+        QTest::newRow("ClientBill") << "ClientBill" << PixelsOfTwips(3276, 576, 1776, 300) << "" << true;
+        QTest::newRow("ClientAdd") << "ClientAdd" << PixelsOfTwips(72, 972, 948, 300) << "Add" << true;
+        QTest::newRow("ClientSelect") << "ClientSelect" << PixelsOfTwips(1044, 972, 984, 300) << "Select"
                                       << true;
-        QTest::newRow("ClientDelete") << "ClientDelete" << Twips(2052, 972, 948, 300) << "Delete"
+        QTest::newRow("ClientDelete") << "ClientDelete" << PixelsOfTwips(2052, 972, 948, 300) << "Delete"
                                       << false;
-        QTest::newRow("ClientReset") << "ClientReset" << Twips(3276, 972, 876, 300) << "Reset"
+        QTest::newRow("ClientReset") << "ClientReset" << PixelsOfTwips(3276, 972, 876, 300) << "Reset"
                                      << false;
-        QTest::newRow("Itemize(0)") << "Itemize0" << Twips(4176, 972, 876, 300) << "Itemize"
+        QTest::newRow("Itemize(0)") << "Itemize0" << PixelsOfTwips(4176, 972, 876, 300) << "Itemize"
                                     << false;
-        QTest::newRow("InClient") << "InClient" << Twips(72, 360, 3972, 300) << "" << true;
-        QTest::newRow("InHrs") << "InHrs" << Twips(72, 756, 552, 300) << "" << true;
+        QTest::newRow("InClient") << "InClient" << PixelsOfTwips(72, 360, 3972, 300) << "" << true;
+        QTest::newRow("InHrs") << "InHrs" << PixelsOfTwips(72, 756, 552, 300) << "" << true;
     }
     void controlsAtTheirPlaces()
     {

@@ -27,12 +27,6 @@ QStringList StaffFiles(const AccountsFixture& f)
     return QDir(f.home.StaffPath()).entryList(QDir::Files | QDir::Hidden | QDir::System);
 }
 
-QRect Twips(int left, int top, int width, int height)
-{
-    return QRect(qRound(left / 15.0), qRound(top / 15.0), qRound(width / 15.0),
-                 qRound(height / 15.0));
-}
-
 } // namespace
 
 class StaffPanelTest : public QObject {
@@ -44,25 +38,25 @@ private slots:
         QTest::addColumn<QRect>("place");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<bool>("enabled");
-        QTest::newRow("Label5") << "Label5" << Twips(72, 36, 1416, 264) << "Charge Rates" << true;
-        QTest::newRow("StaffLabel") << "StaffLabel" << Twips(72, 324, 2568, 300)
+        QTest::newRow("Label5") << "Label5" << PixelsOfTwips(72, 36, 1416, 264) << "Charge Rates" << true;
+        QTest::newRow("StaffLabel") << "StaffLabel" << PixelsOfTwips(72, 324, 2568, 300)
                                     << "Staff or Department Name" << true;
-        QTest::newRow("StaffCostLabel") << "StaffCostLabel" << Twips(3276, 324, 1596, 300)
+        QTest::newRow("StaffCostLabel") << "StaffCostLabel" << PixelsOfTwips(3276, 324, 1596, 300)
                                         << "Charge Rate" << true;
-        QTest::newRow("StaffNameBox") << "StaffNameBox" << Twips(72, 576, 2928, 300) << ""
+        QTest::newRow("StaffNameBox") << "StaffNameBox" << PixelsOfTwips(72, 576, 2928, 300) << ""
                                       << true;
-        QTest::newRow("StaffCostBox") << "StaffCostBox" << Twips(3312, 576, 1776, 300) << ""
+        QTest::newRow("StaffCostBox") << "StaffCostBox" << PixelsOfTwips(3312, 576, 1776, 300) << ""
                                       << true;
-        QTest::newRow("StaffAdd") << "StaffAdd" << Twips(72, 972, 948, 300) << "Add" << true;
-        QTest::newRow("StaffSelect") << "StaffSelect" << Twips(1044, 972, 984, 300) << "Select"
+        QTest::newRow("StaffAdd") << "StaffAdd" << PixelsOfTwips(72, 972, 948, 300) << "Add" << true;
+        QTest::newRow("StaffSelect") << "StaffSelect" << PixelsOfTwips(1044, 972, 984, 300) << "Select"
                                      << true;
-        QTest::newRow("StaffDelete") << "StaffDelete" << Twips(2052, 972, 948, 300) << "Delete"
+        QTest::newRow("StaffDelete") << "StaffDelete" << PixelsOfTwips(2052, 972, 948, 300) << "Delete"
                                      << false;
-        QTest::newRow("StaffUpdate") << "StaffUpdate" << Twips(3312, 972, 876, 300) << "Change"
+        QTest::newRow("StaffUpdate") << "StaffUpdate" << PixelsOfTwips(3312, 972, 876, 300) << "Change"
                                      << false;
-        QTest::newRow("Itemize(1)") << "Itemize1" << Twips(4212, 972, 876, 300) << "Itemize"
+        QTest::newRow("Itemize(1)") << "Itemize1" << PixelsOfTwips(4212, 972, 876, 300) << "Itemize"
                                     << true;
-        QTest::newRow("InStaff") << "InStaff" << Twips(72, 1404, 3972, 300) << "" << true;
+        QTest::newRow("InStaff") << "InStaff" << PixelsOfTwips(72, 1404, 3972, 300) << "" << true;
     }
     void controlsAtTheirPlaces()
     {

@@ -175,9 +175,7 @@ private slots:
         QFETCH(QString, caption);
         auto* widget = panel->findChild<QWidget*>(name);
         QVERIFY(widget);
-        QCOMPARE(widget->geometry(), QRect(qRound(twips.x() / 15.0), qRound(twips.y() / 15.0),
-                                           qRound(twips.width() / 15.0),
-                                           qRound(twips.height() / 15.0)));
+        QCOMPARE(widget->geometry(), PixelsOfTwips(twips));
         if (auto* label = qobject_cast<QLabel*>(widget))
             QCOMPARE(label->text(), caption);
         else if (auto* button = qobject_cast<QAbstractButton*>(widget))

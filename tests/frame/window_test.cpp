@@ -52,9 +52,7 @@ private slots:
         Edit edit;
         auto* widget = edit.findChild<QWidget*>(name);
         QVERIFY(widget);
-        const QRect expected(qRound(twips.x() / 15.0), qRound(twips.y() / 15.0),
-                             qRound(twips.width() / 15.0), qRound(twips.height() / 15.0));
-        QCOMPARE(widget->geometry(), expected);
+        QCOMPARE(widget->geometry(), PixelsOfTwips(twips));
     }
 
     void totalsPanelAndHelpColour()

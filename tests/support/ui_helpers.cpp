@@ -125,6 +125,12 @@ void PressRelease(QWidget* widget, Qt::MouseButton button, QPoint at)
     QTest::mouseRelease(widget, button, Qt::NoModifier, at);
 }
 
+QRect PixelsOfTwips(int left, int top, int width, int height)
+{
+    return QRect(qRound(left / 15.0), qRound(top / 15.0), qRound(width / 15.0),
+                 qRound(height / 15.0));
+}
+
 QByteArray FileBytes(const QString& path)
 {
     QFile file(path);

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -55,6 +56,13 @@ void EscapeNextMessage(SeenMessage* seen = nullptr);
 // Presses and releases a mouse button on a widget, as a person would.
 void PressRelease(QWidget* widget, Qt::MouseButton button = Qt::LeftButton,
                   QPoint at = QPoint());
+
+// The logical-pixel place of a control placed in twips (15 twips a pixel).
+QRect PixelsOfTwips(int left, int top, int width, int height);
+inline QRect PixelsOfTwips(const QRect& twips)
+{
+    return PixelsOfTwips(twips.x(), twips.y(), twips.width(), twips.height());
+}
 
 // Whole content of a file; empty when it cannot be read.
 QByteArray FileBytes(const QString& path);

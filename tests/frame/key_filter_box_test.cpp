@@ -1,7 +1,7 @@
 // The character codes the panels' key filters see for a key press, whatever
 // text the platform put into the event.
 
-#include "accounts/key_filter_box.h"
+#include "frame/key_filter_box.h"
 
 #include "support/test_registry.h"
 
@@ -24,6 +24,13 @@ private slots:
         // X11 gives Delete the text DEL; it types nothing into the box.
         QTest::newRow("Delete") << int(Qt::Key_Delete) << 0 << "\x7f" << "";
         QTest::newRow("arrow") << int(Qt::Key_Left) << 0 << "" << "";
+        QTest::newRow("Tab moves on, types nothing") << int(Qt::Key_Tab) << 0 << "\t" << "";
+        QTest::newRow("Ctrl+Return") << int(Qt::Key_Return) << int(Qt::ControlModifier) << ""
+                                     << "\n";
+        QTest::newRow("Ctrl+Backspace") << int(Qt::Key_Backspace) << int(Qt::ControlModifier)
+                                        << "" << "\x7f";
+        QTest::newRow("Ctrl+digit") << int(Qt::Key_1) << int(Qt::ControlModifier) << "1"
+                                    << "\x11";
         // Whether the platform sends "v" or character 22, Ctrl+V is 22.
         QTest::newRow("Ctrl+V as v") << int(Qt::Key_V) << int(Qt::ControlModifier) << "v" << "\x16";
         QTest::newRow("Ctrl+V as 22") << int(Qt::Key_V) << int(Qt::ControlModifier) << "\x16" << "\x16";

@@ -1,4 +1,4 @@
-#include "accounts/key_filter_box.h"
+#include "frame/key_filter_box.h"
 
 #include "frame/controls.h"
 
@@ -6,23 +6,30 @@
 
 QString TypedCharacters(const QKeyEvent& event)
 {
+    const Qt::KeyboardModifiers mods = event.modifiers();
+    // AltGr arrives as Ctrl+Alt and types plain characters.
+    const bool control = (mods & Qt::ControlModifier) && !(mods & Qt::AltModifier);
     const int key = event.key();
     switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        return QStringLiteral("\r");
+        return control ? QStringLiteral("\n") : QStringLiteral("\r");
     case Qt::Key_Backspace:
-        return QStringLiteral("\b");
+        return control ? QStringLiteral("\x7f") : QStringLiteral("\b");
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
     case Qt::Key_Delete:
         return QString();
     default:
         break;
     }
-    const Qt::KeyboardModifiers mods = event.modifiers();
-    if ((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier) && key >= Qt::Key_A
-        && key <= Qt::Key_Z)
+    if (control && key >= Qt::Key_A && key <= Qt::Key_Z)
         return QString(QChar(key - Qt::Key_A + 1));
-    return event.text();
+    const QString text = event.text();
+    // With Ctrl held every key that types something types a control character.
+    if (control && !text.isEmpty() && text.at(0).unicode() >= u' ')
+        return QString(QChar(text.at(0).unicode() & 0x1F));
+    return text;
 }
 
 KeyFilterBox::KeyFilterBox(QWidget* parent, const char* name, const QRect& twips, int maxLength)

@@ -9,8 +9,9 @@ class QKeyEvent;
 
 // The characters a key press types, with the codes the program's filters
 // expect: Enter is "\r", Backspace "\b", Ctrl with a letter gives the control
-// character of that letter (Ctrl+V is character 22). Keys that type nothing
-// (arrows, Delete, function keys) give "".
+// character of that letter (Ctrl+V is character 22), whatever text the
+// platform put into the event. Keys that type nothing (arrows, Tab, Delete,
+// function keys) give "".
 QString TypedCharacters(const QKeyEvent& event);
 
 class KeyFilterBox : public QLineEdit {
