@@ -13,7 +13,6 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QTimer>
 
 namespace {
 Edit* current = nullptr;
@@ -27,7 +26,10 @@ Edit::Edit(QWidget* parent)
     setObjectName(QStringLiteral("Edit"));
     setWindowIcon(ProgramIcon());
     setFont(ProgramFont());
-    FitOuterSize();
+    // The panels fill 9480 x 4980 twips with a margin of 36 all round. A desktop
+    // that decorates windows adds its title bar and border outside that area
+    // rather than cutting the bottom row of the time-entry panel off.
+    setFixedSize(TwipsToPixels(kOuterWidthTwips), TwipsToPixels(kOuterHeightTwips));
 
     // The time-entry panel comes first so that its hours box leads the tab order.
     Picture1 = new TimeEntryPanel(this);
@@ -53,33 +55,15 @@ Edit* Edit::Current()
     return current;
 }
 
-void Edit::FitOuterSize()
-{
-    // The fixed size is the outer one: take off whatever frame the window
-    // system puts around the client area.
-    const QSize outer(TwipsToPixels(kOuterWidthTwips), TwipsToPixels(kOuterHeightTwips));
-    const QRect frame = frameGeometry();
-    const QRect client = geometry();
-    const QSize decoration(frame.width() - client.width(), frame.height() - client.height());
-    setFixedSize(outer - (isVisible() ? decoration : QSize()));
-}
-
 void Edit::CenterOnScreen()
 {
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
     const QRect area = screen->geometry();
-    const QSize outer(TwipsToPixels(kOuterWidthTwips), TwipsToPixels(kOuterHeightTwips));
+    const QSize outer = frameGeometry().size();
     move(area.x() + (area.width() - outer.width()) / 2,
          area.y() + (area.height() - outer.height()) / 2);
-}
-
-void Edit::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    // The frame's size is known once the window system has decorated the window.
-    QTimer::singleShot(0, this, [this] { FitOuterSize(); });
 }
 
 void Edit::closeEvent(QCloseEvent* event)

@@ -14,7 +14,7 @@ class LinkPanel;
 class Edit : public QWidget {
     Q_OBJECT
 public:
-    // Outer size of the window, border and title bar included, in twips.
+    // Size of the window in twips; on an undecorated display its outer size.
     static constexpr int kOuterWidthTwips = 9480;
     static constexpr int kOuterHeightTwips = 4980;
 
@@ -37,8 +37,4 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
-private:
-    void FitOuterSize();
 };

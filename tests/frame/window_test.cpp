@@ -22,7 +22,7 @@ private slots:
         QCOMPARE(edit.minimumSize(), edit.maximumSize());
         edit.show();
         QVERIFY(QTest::qWaitForWindowExposed(&edit));
-        QCOMPARE(edit.frameGeometry().size(), QSize(632, 332)); // 9480 x 4980 twips
+        QCOMPARE(edit.size(), QSize(632, 332)); // 9480 x 4980 twips
         const Qt::WindowFlags flags = edit.windowFlags();
         QVERIFY(flags & Qt::WindowCloseButtonHint);
         QVERIFY(flags & Qt::WindowTitleHint);
