@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libgl-dev
-  libcanberra-dev libcanberra0 sound-theme-freedesktop
+  libcanberra-dev libcanberra0 libcanberra-pulse sound-theme-freedesktop
   util-linux xdg-utils
 )
 # Extra packages an area of the program asks for (one name a line).
