@@ -4,6 +4,7 @@
 #include "core/global.h"
 #include "core/layouts.h"
 
+#include <QDir>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -38,6 +39,11 @@ AccountsFixture::~AccountsFixture()
 {
     SetSoundObserver({});
     CloseAllSlots();
+}
+
+QStringList AccountsFixture::FilesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
 }
 
 int AccountsFixture::Asterisks() const

@@ -35,8 +35,12 @@ public:
     QString ClientFile(const QString& name) const { return home.ClientsPath() + name + ".dat"; }
     QString StaffFile(const QString& name) const { return home.StaffPath() + name + ".dat"; }
     QString TotalFile() const { return home.DataPath() + "Tot.dat"; }
+    // Every file in the folder, hidden ones included: what a panel left behind.
+    QStringList ClientFiles() const { return FilesIn(home.ClientsPath()); }
+    QStringList StaffFiles() const { return FilesIn(home.StaffPath()); }
 
     int Asterisks() const;
+    static QStringList FilesIn(const QString& folder);
 
     // Opens the pick list with a release on the Select button, hands it to
     // `answer`, and returns once it has closed. False when it never opened.

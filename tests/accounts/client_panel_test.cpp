@@ -28,11 +28,6 @@ QByteArray AcmeAccount()
          + *EncodeChargeRecord({QStringLiteral("Design"), Money::FromWhole(10), Cents(1250)});
 }
 
-QStringList ClientFiles(const AccountsFixture& f)
-{
-    return QDir(f.home.ClientsPath()).entryList(QDir::Files | QDir::Hidden | QDir::System);
-}
-
 } // namespace
 
 class ClientPanelTest : public QObject {
@@ -249,14 +244,14 @@ private slots:
             AcceptNextMessage(&seen);
         PressRelease(panel->ClientAdd);
         if (added) {
-            QCOMPARE(ClientFiles(f), QStringList{name + ".dat"});
+            QCOMPARE(f.ClientFiles(), QStringList{name + ".dat"});
             QCOMPARE(FileBytes(f.ClientFile(name)), MoneyBytes(0));
             QCOMPARE(panel->ClientNameBox->text(), QString());
             QCOMPARE(f.Asterisks(), 0);
         } else {
             QCOMPARE(seen.count, 1);
             QVERIFY(!seen.text.isEmpty());
-            QCOMPARE(ClientFiles(f), QStringList{});
+            QCOMPARE(f.ClientFiles(), QStringList{});
             QCOMPARE(QDir(f.home.DataPath()).entryList(QDir::Files | QDir::Hidden),
                      QStringList{"Tot.dat"});
             QCOMPARE(panel->ClientNameBox->text(), name);

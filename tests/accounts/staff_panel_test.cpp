@@ -22,11 +22,6 @@ const QString kNoRate = QStringLiteral(" Please enter the charge rate. ");
 const QString kZeroRate =
     QStringLiteral("Charge rate is zero or contains characters other than numbers!.");
 
-QStringList StaffFiles(const AccountsFixture& f)
-{
-    return QDir(f.home.StaffPath()).entryList(QDir::Files | QDir::Hidden | QDir::System);
-}
-
 } // namespace
 
 class StaffPanelTest : public QObject {
@@ -243,7 +238,7 @@ private slots:
         QCOMPARE(seen.text, message);
         QCOMPARE(f.Asterisks(), asterisks);
         QCOMPARE(f.edit.focusWidget()->objectName(), focus);
-        QCOMPARE(StaffFiles(f), QStringList{"Legal.dat"});
+        QCOMPARE(f.StaffFiles(), QStringList{"Legal.dat"});
         QCOMPARE(FileBytes(f.StaffFile("Legal")), MoneyBytes(9000));
         QCOMPARE(panel->StaffNameBox->text(), name);
         QCOMPARE(panel->StaffCostBox->text(), rate);
@@ -307,7 +302,7 @@ private slots:
         QCOMPARE(Global::CurrentRate, Money{});
         QCOMPARE(f.Entry()->InStaff->text(), QStringLiteral("Design"));
         QCOMPARE(f.Asterisks(), 0);
-        QCOMPARE(StaffFiles(f), QStringList{"Design.dat"});
+        QCOMPARE(f.StaffFiles(), QStringList{"Design.dat"});
     }
 
     void changeRefusesARateTooLarge()
@@ -366,7 +361,7 @@ private slots:
         PressRelease(panel->StaffDelete);
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
         QCOMPARE(f.cues.size(), std::size_t(0));
-        QCOMPARE(StaffFiles(f), QStringList{"Legal.dat"});
+        QCOMPARE(f.StaffFiles(), QStringList{"Legal.dat"});
         QCOMPARE(panel->StaffSelect->text(), QStringLiteral("Select"));
         QCOMPARE(panel->StaffNameBox->text(), QString());
         QCOMPARE(panel->StaffCostBox->text(), QString());
