@@ -4,8 +4,8 @@
 #include "core/global.h"
 #include "core/layouts.h"
 
-#include <QDir>
 #include <QApplication>
+#include <QDir>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <algorithm>
