@@ -66,14 +66,7 @@ private slots:
         QVERIFY(widget);
         QCOMPARE(widget->geometry(), place);
         QCOMPARE(widget->isEnabled(), enabled);
-        QString text;
-        if (auto* label = qobject_cast<QLabel*>(widget))
-            text = label->text();
-        else if (auto* button = qobject_cast<QAbstractButton*>(widget))
-            text = button->text();
-        else if (auto* box = qobject_cast<QLineEdit*>(widget))
-            text = box->text();
-        QCOMPARE(text, caption);
+        QCOMPARE(ControlText(widget), caption);
     }
 
     void controlSettings()

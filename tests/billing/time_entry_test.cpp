@@ -176,10 +176,7 @@ private slots:
         auto* widget = panel->findChild<QWidget*>(name);
         QVERIFY(widget);
         QCOMPARE(widget->geometry(), PixelsOfTwips(twips));
-        if (auto* label = qobject_cast<QLabel*>(widget))
-            QCOMPARE(label->text(), caption);
-        else if (auto* button = qobject_cast<QAbstractButton*>(widget))
-            QCOMPARE(button->text(), caption);
+        QCOMPARE(ControlText(widget), caption);
     }
 
     void hoursBoxLeadsTheTabOrder()

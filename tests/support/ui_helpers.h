@@ -64,6 +64,10 @@ inline QRect PixelsOfTwips(const QRect& twips)
     return PixelsOfTwips(twips.x(), twips.y(), twips.width(), twips.height());
 }
 
+// The caption or text a control shows: a label's or button's caption, a text
+// box's text; empty for anything else.
+QString ControlText(const QWidget* widget);
+
 // Whole content of a file; empty when it cannot be read.
 QByteArray FileBytes(const QString& path);
 void WriteFileBytes(const QString& path, const QByteArray& bytes);
