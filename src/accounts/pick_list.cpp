@@ -29,10 +29,8 @@ QStringList PickListNames(const QStringList& fileNames)
         if (fileName.size() > kSuffixLength)
             names.append(fileName.left(fileName.size() - kSuffixLength));
     }
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        const int folded = a.compare(b, Qt::CaseInsensitive);
-        return folded != 0 ? folded < 0 : a < b;
-    });
+    // Cutting the suffix can change the order ("Ab.dat" < "A.dat" but "A" < "Ab").
+    std::sort(names.begin(), names.end(), FolderOrderLess);
     return names;
 }
 

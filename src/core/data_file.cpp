@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -204,6 +205,35 @@ void SetAccessRefusedHandler(std::function<void(const QString&)> handler)
     RefusedHandler() = std::move(handler);
 }
 
+namespace {
+
+// A name the file system holds as bytes that are not UTF-8 cannot be turned
+// into a QString and back to the same bytes: opening it by its decoded name
+// would reach another file, so such entries are not listed at all.
+bool DecodesLosslessly(const char* bytes, const QString& decoded)
+{
+    return QFile::encodeName(decoded) == QByteArray(bytes);
+}
+
+bool IsRegularEntry(DIR* dir, const dirent* entry)
+{
+    if (entry->d_type == DT_REG)
+        return true;
+    if (entry->d_type != DT_UNKNOWN)
+        return false;
+    struct stat info {};
+    return ::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0
+        && S_ISREG(info.st_mode);
+}
+
+} // namespace
+
+bool FolderOrderLess(const QString& a, const QString& b)
+{
+    const int folded = a.compare(b, Qt::CaseInsensitive);
+    return folded != 0 ? folded < 0 : a < b;
+}
+
 QStringList ListDataFolder(const QString& folder)
 {
     QStringList names;
@@ -212,15 +242,14 @@ QStringList ListDataFolder(const QString& folder)
     if (!dir)
         return names;
     while (const dirent* entry = ::readdir(dir)) {
-        const QString name = QFile::decodeName(entry->d_name);
-        if (IsHiddenName(name))
+        if (entry->d_name[0] == '.' || !IsRegularEntry(dir, entry))
             continue;
-        struct stat info {};
-        if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0
-            && S_ISREG(info.st_mode))
+        const QString name = QFile::decodeName(entry->d_name);
+        if (DecodesLosslessly(entry->d_name, name))
             names.append(name);
     }
     ::closedir(dir);
+    std::sort(names.begin(), names.end(), FolderOrderLess);
     return names;
 }
 

@@ -79,8 +79,14 @@ QString LockMessageText();
 void SetAccessRefusedHandler(std::function<void(const QString& message)> handler);
 
 // Regular, non-hidden files of a folder by file name (hidden files are those
-// whose name starts with '.'; links, folders and devices are not listed).
+// whose name starts with '.'; links, folders, devices and names that are not
+// valid UTF-8 are not listed), in folder order. This one listing serves the
+// pick lists, the itemized listings, printing and recalculation, so that they
+// all see the same files in the same order.
 QStringList ListDataFolder(const QString& folder);
+
+// Folder order: names compared without regard to letter case, ties in exact order.
+bool FolderOrderLess(const QString& a, const QString& b);
 
 // Whether the folder holds a regular, non-hidden file of that name.
 bool DataFileExists(const QString& folder, const QString& fileName);

@@ -5,6 +5,7 @@
 #include "core/money.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace Global {
 
@@ -23,6 +24,23 @@ inline QString CurrentClient;
 inline Money CurrentClientBill;
 inline QString CurrentStaff;
 inline Money CurrentRate;
+
+// File names (name and extension) from one folder listing. Element 0 is always
+// there and always empty; the names stand from element 1 on, in folder order.
+// A listing of charge rates or client totals fills it and leaves it filled while
+// the listing window is open, so that printing goes through the same files;
+// recalculation fills it while it runs. The modal listing window keeps the two
+// uses apart.
+inline QStringList FileList{QString()};
+// Which listing the listing window holds: 0 client charges, 1 charge rates,
+// 2 client totals. Set by every listing, never reset; printing reads it.
+inline qint16 ListKind = 0;
+
+// Back to the one empty element.
+inline void EmptyFileList()
+{
+    FileList = QStringList{QString()};
+}
 
 } // namespace Global
 

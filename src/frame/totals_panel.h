@@ -9,4 +9,6 @@ public:
 
     QLabel* Label7 = nullptr;
     QLabel* Total = nullptr;
+    ReleaseButton* Itemize2 = nullptr; // Itemize(2): the client totals listing
+    ReleaseButton* ReCalc = nullptr;   // Recalculate
 };

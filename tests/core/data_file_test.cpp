@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -166,9 +167,18 @@ private slots:
         WriteAll(base + QStringLiteral(".hidden.dat"), QByteArray(8, '\0'));
         QDir(base).mkdir(QStringLiteral("sub.dat"));
         QFile::link(base + QStringLiteral("Acme Ltd.dat"), base + QStringLiteral("link.dat"));
-        QStringList names = ListDataFolder(base);
-        names.sort();
-        QCOMPARE(names, (QStringList{QStringLiteral("Acme Ltd.dat"), QStringLiteral("notes.txt")}));
+        // Bytes that are not UTF-8 would decode to another name.
+        const QByteArray undecodable = QFile::encodeName(base) + "B\xe9" "d.dat";
+        const int fd = ::open(undecodable.constData(), O_WRONLY | O_CREAT, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+        for (const char* name : {"beta.dat", "Beta.dat", "ALPHA.dat", "b.dat"})
+            WriteAll(base + QLatin1String(name), QByteArray(8, '\0'));
+        // Letter case ignored, ties in exact order, as every listing shows them.
+        QCOMPARE(ListDataFolder(base),
+                 (QStringList{QStringLiteral("Acme Ltd.dat"), QStringLiteral("ALPHA.dat"),
+                              QStringLiteral("b.dat"), QStringLiteral("Beta.dat"),
+                              QStringLiteral("beta.dat"), QStringLiteral("notes.txt")}));
         QVERIFY(DataFileExists(base, QStringLiteral("Acme Ltd.dat")));
         QVERIFY(!DataFileExists(base, QStringLiteral(".hidden.dat")));
         QVERIFY(!DataFileExists(base, QStringLiteral("sub.dat")));
