@@ -93,6 +93,11 @@ QString DataNameRefusal(DataNameProblem problem)
 
 void ReplaceDataFile(const QString& path, Money value)
 {
+    ReplaceDataFileContent(path, EncodeMoney(value));
+}
+
+void ReplaceDataFileContent(const QString& path, const QByteArray& content)
+{
     const int slash = path.lastIndexOf(QLatin1Char('/'));
     const QString folder = path.left(slash + 1);
     const QByteArray temporary = QFile::encodeName(folder + kReplacementName);
@@ -106,7 +111,7 @@ void ReplaceDataFile(const QString& path, Money value)
     const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
         throw DataFileError(DataFileError::Action::Write, path, errno);
-    int error = WriteAll(fd, EncodeMoney(value));
+    int error = WriteAll(fd, content);
     // The bytes must be on disk before the new file takes the old one's place.
     if (error == 0 && ::fsync(fd) != 0)
         error = errno;

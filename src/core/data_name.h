@@ -6,6 +6,7 @@
 
 #include "core/money.h"
 
+#include <QByteArray>
 #include <QString>
 
 enum class DataNameProblem {
@@ -43,3 +44,5 @@ QString DataNameRefusal(DataNameProblem problem);
 // when it is missing. Throws DataFileError naming `path`; the old file is then
 // untouched.
 void ReplaceDataFile(const QString& path, Money value);
+// The same for any content: the file holds either its old bytes or `content`.
+void ReplaceDataFileContent(const QString& path, const QByteArray& content);
