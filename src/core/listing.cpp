@@ -1,0 +1,173 @@
+#include "core/listing.h"
+
+#include "core/ansi_text.h"
+#include "core/data_file.h"
+#include "core/global.h"
+#include "core/layouts.h"
+
+namespace {
+
+const QString kLineEnd = QStringLiteral("\r\n");
+const QString kTotalWord = QStringLiteral("Total  ");
+
+// Records read from an account file at a time: whole records, about 64 KiB.
+constexpr qint64 kRecordsPerRead = 1000;
+
+// Characters that would break a listing line or move its columns.
+bool BreaksLine(QChar ch)
+{
+    switch (ch.category()) {
+    case QChar::Other_Control:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString OneLine(QString text)
+{
+    for (QChar& ch : text) {
+        if (BreaksLine(ch))
+            ch = QLatin1Char(' ');
+    }
+    return text;
+}
+
+// Closes slot 1 when the reader leaves, also by an exception.
+struct SlotCloser {
+    ~SlotCloser() { CloseAllSlots(); }
+};
+
+} // namespace
+
+QString ListingItemLine(const QString& name, Money amount)
+{
+    const QString money = FormatMoney(amount);
+    const qsizetype point = money.indexOf(QLatin1Char('.')) + 1;
+    // FormatMoney is at most 20 characters with the point at 17 or less, so the
+    // gap is never negative.
+    const qsizetype gap = kListingPointColumn - kListingNameChars - point;
+    QString field = OneLine(name).leftJustified(kListingNameChars, QLatin1Char(' '), true);
+    // A cut between the two halves of a surrogate pair would leave half a character.
+    if (field.back().isHighSurrogate())
+        field.back() = QLatin1Char(' ');
+    return field + QString(gap, QLatin1Char(' ')) + money;
+}
+
+QString ListingTotalLine(Money total)
+{
+    const QString tail = kTotalWord + FormatMoney(total);
+    return tail.rightJustified(kListingLineChars, QLatin1Char(' '));
+}
+
+QString ListingHeading(const QString& clientName)
+{
+    return OneLine(clientName) + kLineEnd + kLineEnd;
+}
+
+std::optional<QString> ListingDisplayName(const QString& fileName)
+{
+    if (fileName.size() <= kListingSuffixChars)
+        return std::nullopt;
+    return fileName.left(fileName.size() - kListingSuffixChars);
+}
+
+qint64 ReadClientCharges(const QString& accountFilePath, const ListingItemSink& onItem)
+{
+    OpenDataFile(accountFilePath);
+    SlotCloser closer;
+    DataSlot& slot = Slot(1);
+    const qint64 length = slot.Length();
+    slot.Seek(kClientHeaderBytes);
+    qint64 count = 0;
+    while (length - slot.Position() >= kRecordBytes) {
+        const qint64 records = std::min(kRecordsPerRead, (length - slot.Position()) / kRecordBytes);
+        const QByteArray bytes = slot.Read(records * kRecordBytes);
+        // A file cut short since its length was taken lists what is whole.
+        const qsizetype whole = bytes.size() / kRecordBytes;
+        for (qsizetype i = 0; i < whole; ++i) {
+            const qsizetype at = i * kRecordBytes;
+            onItem(ListingItem{FromAnsi(bytes.mid(at, kRecordNameBytes)),
+                               DecodeMoney(bytes, static_cast<int>(at + kRecordNameBytes
+                                                                   + kMoneyBytes))});
+            ++count;
+        }
+        if (whole < records)
+            break;
+    }
+    return count;
+}
+
+qint64 ReadFolderAmounts(const QString& folder, const QStringList& fileList,
+                         const ListingItemSink& onItem)
+{
+    qint64 count = 0;
+    for (const QString& fileName : fileList) {
+        const std::optional<QString> name = ListingDisplayName(fileName);
+        if (!name)
+            continue;
+        Money amount;
+        {
+            OpenDataFile(folder + fileName);
+            SlotCloser closer;
+            amount = Slot(1).ReadMoney();
+        }
+        onItem(ListingItem{*name, amount});
+        ++count;
+    }
+    return count;
+}
+
+QStringList FileListOf(const QString& folder)
+{
+    return QStringList{QString()} + ListDataFolder(folder);
+}
+
+ListingSource CurrentListingSource(qint16 kind)
+{
+    ListingSource source;
+    source.kind = kind;
+    switch (kind) {
+    case 0:
+        source.clientName = Global::CurrentClient;
+        source.accountFile = Global::ClientsPath + Global::CurrentClient + QStringLiteral(".dat");
+        source.total = Global::CurrentClientBill;
+        break;
+    case 1:
+        source.folder = Global::StaffPath;
+        source.fileList = Global::FileList;
+        break;
+    default:
+        source.folder = Global::ClientsPath;
+        source.fileList = Global::FileList;
+        source.total = Global::TotalOutstanding;
+        break;
+    }
+    return source;
+}
+
+qint64 BuildListing(const ListingSource& source, const std::function<void(const QString&)>& append)
+{
+    const ListingItemSink onItem = [&append](const ListingItem& item) {
+        append(ListingItemLine(item.name, item.amount) + kLineEnd);
+    };
+    qint64 count = 0;
+    if (source.kind == 0) {
+        append(ListingHeading(source.clientName));
+        count = ReadClientCharges(source.accountFile, onItem);
+    } else {
+        count = ReadFolderAmounts(source.folder, source.fileList, onItem);
+    }
+    if (source.total)
+        append(ListingTotalLine(*source.total));
+    return count;
+}
+
+QString ListingText(const ListingSource& source)
+{
+    QString text;
+    BuildListing(source, [&text](const QString& piece) { text += piece; });
+    return text;
+}
