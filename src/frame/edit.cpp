@@ -8,6 +8,7 @@
 #include "frame/link_panel.h"
 #include "frame/totals_panel.h"
 #include "help/help_panel.h"
+#include "listings/itemize.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -42,6 +43,8 @@ Edit::Edit(QWidget* parent)
     Holdfocus->setObjectName(QStringLiteral("Holdfocus"));
     Holdfocus->setGeometry(TwipsRect(8208, 6732, 516, 264));
     Holdfocus->setFocusPolicy(Qt::StrongFocus);
+
+    ConnectItemize(*this);
 }
 
 Edit::~Edit()

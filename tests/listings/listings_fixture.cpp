@@ -1,6 +1,17 @@
 #include "listings_fixture.h"
 
+#include "accounts/client_panel.h"
+#include "accounts/staff_panel.h"
+#include "core/data_file.h"
+#include "core/global.h"
 #include "core/layouts.h"
+#include "frame/edit.h"
+#include "frame/release_button.h"
+#include "frame/totals_panel.h"
+#include "listings/lister.h"
+
+#include <QPushButton>
+#include <QtTest>
 
 Money Cents(qint64 cents)
 {
@@ -27,4 +38,53 @@ void WriteWorkedExampleFiles(const TempDataHome& home)
     WriteFileBytes(home.ClientsPath() + "Acme Ltd.dat", MoneyBytes(123450));
     WriteFileBytes(home.StaffPath() + "Office.dat", MoneyBytes(6000));
     WriteFileBytes(home.StaffPath() + "J Brown.dat", MoneyBytes(3550));
+}
+
+ListingsFixture::ListingsFixture()
+{
+    Global::TotalOutstanding = Money{};
+    Global::CurrentClient.clear();
+    Global::CurrentClientBill = Money{};
+    Global::EmptyFileList();
+    Global::ListKind = 0;
+    WriteFileBytes(home.DataPath() + "Tot.dat", MoneyBytes(0));
+    edit = new Edit;
+    edit->show();
+    edit->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(edit));
+}
+
+ListingsFixture::~ListingsFixture()
+{
+    delete edit;
+    CloseAllSlots();
+    Global::EmptyFileList();
+}
+
+QWidget* ListingsFixture::ItemizeButton(int index) const
+{
+    switch (index) {
+    case 0: return edit->ClientFrame->Itemize0;
+    case 1: return edit->StaffFrame->Itemize1;
+    default: return edit->TotalFrame->Itemize2;
+    }
+}
+
+bool ListingsFixture::WithListing(int index, const std::function<void(Lister*)>& inspect,
+                                  Qt::MouseButton button)
+{
+    bool opened = false;
+    AnswerNextModal([&](QWidget* modal) {
+        auto* lister = qobject_cast<Lister*>(modal);
+        if (!lister) {
+            modal->close();
+            return;
+        }
+        opened = true;
+        inspect(lister);
+        if (lister->isVisible())
+            lister->Close->click();
+    });
+    PressRelease(ItemizeButton(index), button);
+    return opened;
 }
