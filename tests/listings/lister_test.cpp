@@ -18,6 +18,7 @@
 #include <QClipboard>
 #include <QFontInfo>
 #include <QInputMethodEvent>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -84,6 +85,27 @@ QWidgetList TabOrder(QWidget* first)
 class ListerTest : public QObject {
     Q_OBJECT
 private slots:
+    void totalsPanelButtons_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("place");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("Itemize(2)") << "Itemize2" << PixelsOfTwips(108, 972, 1776, 300) << "Itemize";
+        QTest::newRow("ReCalc") << "ReCalc" << PixelsOfTwips(108, 1440, 1776, 300) << "Recalculate";
+    }
+    void totalsPanelButtons()
+    {
+        QFETCH(QString, name);
+        QFETCH(QRect, place);
+        QFETCH(QString, caption);
+        ListingsFixture f;
+        auto* button = f.edit->findChild<QWidget*>("TotalFrame")->findChild<ReleaseButton*>(name);
+        QVERIFY(button);
+        QCOMPARE(button->geometry(), place);
+        QCOMPARE(button->text(), caption);
+        QVERIFY(button->isEnabled());
+    }
+
     void windowLayout()
     {
         ListingsFixture f;
@@ -362,19 +384,53 @@ private slots:
         }));
     }
 
-    // The edit menu stays, and what it does is not undone: a box emptied
-    // through it stays empty.
-    void editMenuStillWorks()
+    // The mouse works as in any text box: dragging selects, the scroll bar
+    // moves the view, the right button opens the edit menu, and what the menu
+    // does is not undone (a box emptied through it stays empty).
+    void mouseAndEditMenuStillWork()
     {
         ListingsFixture f;
-        WriteWorkedExampleFiles(f.home);
-        QVERIFY(f.WithListing(1, [](Lister* lister) {
+        for (int i = 0; i < 60; ++i)
+            WriteFileBytes(f.home.ClientsPath() + QStringLiteral("Client %1.dat").arg(i, 2, 10, QChar('0')),
+                           MoneyBytes(i));
+        QApplication::clipboard()->setText(QStringLiteral("pasted"));
+        QVERIFY(f.WithListing(2, [](Lister* lister) {
             QPlainTextEdit* box = lister->Text1;
-            QVERIFY(box->contextMenuPolicy() == Qt::DefaultContextMenu);
+            QWidget* view = box->viewport();
+            const QString before = box->toPlainText();
+
+            QScrollBar* bar = box->verticalScrollBar();
+            QVERIFY(box->cursorForPosition(QPoint(0, 0)).blockNumber() > 0);
+            bar->setValue(bar->minimum());
+            QCOMPARE(box->cursorForPosition(QPoint(0, 0)).blockNumber(), 0);
+            const QRect first = box->cursorRect(QTextCursor(box->document()));
+            QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, first.center());
+            QTest::mouseMove(view, first.center() + QPoint(80, 0));
+            QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, first.center() + QPoint(80, 0));
+            QVERIFY(box->textCursor().hasSelection());
+            QVERIFY(box->textCursor().selectedText().startsWith(QStringLiteral("Client 00")));
+
+            QContextMenuEvent context(QContextMenuEvent::Mouse, first.center(),
+                                      view->mapToGlobal(first.center()));
+            QApplication::sendEvent(view, &context);
+            QStringList menu;
+            auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(popup);
+            for (const QAction* action : popup->actions()) {
+                if (action->isEnabled() && !action->isSeparator())
+                    menu.append(action->text().remove('&').section('\t', 0, 0));
+            }
+            popup->close();
+            QVERIFY2(menu.contains("Cut") && menu.contains("Paste") && menu.contains("Select All"),
+                     qPrintable(menu.join(", ")));
+            QCOMPARE(box->toPlainText(), before);
+
             box->selectAll();
             box->cut();
             QVERIFY(box->toPlainText().isEmpty());
-            QCOMPARE(QApplication::clipboard()->text().count('\n'), 2);
+            QCOMPARE(QApplication::clipboard()->text(), before);
+            QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+            QVERIFY(box->toPlainText().isEmpty());
         }));
     }
 
