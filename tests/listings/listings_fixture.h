@@ -32,7 +32,7 @@ public:
     ~ListingsFixture();
 
     QWidget* ItemizeButton(int index) const;
-    // Releases `button` on the Itemize button of `index`; while the listing
+    // Presses and releases the mouse `button` on Itemize(index); while the listing
     // window is modal, hands it to `inspect`, then closes it by Close unless
     // `inspect` closed it. False when no listing window became modal.
     bool WithListing(int index, const std::function<void(Lister*)>& inspect,
