@@ -8,6 +8,7 @@
 #include "frame/link_panel.h"
 #include "frame/totals_panel.h"
 #include "help/help_panel.h"
+#include "help/hover_help.h"
 #include "listings/itemize.h"
 
 #include <QCloseEvent>
@@ -45,6 +46,7 @@ Edit::Edit(QWidget* parent)
     Holdfocus->setFocusPolicy(Qt::StrongFocus);
 
     ConnectItemize(*this);
+    WireQuickHelp(this, Helpframe);
 }
 
 Edit::~Edit()
