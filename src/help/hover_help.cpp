@@ -21,6 +21,8 @@ public:
     {
         const QList<QWidget*> controls = mainWindow->findChildren<QWidget*>();
         for (QWidget* control : controls) {
+            if (control->window() != mainWindow)
+                continue; // a window of its own, such as a dialog kept for later
             // Without tracking, a move with no button held never reaches the
             // control, nor its panel after the control has passed it on.
             control->setMouseTracking(true);
