@@ -2,6 +2,7 @@
 
 #include "accounts/client_panel.h"
 #include "accounts/staff_panel.h"
+#include "billing/recalculate.h"
 #include "billing/time_entry_panel.h"
 #include "frame/controls.h"
 #include "frame/icon.h"
@@ -46,6 +47,7 @@ Edit::Edit(QWidget* parent)
     Holdfocus->setFocusPolicy(Qt::StrongFocus);
 
     ConnectItemize(*this);
+    ConnectRecalculate(*this);
     WireQuickHelp(this, Helpframe);
 }
 

@@ -4,6 +4,7 @@
 #include "core/data_file.h"
 #include "core/global.h"
 #include "core/layouts.h"
+#include "core/recalculation.h"
 #include "frame/edit.h"
 #include "frame/message_box.h"
 #include "frame/registered_window.h"
@@ -71,6 +72,7 @@ Edit* Main()
         return nullptr;
 
     try {
+        RepairInterruptedRecalculation(Global::DataPath, Global::ClientsPath);
         LoadTotal();
     } catch (const DataFileError& error) {
         // Without its data folder the program has nothing to work on.

@@ -1,0 +1,101 @@
+#include "billing/recalculate.h"
+
+#include "accounts/client_panel.h"
+#include "billing/time_entry_panel.h"
+#include "billing/wait_window.h"
+#include "core/data_file.h"
+#include "core/global.h"
+#include "core/recalculation.h"
+#include "frame/edit.h"
+#include "frame/message_box.h"
+#include "frame/release_button.h"
+#include "frame/save_total.h"
+#include "frame/totals_panel.h"
+#include "platform/ticks.h"
+
+#include <QApplication>
+
+namespace {
+
+std::function<void(QWidget*)>& WaitObserver()
+{
+    static std::function<void(QWidget*)> observer;
+    return observer;
+}
+
+// The wait cursor over every window of the program for as long as it lives.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// Writes the total and lifts the marker; the sentence to show when it fails.
+QString SaveRecalculatedTotal(Edit& edit, const Recalculation& result)
+{
+    try {
+        if (result.total) {
+            Global::TotalOutstanding = *result.total;
+            SaveTotal();
+        } else if (result.partlyApplied) {
+            // No total to write: the marker stays, so that the next start
+            // makes Tot.dat agree with the headers.
+            return QString();
+        }
+        EndRecalculation(Global::DataPath);
+    } catch (const DataFileError& error) {
+        CloseAllSlots();
+        // The headers stand as recalculated; the next start mends Tot.dat.
+        edit.TotalFrame->Total->setText(FormatMoney(Global::TotalOutstanding));
+        return error.UserMessage();
+    }
+    return QString();
+}
+
+} // namespace
+
+void SetWaitObserver(std::function<void(QWidget*)> observer)
+{
+    WaitObserver() = std::move(observer);
+}
+
+void ReCalc_MouseUp(Edit& edit)
+{
+    edit.Picture1->InHrs->setFocus();
+    QString totalFailure;
+    Recalculation result;
+    {
+        WaitCursor cursor;
+        Wait wait(&edit);
+        wait.PlaceOver(edit);
+        wait.ShowPainted();
+        if (WaitObserver())
+            WaitObserver()(&wait);
+        Pause(1000);
+
+        Global::EmptyFileList();
+        Global::FileList += ListDataFolder(Global::ClientsPath);
+        result = RecalculateBills(
+            RecalculationFolders{Global::DataPath, Global::ClientsPath, Global::StaffPath},
+            Global::FileList.mid(1), edit.ClientFrame->ClientNameBox->text());
+        if (result.clientNameBill) {
+            Global::CurrentClientBill = *result.clientNameBill;
+            edit.ClientFrame->ClientBill->setText(FormatMoney(Global::CurrentClientBill));
+        }
+        totalFailure = SaveRecalculatedTotal(edit, result);
+        wait.close();
+    }
+    Global::EmptyFileList();
+    if (result.Failed())
+        ShowMessage(result.failure, QMessageBox::Warning);
+    if (!totalFailure.isEmpty())
+        ShowMessage(totalFailure, QMessageBox::Warning);
+}
+
+void ConnectRecalculate(Edit& edit)
+{
+    QObject::connect(edit.TotalFrame->ReCalc, &ReleaseButton::Released, &edit,
+                     [&edit] { ReCalc_MouseUp(edit); });
+}
