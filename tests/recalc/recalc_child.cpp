@@ -1,7 +1,8 @@
 // Recalculates the office in the data folder given as its argument again and
 // again, switching the rates between their two versions before each run, and
 // says "round N" after each complete run (Tot.dat written, marker lifted).
-// The kill test stops it with SIGKILL somewhere in the middle.
+// The kill test stops it with SIGKILL somewhere in the middle. With "once" as
+// its second argument it runs once with the rates as they are.
 
 #include "core/data_file.h"
 #include "core/recalculation.h"
@@ -15,8 +16,10 @@ int main(int argc, char** argv)
     if (argc < 2)
         return 2;
     const Office office{QString::fromLocal8Bit(argv[1])};
+    const bool once = argc > 2 && QByteArray(argv[2]) == "once";
     for (int round = 0;; ++round) {
-        WriteBusyRates(office, round % 2);
+        if (!once)
+            WriteBusyRates(office, round % 2);
         const Recalculation result = RecalculateBills(
             {office.data, office.clients(), office.staff()}, ListDataFolder(office.clients()),
             QString());
@@ -30,5 +33,7 @@ int main(int argc, char** argv)
         EndRecalculation(office.data);
         std::printf("round %d\n", round);
         std::fflush(stdout);
+        if (once)
+            return 0;
     }
 }

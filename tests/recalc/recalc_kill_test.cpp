@@ -1,6 +1,7 @@
-// A recalculation killed part-way, in a real process: every account file holds
-// one whole version, and the next start of the program brings Tot.dat in line
-// with the headers and clears what the run left.
+// A recalculation stopped part-way in a real process, by a kill or by an
+// account file the user may not open (the lock message ends the program):
+// every account file holds one whole version, and the next start of the
+// program brings Tot.dat in line with the headers and clears what the run left.
 
 #include "core/data_file.h"
 #include "core/global.h"
@@ -21,6 +22,8 @@
 
 #include <csignal>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -87,6 +90,51 @@ private slots:
         QCOMPARE(edit->TotalFrame->Total->text(), FormatMoney(*sum));
         QVERIFY(!QFile::exists(office.data + kRecalculationMarker));
         QCOMPARE(QDir(office.clients()).entryList(QDir::Files | QDir::Hidden).size(), kClients);
+    }
+
+    void refusedAccountEndsTheProgram()
+    {
+        if (::geteuid() != 0)
+            QSKIP("a file the user may not open needs another owner: run as root");
+        QTemporaryDir dir;
+        const Office office{dir.path() + QStringLiteral("/data/")};
+        QVERIFY(QDir().mkpath(office.clients()) && QDir().mkpath(office.staff()));
+        MakeBusyOffice(office, 5, 10);
+        WriteBusyRates(office, 1);
+        WriteFileBytes(office.data + QStringLiteral("Tot.dat"), RateBytes(0));
+        QMap<QString, QByteArray> before;
+        for (const QString& name : ListDataFolder(office.clients()))
+            before.insert(name, office.ClientBytes(name));
+        // The unprivileged user owns everything but the third account file.
+        const QByteArray root = QFile::encodeName(dir.path());
+        ::chmod(root.constData(), 0755);
+        for (const QString& path : {office.data, office.clients(), office.staff()}) {
+            QVERIFY(::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0);
+            for (const QString& name : QDir(path).entryList(QDir::Files)) {
+                if (name != QLatin1String("Client 0002.dat"))
+                    QVERIFY(::chown(QFile::encodeName(path + name).constData(), 65534, 65534) == 0);
+            }
+        }
+
+        QProcess child;
+        child.start(QStringLiteral("setpriv"),
+                    {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                     QStringLiteral("--clear-groups"), QStringLiteral(RECALC_CHILD), office.data,
+                     QStringLiteral("once")});
+        QVERIFY(child.waitForFinished(20000));
+        QVERIFY(child.exitCode() != 0);
+        QVERIFY2(child.readAllStandardError().contains(
+                     "Error - One of the program's data files cannot be opened !"),
+                 "no lock message");
+        QVERIFY(child.readAllStandardOutput().isEmpty());
+        for (const QString& name : before.keys())
+            QCOMPARE(office.ClientBytes(name), before.value(name));
+        QVERIFY(QFile::exists(office.data + kRecalculationMarker));
+
+        QVERIFY(RepairInterruptedRecalculation(office.data, office.clients()));
+        QCOMPARE(QDir(office.clients()).entryList(QDir::Files | QDir::Hidden).size(), 5);
+        QCOMPARE(FileBytes(office.data + QStringLiteral("Tot.dat")), Account(5 * 10 * 100));
+        QVERIFY(!QFile::exists(office.data + kRecalculationMarker));
     }
 };
 
