@@ -4,6 +4,7 @@
 #include "frame/controls.h"
 #include "frame/icon.h"
 #include "frame/release_button.h"
+#include "listings/print_listing.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -126,7 +127,12 @@ void Lister::ShowEnd()
 
 void Lister::PrintListing()
 {
-    // Printing the listing again from its files (see ListingSource) goes here.
+    Holdfocus->setFocus();
+    // An empty box, whether the listing was empty or the user emptied it
+    // through the edit menu, prints nothing: no job, not even an empty page.
+    if (Text1->document()->isEmpty())
+        return;
+    PrintCurrentListing(this);
 }
 
 void Lister::done(int result)

@@ -1,0 +1,135 @@
+#include "listings/print_listing.h"
+
+#include "core/global.h"
+#include "core/layouts.h"
+#include "frame/guarded.h"
+#include "frame/message_box.h"
+#include "listings/print_progress.h"
+#include "listings/print_spooler.h"
+
+#include <QFileInfo>
+#include <QPrinter>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString kNothingPrinted = QStringLiteral("\r\n\r\nNothing was printed.");
+
+// A reason from the printing service, without a closing full stop of its own.
+QString Reason(QString reason)
+{
+    reason = reason.trimmed();
+    while (reason.endsWith(QLatin1Char('.')))
+        reason.chop(1);
+    return reason;
+}
+
+// How many items the source will give, as far as can be known before reading:
+// for the page count of the progress dialog only.
+qint64 ExpectedItems(const ListingSource& source)
+{
+    if (source.kind == 0) {
+        const qint64 length = QFileInfo(source.accountFile).size();
+        return std::max<qint64>(0, (length - kClientHeaderBytes) / kRecordBytes);
+    }
+    qint64 count = 0;
+    for (const QString& fileName : source.fileList) {
+        if (ListingDisplayName(fileName))
+            ++count;
+    }
+    return count;
+}
+
+QString JobTitle()
+{
+    return kMessageTitle.trimmed();
+}
+
+} // namespace
+
+PrintedListing PrintedListingOf(const ListingSource& source)
+{
+    PrintedListing listing;
+    if (source.kind == 0) {
+        listing.heading = source.clientName;
+        listing.readItems = [path = source.accountFile](const ListingItemSink& sink) {
+            return ReadClientCharges(path, sink);
+        };
+    } else {
+        listing.readItems = [folder = source.folder,
+                             names = source.fileList](const ListingItemSink& sink) {
+            return ReadFolderAmounts(folder, names, sink);
+        };
+    }
+    listing.total = source.total;
+    return listing;
+}
+
+QString NoPrinterMessage(const QString& reason)
+{
+    return QStringLiteral("There is no default printer to print on: %1.").arg(Reason(reason))
+           + kNothingPrinted;
+}
+
+QString PrinterFailedMessage(const QString& printer, const QString& reason)
+{
+    return QStringLiteral("The listing cannot be printed on the printer \"%1\": %2.")
+               .arg(printer, Reason(reason))
+           + kNothingPrinted;
+}
+
+void PrintCurrentListing(QWidget* window)
+{
+    const ListingSource source = CurrentListingSource(Global::ListKind);
+    PrintSpooler& spooler = CurrentPrintSpooler();
+
+    QString problem;
+    const std::optional<PrinterChoice> printer = spooler.DefaultPrinter(&problem);
+    if (!printer) {
+        ShowMessage(NoPrinterMessage(problem), QMessageBox::Warning);
+        return;
+    }
+
+    // The pages wait here until they are whole; the folder goes with them.
+    QTemporaryDir folder;
+    if (!folder.isValid()) {
+        ShowMessage(PrinterFailedMessage(printer->name,
+                                         QStringLiteral("no temporary folder for its pages (%1)")
+                                             .arg(folder.errorString())),
+                    QMessageBox::Warning);
+        return;
+    }
+    const QString pdfPath = folder.filePath(QStringLiteral("listing.pdf"));
+    QPrinter pages(QPrinter::HighResolution);
+    pages.setOutputFormat(QPrinter::PdfFormat);
+    pages.setOutputFileName(pdfPath);
+    pages.setPageSize(printer->pageSize);
+    pages.setDocName(JobTitle());
+    pages.setCreator(JobTitle());
+    PreparePrinter(pages);
+
+    const PrintedListing listing = PrintedListingOf(source);
+    std::optional<int> pageCount;
+    bool cancelled = false;
+    const bool read = Guarded([&] {
+        // Gone before a message about a data file is shown.
+        PrintProgress progress(window, PageCountFor(ExpectedItems(source), listing.heading.has_value(),
+                                                    listing.total.has_value(), MetricsOf(pages)));
+        pageCount = DrawListing(pages, listing, [&](int page) { return progress.OnPage(page); });
+        cancelled = progress.Cancelled();
+    });
+    if (!read || cancelled)
+        return;
+    if (!pageCount) {
+        ShowMessage(PrinterFailedMessage(printer->name,
+                                         QStringLiteral("its pages cannot be written to %1")
+                                             .arg(pdfPath)),
+                    QMessageBox::Warning);
+        return;
+    }
+    if (*pageCount == 0)
+        return;
+    QString reason;
+    if (!spooler.Send(printer->name, pdfPath, JobTitle(), &reason))
+        ShowMessage(PrinterFailedMessage(printer->name, reason), QMessageBox::Warning);
+}

@@ -1,0 +1,45 @@
+#include "listings/print_progress.h"
+
+#include "core/global.h"
+
+#include <QApplication>
+#include <QProgressDialog>
+
+PrintProgress::PrintProgress(QWidget* parent, int pageCount)
+    : parent_(parent), pageCount_(pageCount)
+{
+    clock_.start();
+}
+
+PrintProgress::~PrintProgress()
+{
+    delete dialog_;
+}
+
+bool PrintProgress::OnPage(int page)
+{
+    if (!dialog_) {
+        if (clock_.elapsed() < kQuietMs)
+            return true;
+        dialog_ = new QProgressDialog(parent_);
+        dialog_->setObjectName(QStringLiteral("PrintProgress"));
+        dialog_->setWindowTitle(kMessageTitle);
+        dialog_->setWindowModality(Qt::ApplicationModal);
+        dialog_->setAutoClose(false);
+        dialog_->setAutoReset(false);
+        dialog_->setMinimumDuration(0);
+        dialog_->setCancelButtonText(QStringLiteral("Cancel"));
+        QObject::connect(dialog_, &QProgressDialog::canceled, dialog_,
+                         [this] { cancelled_ = true; });
+    }
+    // Files that grew since the count was made can add pages.
+    const int count = std::max(pageCount_, page);
+    dialog_->setMaximum(count);
+    dialog_->setLabelText(QStringLiteral("Printing page %1 of %2").arg(page).arg(count));
+    dialog_->setValue(page - 1);
+    if (!dialog_->isVisible())
+        dialog_->show();
+    // The dialog is modal: only it takes input while the pages are drawn.
+    QApplication::processEvents();
+    return !cancelled_;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// How far a long print has come. A print that ends within about a second shows
+// nothing; a longer one shows a modal dialog with the page being drawn, the
+// page count and Cancel, and keeps it painted while the pages are drawn.
+
+#include <QElapsedTimer>
+#include <QPointer>
+
+class QProgressDialog;
+class QWidget;
+
+class PrintProgress {
+public:
+    PrintProgress(QWidget* parent, int pageCount);
+    ~PrintProgress();
+    PrintProgress(const PrintProgress&) = delete;
+    PrintProgress& operator=(const PrintProgress&) = delete;
+
+    // Told as each page begins. False once the user has pressed Cancel.
+    bool OnPage(int page);
+    bool Cancelled() const { return cancelled_; }
+
+    static constexpr int kQuietMs = 1000;
+
+private:
+    QWidget* parent_;
+    int pageCount_;
+    QElapsedTimer clock_;
+    QPointer<QProgressDialog> dialog_;
+    bool cancelled_ = false;
+};
