@@ -14,9 +14,9 @@ public:
         // The user's default: LPDEST or PRINTER, then lpoptions, then the server's.
         cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
         if (!dest) {
-            const ipp_status_t status = cupsLastError();
-            const bool noneSetUp = status == IPP_STATUS_OK || status == IPP_STATUS_ERROR_NOT_FOUND;
-            *problem = noneSetUp ? QString() : QString::fromUtf8(cupsLastErrorString());
+            *problem = QString::fromUtf8(cupsLastErrorString());
+            if (cupsLastError() == IPP_STATUS_OK || problem->isEmpty())
+                *problem = QStringLiteral("no printer is set up");
             return std::nullopt;
         }
         PrinterChoice choice;

@@ -18,8 +18,7 @@ struct PrinterChoice {
 class PrintSpooler {
 public:
     virtual ~PrintSpooler() = default;
-    // The default printer. Without one: nullopt, and `problem` empty when none
-    // is set up, else the reason the service could not say.
+    // The default printer; without one, nullopt and the reason in `problem`.
     virtual std::optional<PrinterChoice> DefaultPrinter(QString* problem) = 0;
     // Sends a PDF file as one job. False, with the reason, when the service
     // cannot be reached or refuses the job; a job refused part way is cancelled.

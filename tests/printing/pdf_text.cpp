@@ -61,7 +61,14 @@ QList<PdfPage> ReadPdfPages(const QString& path, QString* error)
                      + QString::fromLocal8Bit(pdftotext.readAllStandardError());
         return {};
     }
-    QXmlStreamReader xml(pdftotext.readAllStandardOutput());
+    // A glyph without text can come out as a control character, which XML
+    // does not allow; it reads as '?'.
+    QByteArray output = pdftotext.readAllStandardOutput();
+    for (char& ch : output) {
+        if (static_cast<unsigned char>(ch) < 0x20 && ch != '\n' && ch != '\r' && ch != '\t')
+            ch = '?';
+    }
+    QXmlStreamReader xml(output);
     QList<PdfPage> pages;
     QList<Word> words;
     while (!xml.atEnd()) {
@@ -83,7 +90,8 @@ QList<PdfPage> ReadPdfPages(const QString& path, QString* error)
     }
     if (xml.hasError()) {
         if (error)
-            *error = xml.errorString();
+            *error = QStringLiteral("%1 at line %2 of pdftotext's output for %3")
+                         .arg(xml.errorString()).arg(xml.lineNumber()).arg(path);
         return {};
     }
     return pages;

@@ -1,0 +1,137 @@
+// The end-to-end print: the billing program in its own process presses Print
+// with a private CUPS queue (the cups-pdf printer) as its default printer,
+// and the PDF that the queue writes holds the listing. Without a default
+// printer the program says so and no job reaches the scheduler.
+//
+// Skipped, saying why, where no private scheduler can run: not root, or CUPS
+// and cups-pdf not installed.
+
+#include "core/layouts.h"
+#include "listings/print_listing.h"
+#include "pdf_text.h"
+#include "private_cups.h"
+#include "support/test_registry.h"
+#include "support/ui_helpers.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QtTest>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+struct DriverResult {
+    bool ended = false;
+    int exitCode = -1;
+    QStringList messages;
+    bool printed = false;
+    QString output;
+};
+
+// A data home for the program with two charge rates, Accounts 60.00 and
+// J Brown 35.50. The names hold no letters that the font joins into one glyph
+// (ff, fi, fl): the queue's PostScript stage keeps such a glyph without its text.
+class ProgramHome {
+public:
+    ProgramHome()
+    {
+        const QString staff = dir_.filePath(QStringLiteral("Tarvo Software/Quillet/Staff/"));
+        QDir().mkpath(staff);
+        QDir().mkpath(dir_.filePath(QStringLiteral("runtime")));
+        QFile::setPermissions(dir_.filePath(QStringLiteral("runtime")),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        WriteFileBytes(staff + QStringLiteral("Accounts.dat"),
+                       EncodeRateFile({Money::FromWhole(60)}));
+        WriteFileBytes(staff + QStringLiteral("J Brown.dat"),
+                       EncodeRateFile({Money::FromUnits(355000)}));
+    }
+
+    // Runs the program through the charge-rate listing's Print.
+    DriverResult PrintRates(QProcessEnvironment environment) const
+    {
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), dir_.path());
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir_.filePath(QStringLiteral("runtime")));
+        environment.insert(QStringLiteral("HOME"), dir_.path());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcess driver;
+        driver.setProcessEnvironment(environment);
+        driver.start(QCoreApplication::applicationDirPath() + QStringLiteral("/print_driver"),
+                     {QStringLiteral("1")});
+        DriverResult result;
+        result.ended = driver.waitForFinished(120000);
+        result.exitCode = driver.exitCode();
+        result.output = QString::fromUtf8(driver.readAllStandardOutput());
+        for (const QString& line : result.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            if (line.startsWith(QStringLiteral("message ")))
+                result.messages.append(
+                    QString::fromUtf8(QByteArray::fromBase64(line.mid(8).toLatin1())));
+            else if (line == QStringLiteral("printed"))
+                result.printed = true;
+        }
+        result.output += QString::fromLocal8Bit(driver.readAllStandardError());
+        return result;
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+} // namespace
+
+class CupsPrintTest : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<PrivateCups> cups;
+
+private slots:
+    void initTestCase()
+    {
+        cups = std::make_unique<PrivateCups>();
+        QString problem;
+        if (!cups->Start(&problem))
+            QSKIP(qPrintable(QStringLiteral("no private CUPS scheduler can run here: ") + problem));
+        QVERIFY2(cups->AddPdfQueue(&problem), qPrintable(problem));
+    }
+    void cleanupTestCase() { cups.reset(); }
+
+    void printsOnTheDefaultPrinter()
+    {
+        QProcessEnvironment environment = cups->ClientEnvironment();
+        environment.insert(QStringLiteral("PRINTER"), cups->Queue());
+
+        const ProgramHome home;
+        const DriverResult run = home.PrintRates(environment);
+        QVERIFY2(run.ended && run.exitCode == 0, qPrintable(run.output));
+        QVERIFY2(run.printed, qPrintable(run.output));
+        QVERIFY2(run.messages.isEmpty(), qPrintable(run.messages.join(QLatin1Char('\n'))));
+
+        const QString pdf = cups->WaitForPdf(120000);
+        QVERIFY2(!pdf.isEmpty(), qPrintable(cups->ErrorLog()));
+        QString error;
+        const QList<PdfPage> pages = ReadPdfPages(pdf, &error);
+        QVERIFY2(!pages.isEmpty(), qPrintable(error));
+        QCOMPARE(pages.size(), 1);
+        QCOMPARE(PdfLineTexts(pages), (QStringList{"Accounts 60.00", "J Brown 35.50"}));
+        for (const PdfLine& line : pages[0].lines) {
+            QVERIFY2(std::abs(line.left - 1200) <= kTwipTolerance, qPrintable(line.Text()));
+            QVERIFY2(std::abs(line.right - 6000) <= kTwipTolerance, qPrintable(line.Text()));
+        }
+    }
+
+    // The queue is there but nothing makes it the default.
+    void noDefaultPrinter()
+    {
+        const int jobs = cups->AllJobs();
+        QVERIFY(jobs >= 0);
+        const ProgramHome home;
+        const DriverResult run = home.PrintRates(cups->ClientEnvironment());
+        QVERIFY2(run.ended && run.exitCode == 0, qPrintable(run.output));
+        QVERIFY2(run.printed, qPrintable(run.output));
+        QCOMPARE(run.messages, QStringList{NoPrinterMessage(QStringLiteral("No default destination."))});
+        QCOMPARE(cups->AllJobs(), jobs);
+    }
+};
+
+FENDREL_TEST(CupsPrintTest)
+#include "cups_print_test.moc"
