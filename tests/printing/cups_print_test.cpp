@@ -119,6 +119,28 @@ private slots:
         }
     }
 
+    // CUPS refuses the job: the program says so, naming the printer, and no
+    // job is left on the queue.
+    void refusingPrinter()
+    {
+        QVERIFY(cups->SetAccepting(false));
+        const int jobs = cups->AllJobs();
+        QVERIFY(jobs >= 0);
+        QProcessEnvironment environment = cups->ClientEnvironment();
+        environment.insert(QStringLiteral("PRINTER"), cups->Queue());
+        const ProgramHome home;
+        const DriverResult run = home.PrintRates(environment);
+        QVERIFY(cups->SetAccepting(true));
+        QVERIFY2(run.ended && run.exitCode == 0, qPrintable(run.output));
+        QVERIFY2(run.printed, qPrintable(run.output));
+        // The reason is CUPS's own sentence.
+        QCOMPARE(run.messages,
+                 QStringList{PrinterFailedMessage(
+                     cups->Queue(),
+                     QStringLiteral("Destination \"%1\" is not accepting jobs.").arg(cups->Queue()))});
+        QCOMPARE(cups->AllJobs(), jobs);
+    }
+
     // The queue is there but nothing makes it the default.
     void noDefaultPrinter()
     {

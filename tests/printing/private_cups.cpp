@@ -16,6 +16,8 @@ namespace {
 const QString kCupsd = QStringLiteral("/usr/sbin/cupsd");
 const QString kLpadmin = QStringLiteral("/usr/sbin/lpadmin");
 const QString kLpstat = QStringLiteral("/usr/bin/lpstat");
+const QString kAccept = QStringLiteral("/usr/sbin/cupsaccept");
+const QString kReject = QStringLiteral("/usr/sbin/cupsreject");
 const QString kBackend = QStringLiteral("/usr/lib/cups/backend/cups-pdf");
 const QString kPpd = QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd");
 
@@ -51,7 +53,7 @@ bool PrivateCups::Start(QString* problem)
         *problem = QStringLiteral("the cups-pdf backend runs only for a scheduler started as root");
         return false;
     }
-    for (const QString& file : {kCupsd, kLpadmin, kLpstat, kBackend, kPpd}) {
+    for (const QString& file : {kCupsd, kLpadmin, kLpstat, kAccept, kReject, kBackend, kPpd}) {
         if (!QFileInfo::exists(file)) {
             *problem = file + QStringLiteral(" is missing (packages cups, printer-driver-cups-pdf)");
             return false;
@@ -154,6 +156,12 @@ void PrivateCups::RemovePdfQueue()
     Run(kLpadmin, {QStringLiteral("-x"), queue_}, &output);
     QFile::remove(confFile_);
     confFile_.clear();
+}
+
+bool PrivateCups::SetAccepting(bool accepting)
+{
+    QString output;
+    return Run(accepting ? kAccept : kReject, {queue_}, &output);
 }
 
 QProcessEnvironment PrivateCups::ClientEnvironment() const

@@ -27,6 +27,8 @@ public:
     // Adds the cups-pdf queue (accepting jobs); false with the reason.
     bool AddPdfQueue(QString* problem);
     void RemovePdfQueue();
+    // Lets the queue take jobs or refuse them; false when that failed.
+    bool SetAccepting(bool accepting);
 
     QString Socket() const { return folder_.filePath(QStringLiteral("cups.sock")); }
     QString Queue() const { return queue_; }
