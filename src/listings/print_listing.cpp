@@ -109,25 +109,26 @@ void PrintCurrentListing(QWidget* window)
     PreparePrinter(pages);
 
     const PrintedListing listing = PrintedListingOf(source);
-    std::optional<int> pageCount;
+    std::optional<int> pagesDrawn;
     bool cancelled = false;
     const bool read = Guarded([&] {
         // Gone before a message about a data file is shown.
-        PrintProgress progress(window, PageCountFor(ExpectedItems(source), listing.heading.has_value(),
-                                                    listing.total.has_value(), MetricsOf(pages)));
-        pageCount = DrawListing(pages, listing, [&](int page) { return progress.OnPage(page); });
+        const int pageCount = PageCountFor(ExpectedItems(source), listing.heading.has_value(),
+                                           listing.total.has_value(), MetricsOf(pages));
+        PrintProgress progress(window, pageCount);
+        pagesDrawn = DrawListing(pages, listing, [&](int page) { return progress.OnPage(page); });
         cancelled = progress.Cancelled();
     });
     if (!read || cancelled)
         return;
-    if (!pageCount) {
+    if (!pagesDrawn) {
         ShowMessage(PrinterFailedMessage(printer->name,
                                          QStringLiteral("its pages cannot be written to %1")
                                              .arg(pdfPath)),
                     QMessageBox::Warning);
         return;
     }
-    if (*pageCount == 0)
+    if (*pagesDrawn == 0)
         return;
     QString reason;
     if (!spooler.Send(printer->name, pdfPath, JobTitle(), &reason))

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QProgressDialog>
 
+#include <algorithm>
+
 PrintProgress::PrintProgress(QWidget* parent, int pageCount)
     : parent_(parent), pageCount_(pageCount)
 {
