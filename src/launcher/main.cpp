@@ -1,7 +1,7 @@
 // The launcher: takes the link that the billing program left in the data
 // folder's hand-off file, deletes the file and asks the desktop to open the
-// link. It reads no arguments, shows nothing but the lock message, and ends
-// with no exit code of its own.
+// link. It reads no arguments, shows nothing but the lock message, and always
+// ends with 0: nobody waits for its result.
 
 #include "core/ansi_text.h"
 #include "core/data_file.h"
@@ -12,6 +12,8 @@
 
 #include <QApplication>
 #include <QProcess>
+
+#include <cstdlib>
 
 namespace {
 
@@ -43,7 +45,11 @@ int main(int, char**)
     int qtArgc = 1;
     QApplication app(qtArgc, qtArgv);
     SetMessageTitle(QStringLiteral("TarvoLauncher"));
-    SetAccessRefusedHandler(ShowLockMessage);
+    SetAccessRefusedHandler([](const QString& message) {
+        ShowLockMessage(message);
+        // The lock message is the launcher's end, not a failure to report.
+        std::_Exit(0);
+    });
 
     const QString dataPath = BuildDataPath(GetSpecialFolder(kAppDataFolder, 0), LogonUserName());
     const QByteArray link = TakeHandOff(dataPath + kHandOffFileName);

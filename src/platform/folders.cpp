@@ -8,8 +8,29 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
+
+namespace {
+
+// Makes each missing level of an absolute path, mode 0700; stops at the first
+// level that cannot be made.
+void MakePrivateFolderPath(const QString& path)
+{
+    const QByteArray bytes = QFile::encodeName(path);
+    for (qsizetype end = 1; end <= bytes.size(); ++end) {
+        if (end < bytes.size() && bytes.at(end) != '/')
+            continue;
+        if (bytes.at(end - 1) == '/')
+            continue; // the root, or a doubled '/'
+        const QByteArray level = bytes.left(end);
+        if (::mkdir(level.constData(), 0700) != 0 && errno != EEXIST)
+            return;
+    }
+}
+
+} // namespace
 
 QString GetSpecialFolder(std::int32_t folder, std::intptr_t /*ownerWindow*/)
 {
@@ -25,6 +46,7 @@ QString GetSpecialFolder(std::int32_t folder, std::intptr_t /*ownerWindow*/)
     }
     while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
         path.chop(1);
+    MakePrivateFolderPath(path);
     return path;
 }
 

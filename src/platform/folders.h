@@ -11,6 +11,13 @@ inline constexpr std::int32_t kAppDataFolder = 26;
 // Full path of the special folder with that number, without a trailing '/',
 // or the literal "<bad>" when the system has no such folder. The owner window
 // is accepted for the callers' sake and not used here.
+//
+// The per-user data folder ($XDG_DATA_HOME, else $HOME/.local/share) is made
+// when it is missing, each missing level with mode 0700, as the desktop's
+// base-folder rules ask: a new account may not have it yet, and both programs
+// build their data folder beneath it. Levels that exist keep their modes. A
+// level that cannot be made is left to the first file opened beneath it to
+// report.
 QString GetSpecialFolder(std::int32_t folder, std::intptr_t ownerWindow);
 
 // Creates the folder named by `path` less its last character (the trailing

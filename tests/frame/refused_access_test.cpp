@@ -1,8 +1,11 @@
 // A data file that the user may not open: the lock message, then the end of
-// the program, with the file untouched. Checked in a real process running as
-// an unprivileged user, since root ignores permission bits.
+// the program, with the file untouched. Checked in real processes running as
+// an unprivileged user, since root ignores permission bits: the billing
+// program and the launcher themselves, with the message recorder standing in
+// for the user in front of the message box.
 
 #include "core/data_file.h"
+#include "frame/message_recorder.h"
 #include "support/test_registry.h"
 #include "support/ui_helpers.h"
 
@@ -13,68 +16,94 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+
+constexpr uid_t kUnprivileged = 65534;
+
+// Starts `program` with `arguments`; as root it drops to the unprivileged user first.
+void StartUnprivileged(QProcess& process, const QString& program, const QStringList& arguments = {})
+{
+    if (::geteuid() == 0) {
+        process.start(QStringLiteral("setpriv"),
+                      QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                  QStringLiteral("--clear-groups"), program}
+                          + arguments);
+    } else {
+        process.start(program, arguments);
+    }
+}
+
+// A folder the unprivileged user may enter and write in.
+void OpenToTheUnprivileged(const QString& folder)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    ::chmod(path.constData(), 0755);
+    if (::geteuid() == 0)
+        (void)::chown(path.constData(), kUnprivileged, kUnprivileged);
+}
+
+} // namespace
+
 class RefusedAccessTest : public QObject {
     Q_OBJECT
 private:
-    // Runs the probe on `path`; as root it drops to the unprivileged user first.
-    static QProcess* RunProbe(const QString& path, const QString& title = QString())
+    // Runs the probe on `path`.
+    static QProcess* RunProbe(const QString& path)
     {
         auto* probe = new QProcess;
-        QStringList arguments{path};
-        if (!title.isNull())
-            arguments << title;
-        if (::geteuid() == 0) {
-            probe->start(QStringLiteral("setpriv"),
-                         QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                                     QStringLiteral("--clear-groups"), QStringLiteral(REFUSED_PROBE)}
-                             + arguments);
-        } else {
-            probe->start(QStringLiteral(REFUSED_PROBE), arguments);
-        }
+        StartUnprivileged(*probe, QStringLiteral(REFUSED_PROBE), {path});
         return probe;
-    }
-
-    // A folder and a file the unprivileged user can see but not open.
-    static QString LockedFile(const QTemporaryDir& dir)
-    {
-        ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
-        if (::geteuid() == 0) {
-            const QString path = dir.path() + QStringLiteral("/Tot.dat");
-            WriteFileBytes(path, QByteArray::fromHex("B0710B0000000000"));
-            ::chmod(QFile::encodeName(path).constData(), 0);
-            return path;
-        }
-        // Not root: a folder without write permission refuses the new file.
-        const QString folder = dir.path() + QStringLiteral("/closed");
-        QDir().mkdir(folder);
-        ::chmod(QFile::encodeName(folder).constData(), 0555);
-        return folder + QStringLiteral("/Tot.dat");
     }
 
 private slots:
     void lockMessageThenEnd_data()
     {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("file");     // in the data folder, locked
         QTest::addColumn<QString>("title");
-        QTest::newRow("billing program") << QString(" Tarvo Quillet");
-        QTest::newRow("launcher") << QString("TarvoLauncher");
+        QTest::addColumn<int>("exitCode");     // -1: not part of the program's contract
+        // The billing program meets its lock at start-up, on Tot.dat.
+        QTest::newRow("billing program") << "fendrel" << "Tot.dat" << " Tarvo Quillet" << -1;
+        QTest::newRow("launcher") << "zelk2" << "zelk.dat" << "TarvoLauncher" << 0;
     }
     void lockMessageThenEnd()
     {
+        QFETCH(QString, program);
+        QFETCH(QString, file);
         QFETCH(QString, title);
-        QTemporaryDir dir;
-        const QString path = LockedFile(dir);
-        const QByteArray before = FileBytes(path);
+        QFETCH(int, exitCode);
+        QTemporaryDir home;
+        QTemporaryDir runtime;
+        ::chmod(QFile::encodeName(home.path()).constData(), 0755);
+        OpenToTheUnprivileged(runtime.path());
+        const QString data = home.path() + QStringLiteral("/Tarvo Software/Quillet/");
+        QVERIFY(QDir().mkpath(data));
+        const QString path = data + file;
+        const QByteArray before = QByteArray::fromHex("B0710B0000000000");
+        WriteFileBytes(path, before);
+        // Neither readable nor writable; as root the unprivileged user meets
+        // it, otherwise its owner (who is not allowed to read it either).
+        ::chmod(QFile::encodeName(path).constData(), 0);
 
-        std::unique_ptr<QProcess> probe(RunProbe(path, title));
-        QVERIFY(probe->waitForFinished(30000));
-        const QString out = QString::fromUtf8(probe->readAllStandardOutput());
-        QCOMPARE(probe->exitStatus(), QProcess::NormalExit);
-        QCOMPARE(probe->exitCode(), 1);
-        QVERIFY2(!out.contains(QLatin1String("open succeeded")), qPrintable(out));
-        QVERIFY2(out.contains(QStringLiteral("title=[%1]").arg(title)), qPrintable(out));
-        QVERIFY(out.contains(QStringLiteral("icon=%1").arg(int(QMessageBox::Warning))));
-        QVERIFY(out.contains(QLatin1String("buttons=1")));
-        QVERIFY2(out.contains(QStringLiteral("text=[%1]").arg(LockMessageText())), qPrintable(out));
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        PreloadMessageRecorder(environment);
+        process.setProcessEnvironment(environment);
+        StartUnprivileged(process, qEnvironmentVariable("FENDREL_PROGRAM_DIR") + QLatin1Char('/') + program);
+        QVERIFY(process.waitForFinished(30000));
+        const QByteArray out = process.readAllStandardOutput();
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        if (exitCode >= 0)
+            QCOMPARE(process.exitCode(), exitCode);
+
+        const QList<RecordedMessage> messages = RecordedMessages(out);
+        QVERIFY2(messages.size() == 1, out.constData());
+        QCOMPARE(messages[0].title, title);
+        QCOMPARE(messages[0].text, LockMessageText());
+        QCOMPARE(messages[0].icon, int(QMessageBox::Warning));
+        QCOMPARE(messages[0].buttons, QList<int>{QMessageBox::Ok});
 
         ::chmod(QFile::encodeName(path).constData(), 0600);
         QCOMPARE(FileBytes(path), before);

@@ -16,8 +16,6 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     if (argc < 2)
         return 2;
-    if (argc > 2)
-        SetMessageTitle(QString::fromLocal8Bit(argv[2]));
     SetAccessRefusedHandler(ShowLockMessage);
     AnswerNextModal([](QWidget* modal) {
         auto* box = qobject_cast<QMessageBox*>(modal);

@@ -12,6 +12,8 @@
 #include <QtTest>
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace {
 
 QString TotPath(const QTemporaryDir& home)
@@ -20,40 +22,44 @@ QString TotPath(const QTemporaryDir& home)
 }
 
 // Points the per-user data folder (and the window registry) at temporary
-// folders for the life of the object.
+// folders for the life of the object; HOME is given back as well.
 class StartUpHome {
 public:
     StartUpHome()
     {
-        Save("XDG_DATA_HOME", 0);
-        Save("XDG_RUNTIME_DIR", 1);
+        for (int i = 0; i < kCount; ++i) {
+            had_[i] = qEnvironmentVariableIsSet(kNames[i]);
+            old_[i] = qgetenv(kNames[i]);
+        }
         qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     }
     ~StartUpHome()
     {
-        Restore("XDG_DATA_HOME", 0);
-        Restore("XDG_RUNTIME_DIR", 1);
+        for (int i = 0; i < kCount; ++i) {
+            if (had_[i])
+                qputenv(kNames[i], old_[i]);
+            else
+                qunsetenv(kNames[i]);
+        }
     }
     QTemporaryDir home;
     QTemporaryDir runtime;
 
 private:
-    void Save(const char* name, int i)
-    {
-        had_[i] = qEnvironmentVariableIsSet(name);
-        old_[i] = qgetenv(name);
-    }
-    void Restore(const char* name, int i)
-    {
-        if (had_[i])
-            qputenv(name, old_[i]);
-        else
-            qunsetenv(name);
-    }
-    bool had_[2] = {};
-    QByteArray old_[2];
+    static constexpr int kCount = 3;
+    static constexpr const char* kNames[kCount] = {"XDG_DATA_HOME", "XDG_RUNTIME_DIR", "HOME"};
+    bool had_[kCount] = {};
+    QByteArray old_[kCount];
 };
+
+int ModeOf(const QString& path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return -1;
+    return static_cast<int>(info.st_mode & 07777);
+}
 
 } // namespace
 
@@ -104,21 +110,62 @@ private slots:
         QCOMPARE(FileBytes(TotPath(env.home)), after);
     }
 
+    // A new account: no per-user data folder yet. It is made, private to the
+    // user, and the first start goes on as on any fresh system.
+    void firstStartOnAFreshAccount_data()
+    {
+        QTest::addColumn<QString>("dataHome"); // under the temporary home; "-" unset
+        QTest::addColumn<QString>("home");     // under the temporary home
+        QTest::addColumn<QStringList>("made"); // levels made, each 0700
+        QTest::newRow("data home does not exist yet")
+            << "absent/share" << "user" << QStringList{"absent", "absent/share"};
+        QTest::newRow("home has no .local/share")
+            << "-" << "user" << QStringList{"user/.local", "user/.local/share"};
+    }
+    void firstStartOnAFreshAccount()
+    {
+        QFETCH(QString, dataHome);
+        QFETCH(QString, home);
+        QFETCH(QStringList, made);
+        StartUpHome env;
+        const QString base = env.home.path() + QLatin1Char('/');
+        QVERIFY(QDir().mkpath(base + QStringLiteral("user")));
+        if (dataHome == QLatin1String("-"))
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", QFile::encodeName(base + dataHome));
+        qputenv("HOME", QFile::encodeName(base + home));
+
+        std::unique_ptr<Edit> edit(Main());
+        QVERIFY(edit);
+        QVERIFY(edit->isVisible());
+        const QString data = base + made.last() + QStringLiteral("/Tarvo Software/Quillet/");
+        QCOMPARE(Global::DataPath, data);
+        QVERIFY(QFileInfo(Global::StaffPath).isDir());
+        QVERIFY(QFileInfo(Global::ClientsPath).isDir());
+        QCOMPARE(FileBytes(data + QStringLiteral("Tot.dat")), QByteArray(8, '\0'));
+        QCOMPARE(edit->TotalFrame->Total->text(), QStringLiteral("0.00"));
+        for (const QString& level : made)
+            QCOMPARE(ModeOf(base + level), 0700);
+    }
+
     void unusableDataFolderIsReported()
     {
-        // The per-user folder itself is never made: when it is missing, Tot.dat
-        // cannot be opened, the user is told which file, and start-up stops.
+        // A file stands where the per-user data folder should be: Tot.dat cannot
+        // be opened, the user is told which file, and start-up stops.
         StartUpHome env;
-        qputenv("XDG_DATA_HOME", QFile::encodeName(env.home.path() + QStringLiteral("/absent")));
+        const QString blocker = env.home.path() + QStringLiteral("/file");
+        WriteFileBytes(blocker, "x");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(blocker + QStringLiteral("/share")));
         SeenMessage seen;
         AcceptNextMessage(&seen);
         std::unique_ptr<Edit> edit(Main());
         QVERIFY(!edit);
         QCOMPARE(seen.count, 1);
         QCOMPARE(seen.title, QStringLiteral(" Tarvo Quillet"));
-        QVERIFY2(seen.text.contains(QLatin1String("/absent/Tarvo Software/Quillet/Tot.dat")),
+        QVERIFY2(seen.text.contains(QLatin1String("/file/share/Tarvo Software/Quillet/Tot.dat")),
                  qPrintable(seen.text));
-        QVERIFY(!QFileInfo::exists(env.home.path() + QStringLiteral("/absent")));
+        QCOMPARE(FileBytes(blocker), QByteArray("x"));
     }
 
     void fallbackFolder_data()

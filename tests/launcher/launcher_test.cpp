@@ -3,12 +3,14 @@
 // opener as one argument that no shell sees.
 
 #include "core/data_file.h"
+#include "frame/message_recorder.h"
 #include "recording_opener.h"
 #include "support/test_registry.h"
 #include "support/ui_helpers.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QProcess>
 #include <QtTest>
 
@@ -29,7 +31,11 @@ struct LauncherSandbox {
     QTemporaryDir work;
     RecordingOpener opener;
 
-    QString DataPath() const { return home.path() + QStringLiteral("/Tarvo Software/Quillet/"); }
+    // The per-user data folder: the temporary home, or a folder beneath it
+    // that does not exist yet, as on a new account.
+    QString dataHomeBelow;
+    QString DataHome() const { return home.path() + dataHomeBelow; }
+    QString DataPath() const { return DataHome() + QStringLiteral("/Tarvo Software/Quillet/"); }
     QString HandOff() const { return DataPath() + QStringLiteral("zelk.dat"); }
 
     void MakeDataFolder() const { QDir().mkpath(DataPath()); }
@@ -37,7 +43,7 @@ struct LauncherSandbox {
     QProcessEnvironment Environment() const
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), DataHome());
         return environment;
     }
 
@@ -62,20 +68,26 @@ private slots:
     {
         QTest::addColumn<bool>("emptyFileThere");
         QTest::addColumn<QStringList>("arguments");
-        QTest::newRow("no hand-off file, no data folder yet") << false << QStringList();
-        QTest::newRow("empty hand-off file") << true << QStringList();
+        QTest::addColumn<QString>("dataHomeBelow");
+        QTest::newRow("no hand-off file, no data folder yet") << false << QStringList() << "";
+        QTest::newRow("empty hand-off file") << true << QStringList() << "";
         // Neither the launcher nor Qt may take anything from the command line:
         // an unknown platform would end it, a link would be opened.
         QTest::newRow("arguments are not read")
             << false
             << QStringList{QStringLiteral("-platform"), QStringLiteral("no-such-platform"),
-                           QStringLiteral("https://other.example/")};
+                           QStringLiteral("https://other.example/")}
+            << "";
+        // A new account: the per-user data folder is made, private to the user.
+        QTest::newRow("no per-user data folder yet") << false << QStringList() << "/new/share";
     }
     void nothingHandedOver()
     {
         QFETCH(bool, emptyFileThere);
         QFETCH(QStringList, arguments);
+        QFETCH(QString, dataHomeBelow);
         LauncherSandbox box;
+        box.dataHomeBelow = dataHomeBelow;
         if (emptyFileThere) {
             box.MakeDataFolder();
             WriteFileBytes(box.HandOff(), QByteArray());
@@ -92,6 +104,13 @@ private slots:
         // The launcher makes only the data folder itself, as the billing program's rule does.
         QCOMPARE(QDir(box.DataPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList());
+        if (!dataHomeBelow.isEmpty()) {
+            for (const QString& level : {box.DataHome(), QFileInfo(box.DataHome()).path()}) {
+                struct stat info {};
+                QCOMPARE(::stat(QFile::encodeName(level).constData(), &info), 0);
+                QCOMPARE(info.st_mode & 07777, mode_t(0700));
+            }
+        }
         QVERIFY(box.opener.NoCallWithin());
     }
 
@@ -130,10 +149,11 @@ private slots:
                  QStringList());
     }
 
-    // A hand-off file the launcher may not open: the lock message is shown and
-    // waits for the user; the file is neither read nor deleted. Run as an
-    // unprivileged user, since root ignores permission bits.
-    void lockedHandOffFileWaitsOnLockMessage()
+    // A hand-off file the launcher may not open: the lock message, answered
+    // by the message recorder, then the end with 0; the file is neither read
+    // nor deleted and nothing opens. Run as an unprivileged user, since root
+    // ignores permission bits.
+    void lockedHandOffFileShowsTheLockMessage()
     {
         LauncherSandbox box;
         ::chmod(QFile::encodeName(box.home.path()).constData(), 0755);
@@ -143,7 +163,9 @@ private slots:
         ::chmod(QFile::encodeName(box.HandOff()).constData(), 0);
 
         QProcess launcher;
-        launcher.setProcessEnvironment(box.Environment());
+        QProcessEnvironment environment = box.Environment();
+        PreloadMessageRecorder(environment);
+        launcher.setProcessEnvironment(environment);
         launcher.setWorkingDirectory(box.work.path());
         if (::geteuid() == 0) {
             launcher.start(QStringLiteral("setpriv"),
@@ -152,14 +174,19 @@ private slots:
         } else {
             launcher.start(LauncherFile(), QStringList());
         }
-        QVERIFY(launcher.waitForStarted(10000));
-        // Without its message the launcher would end at once.
-        QVERIFY2(!launcher.waitForFinished(2000),
-                 launcher.readAllStandardError().constData());
-        launcher.kill();
-        launcher.waitForFinished(10000);
+        QVERIFY(launcher.waitForFinished(30000));
+        const QByteArray out = launcher.readAllStandardOutput();
+        QCOMPARE(launcher.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(launcher.exitCode(), 0);
 
-        QVERIFY(box.opener.NoCallWithin(0));
+        const QList<RecordedMessage> messages = RecordedMessages(out);
+        QVERIFY2(messages.size() == 1, out.constData());
+        QCOMPARE(messages[0].title, QStringLiteral("TarvoLauncher"));
+        QCOMPARE(messages[0].text, LockMessageText());
+        QCOMPARE(messages[0].icon, int(QMessageBox::Warning));
+        QCOMPARE(messages[0].buttons, QList<int>{QMessageBox::Ok});
+
+        QVERIFY(box.opener.NoCallWithin());
         ::chmod(QFile::encodeName(box.HandOff()).constData(), 0600);
         QCOMPARE(FileBytes(box.HandOff()), link);
     }
