@@ -8,9 +8,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStringListModel>
 
 #include <algorithm>
 
@@ -29,8 +30,10 @@ QStringList PickListNames(const QStringList& fileNames)
         if (fileName.size() > kSuffixLength)
             names.append(fileName.left(fileName.size() - kSuffixLength));
     }
-    // Cutting the suffix can change the order ("Ab.dat" < "A.dat" but "A" < "Ab").
-    std::sort(names.begin(), names.end(), FolderOrderLess);
+    // Cutting the suffix can change the order ("A b.dat" < "A.dat" but "A" < "A b");
+    // mostly it does not, and the check costs one pass.
+    if (!std::is_sorted(names.begin(), names.end(), FolderOrderLess))
+        std::sort(names.begin(), names.end(), FolderOrderLess);
     return names;
 }
 
@@ -45,10 +48,16 @@ PickList::PickList(PickListSetup setup, QWidget* parent)
     // the only way out, is never hidden under a title bar.
     setFixedSize(TwipsToPixels(setup_.widthTwips), TwipsToPixels(kHeightTwips));
 
-    List1 = new QListWidget(this);
+    names_ = new QStringListModel(this);
+    List1 = new QListView(this);
     List1->setObjectName(QStringLiteral("List1"));
     List1->setGeometry(TwipsRect(36, 36, setup_.listWidthTwips, 4464));
+    List1->setModel(names_);
     List1->setSelectionMode(QAbstractItemView::SingleSelection);
+    List1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Every row is one line of the same font: no row is measured on its own,
+    // so a folder of many thousand names opens at once.
+    List1->setUniformItemSizes(true);
     List1->setFont(ProgramFont());
     List1->installEventFilter(this);
     List1->viewport()->installEventFilter(this);
@@ -75,7 +84,7 @@ bool PickList::Run(const PickListSetup& setup)
 
 void PickList::Load()
 {
-    List1->addItems(PickListNames(ListDataFolder(setup_.folder)));
+    names_->setStringList(PickListNames(ListDataFolder(setup_.folder)));
     List1->clearSelection();
     if (Edit* edit = Edit::Current())
         move(edit->pos());
@@ -83,10 +92,10 @@ void PickList::Load()
 
 void PickList::Pick()
 {
-    const QList<QListWidgetItem*> selected = List1->selectedItems();
+    const QModelIndexList selected = List1->selectionModel()->selectedIndexes();
     if (selected.isEmpty())
         return;
-    const QString name = selected.first()->text();
+    const QString name = selected.first().data().toString();
 
     Money value;
     // A file that cannot be read leaves the window open and nothing changed.
@@ -110,15 +119,49 @@ void PickList::Pick()
 
 bool PickList::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == List1->viewport() && event->type() == QEvent::MouseButtonRelease) {
-        Pick();
-    } else if (watched == List1 && event->type() == QEvent::KeyRelease) {
+    if (watched == List1->viewport()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            // Only the left button chooses a name; any button's release picks.
+            return static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton;
+        case QEvent::MouseButtonRelease:
+            Pick();
+            break;
+        default:
+            break;
+        }
+    } else if (watched == List1) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (!key->isAutoRepeat()
+        if (event->type() == QEvent::KeyPress)
+            return List1_KeyPress(*key);
+        if (event->type() == QEvent::KeyRelease && !key->isAutoRepeat()
             && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter))
             Pick();
     }
     return QDialog::eventFilter(watched, event);
+}
+
+// The list opens with nothing selected, yet the view keeps its first row as
+// the current one: moving up or down from there would skip the first name, or
+// with a single name never select it. The first such key selects the first name.
+bool PickList::List1_KeyPress(const QKeyEvent& key)
+{
+    switch (key.key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_PageUp:
+        break;
+    default:
+        return false;
+    }
+    if (List1->selectionModel()->hasSelection() || names_->rowCount() == 0)
+        return false;
+    const QModelIndex first = names_->index(0);
+    List1->selectionModel()->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect);
+    List1->scrollTo(first);
+    return true;
 }
 
 void PickList::keyPressEvent(QKeyEvent* event)

@@ -12,8 +12,9 @@
 
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QPushButton;
+class QStringListModel;
 
 struct PickListSetup {
     const char* objectName;  // "ClientPicklist" or "StaffPicklist"
@@ -42,7 +43,8 @@ public:
     // gone by then. True when a name was picked.
     static bool Run(const PickListSetup& setup);
 
-    QListWidget* List1 = nullptr;
+    // A view over the sorted names (a QStringListModel), one selected at most.
+    QListView* List1 = nullptr;
     QPushButton* CancelBtn = nullptr;
 
 protected:
@@ -52,6 +54,8 @@ protected:
 private:
     void Load();
     void Pick();
+    bool List1_KeyPress(const QKeyEvent& key);
 
     PickListSetup setup_;
+    QStringListModel* names_ = nullptr;
 };

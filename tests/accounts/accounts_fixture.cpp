@@ -7,7 +7,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
-#include <QListWidget>
+#include <QItemSelectionModel>
+#include <QListView>
 #include <algorithm>
 #include <QtTest>
 
@@ -86,8 +87,28 @@ void TypeCharacter(QWidget* widget, QChar ch)
 
 void ClickItem(PickList* list, const QString& name, Qt::MouseButton button)
 {
-    const QList<QListWidgetItem*> items = list->List1->findItems(name, Qt::MatchExactly);
+    const QAbstractItemModel* model = list->List1->model();
+    const QModelIndexList items = model->match(model->index(0, 0), Qt::DisplayRole, name, -1,
+                                               Qt::MatchExactly | Qt::MatchCaseSensitive);
     QVERIFY2(items.size() == 1, qPrintable(name));
-    const QPoint at = list->List1->visualItemRect(items.first()).center();
+    list->List1->scrollTo(items.first());
+    const QPoint at = list->List1->visualRect(items.first()).center();
     QTest::mouseClick(list->List1->viewport(), button, Qt::NoModifier, at);
+}
+
+QStringList ListedNames(const PickList* list)
+{
+    QStringList names;
+    const QAbstractItemModel* model = list->List1->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        names << model->index(row, 0).data().toString();
+    return names;
+}
+
+QStringList SelectedNames(const PickList* list)
+{
+    QStringList names;
+    for (const QModelIndex& index : list->List1->selectionModel()->selectedIndexes())
+        names << index.data().toString();
+    return names;
 }

@@ -13,7 +13,7 @@
 #include "support/ui_helpers.h"
 
 #include <QByteArray>
-#include <QListWidget>
+#include <QListView>
 #include <QMessageBox>
 #include <QString>
 #include <functional>
@@ -59,3 +59,7 @@ void TypeCharacter(QWidget* widget, QChar ch);
 
 // The item of a list with that text, clicked (pressed and released) with `button`.
 void ClickItem(PickList* list, const QString& name, Qt::MouseButton button = Qt::LeftButton);
+
+// The names a pick list shows, in order, and those of them selected.
+QStringList ListedNames(const PickList* list);
+QStringList SelectedNames(const PickList* list);

@@ -265,10 +265,8 @@ private slots:
         QTest::keyClicks(panel->ClientNameBox, "Apple");
         PressRelease(panel->ClientAdd);
         QStringList shown;
-        QVERIFY(f.WithPickList(panel->ClientSelect, [&](PickList* list) {
-            for (int i = 0; i < list->List1->count(); ++i)
-                shown << list->List1->item(i)->text();
-        }));
+        QVERIFY(f.WithPickList(panel->ClientSelect,
+                               [&](PickList* list) { shown = ListedNames(list); }));
         QCOMPARE(shown, (QStringList{"Apple", "banana"}));
         QCOMPARE(Global::CurrentClient, QString());
     }

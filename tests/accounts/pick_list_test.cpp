@@ -1,5 +1,7 @@
 // The client and staff pick lists: the window, the list built afresh and
-// sorted without regard to case, picking by mouse release or Enter, and Cancel.
+// sorted without regard to case, choosing by the left button or the arrow
+// keys, picking by mouse release or Enter, and Cancel; and the keyboard road
+// from the main window to a posted charge.
 
 #include "accounts_fixture.h"
 
@@ -7,19 +9,28 @@
 #include "core/global.h"
 #include "support/test_registry.h"
 
+#include "core/layouts.h"
+
 #include <QApplication>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
+#include <QWindow>
 #include <QtTest>
 
 namespace {
 
-QStringList Items(const PickList* list)
+// Presses and releases each key of a blank-separated list ("Down Down Up") on `target`.
+template <typename Target>
+void PressKeys(Target* target, const QString& keys)
 {
-    QStringList items;
-    for (int i = 0; i < list->List1->count(); ++i)
-        items << list->List1->item(i)->text();
-    return items;
+    static const QHash<QString, Qt::Key> named{
+        {"Up", Qt::Key_Up},         {"Down", Qt::Key_Down}, {"Home", Qt::Key_Home},
+        {"End", Qt::Key_End},       {"PageUp", Qt::Key_PageUp},
+        {"PageDown", Qt::Key_PageDown}, {"Return", Qt::Key_Return}};
+    for (const QString& key : keys.split(u' ', Qt::SkipEmptyParts)) {
+        QVERIFY2(named.contains(key), qPrintable(key));
+        QTest::keyClick(target, named.value(key));
+    }
 }
 
 } // namespace
@@ -79,8 +90,8 @@ private slots:
         WriteFileBytes(f.home.ClientsPath() + "notes.txt", "not an account");
         QStringList first;
         QVERIFY(f.WithPickList(f.Client()->ClientSelect, [&](PickList* list) {
-            first = Items(list);
-            QCOMPARE(list->List1->selectedItems().size(), 0);
+            first = ListedNames(list);
+            QCOMPARE(SelectedNames(list), QStringList());
         }));
         QCOMPARE(first, (QStringList{"apple", "banana", "Cherry", "notes"}));
 
@@ -88,7 +99,7 @@ private slots:
         WriteFileBytes(f.ClientFile("Apricot"), QByteArray(8, '\0'));
         QStringList second;
         QVERIFY(f.WithPickList(f.Client()->ClientSelect,
-                               [&](PickList* list) { second = Items(list); }));
+                               [&](PickList* list) { second = ListedNames(list); }));
         QCOMPARE(second, (QStringList{"apple", "Apricot", "Cherry", "notes"}));
     }
 
@@ -97,6 +108,7 @@ private slots:
         QTest::addColumn<QString>("how");
         QTest::newRow("left button on the item") << "left";
         QTest::newRow("right button release, item selected") << "right";
+        QTest::newRow("middle button release, item selected") << "middle";
         QTest::newRow("Return") << "return";
         QTest::newRow("keypad Enter") << "enter";
     }
@@ -112,11 +124,14 @@ private slots:
                 ClickItem(list, "Beta");
                 return;
             }
-            list->List1->setCurrentRow(1);
-            // The selected item is picked, wherever the pointer is.
+            PressKeys(list->List1, "Down Down");
+            QCOMPARE(SelectedNames(list), QStringList{"Beta"});
+            // The selected item is picked, wherever the pointer is: another
+            // button's press over Acme does not choose it.
             if (how == "right")
-                QTest::mouseClick(list->List1->viewport(), Qt::RightButton, Qt::NoModifier,
-                                  QPoint(20, list->List1->viewport()->height() - 5));
+                ClickItem(list, "Acme", Qt::RightButton);
+            else if (how == "middle")
+                ClickItem(list, "Acme", Qt::MiddleButton);
             else
                 QTest::keyClick(list->List1, how == "return" ? Qt::Key_Return : Qt::Key_Enter);
             QVERIFY(!list->isVisible());
@@ -130,6 +145,158 @@ private slots:
         QVERIFY(!panel->ClientNameBox->isEnabled());
         QCOMPARE(FileBytes(f.ClientFile("Beta")), MoneyBytes(300));
         QVERIFY(!Slot(1).IsOpen());
+    }
+
+    // Nothing is selected when the list opens: the first Up or Down chooses
+    // the first name, then the keys move as in any list.
+    void arrowKeysChoose_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("chosen"); // empty: nothing selected
+        const QStringList one{"Acme"};
+        const QStringList three{"Acme", "Beta", "Cherry"};
+        QTest::newRow("one name, Down") << one << "Down" << "Acme";
+        QTest::newRow("one name, Up") << one << "Up" << "Acme";
+        QTest::newRow("one name, Down Down") << one << "Down Down" << "Acme";
+        QTest::newRow("several, Down") << three << "Down" << "Acme";
+        QTest::newRow("several, Up") << three << "Up" << "Acme";
+        QTest::newRow("several, Down Down") << three << "Down Down" << "Beta";
+        QTest::newRow("several, Down Down Down Up") << three << "Down Down Down Up" << "Beta";
+        QTest::newRow("several, Home") << three << "Home" << "Acme";
+        QTest::newRow("several, PageUp") << three << "PageUp" << "Acme";
+        QTest::newRow("several, End") << three << "End" << "Cherry";
+        QTest::newRow("empty list, Down Up") << QStringList() << "Down Up" << "";
+    }
+    void arrowKeysChoose()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QString, keys);
+        QFETCH(QString, chosen);
+        AccountsFixture f;
+        for (const QString& name : names)
+            WriteFileBytes(f.StaffFile(name), MoneyBytes(7500));
+        QVERIFY(f.WithPickList(f.Staff()->StaffSelect, [&](PickList* list) {
+            QCOMPARE(SelectedNames(list), QStringList());
+            PressKeys(list->List1, keys);
+            QCOMPARE(SelectedNames(list), chosen.isEmpty() ? QStringList() : QStringList{chosen});
+            QVERIFY(list->isVisible()); // choosing is not picking
+            QTest::keyClick(list->List1, Qt::Key_Return);
+            QCOMPARE(list->isVisible(), chosen.isEmpty());
+        }));
+        QCOMPARE(Global::CurrentStaff, chosen);
+        QCOMPARE(f.Entry()->InStaff->text(), chosen);
+    }
+
+    // Only the left button chooses a name: a press of another button over an
+    // item leaves the list as it was, and its release picks nothing.
+    void otherButtonsDoNotChoose_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<bool>("doubleClick");
+        QTest::newRow("right") << int(Qt::RightButton) << false;
+        QTest::newRow("middle") << int(Qt::MiddleButton) << false;
+        QTest::newRow("right double click") << int(Qt::RightButton) << true;
+    }
+    void otherButtonsDoNotChoose()
+    {
+        QFETCH(int, button);
+        QFETCH(bool, doubleClick);
+        AccountsFixture f;
+        WriteFileBytes(f.ClientFile("Acme"), MoneyBytes(1250));
+        WriteFileBytes(f.ClientFile("Beta"), MoneyBytes(300));
+        QVERIFY(f.WithPickList(f.Client()->ClientSelect, [&](PickList* list) {
+            const auto b = Qt::MouseButton(button);
+            if (doubleClick) {
+                const QModelIndex beta = list->List1->model()->index(1, 0);
+                QTest::mouseDClick(list->List1->viewport(), b, Qt::NoModifier,
+                                   list->List1->visualRect(beta).center());
+            } else {
+                ClickItem(list, "Beta", b);
+            }
+            QCOMPARE(SelectedNames(list), QStringList());
+            QVERIFY(list->isVisible());
+            ClickItem(list, "Acme"); // the left button still chooses and picks
+            QVERIFY(!list->isVisible());
+        }));
+        QCOMPARE(Global::CurrentClient, QStringLiteral("Acme"));
+    }
+
+    // The keyboard road of a charge: Up released in the main window opens the
+    // client list, the arrows choose and Enter picks; Down does the same for
+    // the staff list; digits and Enter in the hours box post the charge.
+    void keyboardRoadToPosting_data()
+    {
+        QTest::addColumn<QStringList>("clients");
+        QTest::addColumn<QString>("clientKeys");
+        QTest::addColumn<QString>("client");
+        QTest::addColumn<QStringList>("staff");
+        QTest::addColumn<QString>("staffKeys");
+        QTest::addColumn<QString>("member");
+        QTest::newRow("one name in each list")
+            << QStringList{"Acme"} << "Down" << "Acme" << QStringList{"Design"} << "Up" << "Design";
+        QTest::newRow("several names")
+            << QStringList{"Acme", "beta", "Cherry"} << "Down Down" << "beta"
+            << QStringList{"audit", "Design", "Zeta"} << "Up" << "audit";
+    }
+    void keyboardRoadToPosting()
+    {
+        QFETCH(QStringList, clients);
+        QFETCH(QString, clientKeys);
+        QFETCH(QString, client);
+        QFETCH(QStringList, staff);
+        QFETCH(QString, staffKeys);
+        QFETCH(QString, member);
+        AccountsFixture f(1000);
+        for (const QString& name : clients)
+            WriteFileBytes(f.ClientFile(name), MoneyBytes(200));
+        for (const QString& name : staff)
+            WriteFileBytes(f.StaffFile(name), MoneyBytes(6000)); // 60.00 an hour
+        QWindow* mainWindow = f.edit.windowHandle();
+        QCOMPARE(f.edit.focusWidget(), static_cast<QWidget*>(f.Entry()->InHrs));
+
+        // Each list is worked through the window that has it, as typed keys go.
+        const auto answerByKeys = [](const QString& keys) {
+            return [keys](PickList* list) {
+                QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(list->List1));
+                PressKeys(list->windowHandle(), keys + QStringLiteral(" Return"));
+                // A list left open fails the checks below instead of waiting for ever.
+                if (list->isVisible())
+                    list->reject();
+            };
+        };
+        bool opened = false;
+        AnswerNextModal([&](QWidget* modal) {
+            auto* list = qobject_cast<PickList*>(modal);
+            QVERIFY(list && list->objectName() == QLatin1String("ClientPicklist"));
+            opened = true;
+            answerByKeys(clientKeys)(list);
+        });
+        QTest::keyClick(mainWindow, Qt::Key_Up);
+        QVERIFY(opened);
+        QCOMPARE(f.Entry()->InClient->text(), client);
+
+        opened = false;
+        AnswerNextModal([&](QWidget* modal) {
+            auto* list = qobject_cast<PickList*>(modal);
+            QVERIFY(list && list->objectName() == QLatin1String("StaffPicklist"));
+            opened = true;
+            answerByKeys(staffKeys)(list);
+        });
+        QTest::keyClick(mainWindow, Qt::Key_Down);
+        QVERIFY(opened);
+        QCOMPARE(f.Entry()->InStaff->text(), member);
+
+        QTest::keyClick(mainWindow, Qt::Key_2);
+        QTest::keyClick(mainWindow, Qt::Key_Return);
+        // 2 hours at 60.00 added to 2.00 charged before.
+        QCOMPARE(FileBytes(f.ClientFile(client)),
+                 MoneyBytes(12200) + *EncodeChargeRecord({member, Money::FromWhole(120), Cents(12000)}));
+        QCOMPARE(FileBytes(f.TotalFile()), MoneyBytes(13000));
+        for (const QString& name : clients) {
+            if (name != client)
+                QCOMPARE(FileBytes(f.ClientFile(name)), MoneyBytes(200));
+        }
     }
 
     void nothingSelectedNothingPicked()
@@ -156,7 +323,7 @@ private slots:
     {
         AccountsFixture f;
         QVERIFY(f.WithPickList(f.Staff()->StaffSelect, [&](PickList* list) {
-            QCOMPARE(list->List1->count(), 0);
+            QCOMPARE(ListedNames(list), QStringList());
             QTest::mouseClick(list->List1->viewport(), Qt::LeftButton);
             QTest::keyClick(list->List1, Qt::Key_Return);
             QVERIFY(list->isVisible());
@@ -174,7 +341,8 @@ private slots:
         f.Pick(panel->ClientSelect, "Acme");
         panel->ClientSelect->setText("Select");
         QVERIFY(f.WithPickList(panel->ClientSelect, [&](PickList* list) {
-            list->List1->setCurrentRow(1); // Beta chosen, then Cancel
+            PressKeys(list->List1, "Down Down"); // Beta chosen, then Cancel
+            QCOMPARE(SelectedNames(list), QStringList{"Beta"});
             QTest::mouseClick(list->CancelBtn, Qt::LeftButton);
         }));
         QCOMPARE(Global::CurrentClient, QStringLiteral("Acme"));
@@ -234,7 +402,7 @@ private slots:
         StaffPanel* panel = f.Staff();
         QStringList items;
         QVERIFY(f.WithPickList(panel->StaffSelect, [&](PickList* list) {
-            items = Items(list);
+            items = ListedNames(list);
             ClickItem(list, "Design");
         }));
         QCOMPARE(items, (QStringList{"audit", "Design"}));

@@ -5,7 +5,7 @@
 #include "core/layouts.h"
 #include "frame/release_button.h"
 
-#include <QListWidget>
+#include <QListView>
 #include <QWindow>
 #include <QtTest>
 
@@ -69,10 +69,12 @@ void HelpFixture::PickClient(const QString& name)
             modal->close();
             return;
         }
-        const QList<QListWidgetItem*> items = list->List1->findItems(name, Qt::MatchExactly);
+        const QAbstractItemModel* names = list->List1->model();
+        const QModelIndexList items = names->match(names->index(0, 0), Qt::DisplayRole, name, -1,
+                                                   Qt::MatchExactly | Qt::MatchCaseSensitive);
         if (items.size() == 1) {
             QTest::mouseClick(list->List1->viewport(), Qt::LeftButton, Qt::NoModifier,
-                              list->List1->visualItemRect(items.first()).center());
+                              list->List1->visualRect(items.first()).center());
             picked = true;
         }
         if (list->isVisible())

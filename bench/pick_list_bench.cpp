@@ -1,0 +1,143 @@
+// How long the pick list takes to open over a large clients folder: the real
+// window, offscreen, from its construction until its list has been painted,
+// beside the floor measured on the same folder in the same run (listing the
+// folder and sorting the names, nothing else).
+//
+//   ./build/bench/pick_list_bench [files ...]     (default: 10000 100000)
+
+#include "accounts/pick_list.h"
+#include "core/data_file.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QTemporaryDir>
+#include <QWindow>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double MillisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Empty account files with names of mixed case and length.
+void MakeFolder(const QString& folder, int files)
+{
+    for (int i = 0; i < files; ++i) {
+        const QString name = (i % 3 == 0 ? QStringLiteral("client %1") : QStringLiteral("Client %1 Ltd"))
+                                 .arg(i * 7919 % files);
+        const int fd = ::open(QFile::encodeName(folder + name + QStringLiteral(".dat")).constData(),
+                              O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (fd >= 0)
+            ::close(fd);
+    }
+}
+
+// The floor: what any program showing the folder's names in order must do.
+qsizetype ListAndSort(const QString& folder)
+{
+    QStringList names;
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_name[0] != '.')
+            names.append(QFile::decodeName(entry->d_name));
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end(), FolderOrderLess);
+    return names.size();
+}
+
+// Counts the paintings of the list, so that the timing ends once it is shown.
+class PaintWatch : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// Opens the pick list over the folder, waits until its list is painted and
+// closes it; returns the rows it showed.
+int OpenPickList(const QString& folder)
+{
+    QLineEdit nameBox;
+    QLabel entryLabel;
+    QString current;
+    Money value;
+    PickListSetup setup{"ClientPicklist", 4116, 4008, folder, &nameBox, &entryLabel,
+                        &current, &value, [] {}, false};
+    PickList window(setup);
+    PaintWatch watch;
+    window.List1->viewport()->installEventFilter(&watch);
+    window.show();
+    while (watch.paints == 0)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    const int rows = window.List1->model()->rowCount();
+    window.close();
+    return rows;
+}
+
+double Time(const std::function<void()>& work)
+{
+    const auto start = Clock::now();
+    work();
+    return MillisecondsSince(start);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    QList<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes << std::atoi(argv[i]);
+    if (sizes.isEmpty())
+        sizes = {10000, 100000};
+
+    std::printf("%10s %14s %14s %7s\n", "files", "pick list ms", "floor ms", "ratio");
+    for (const int files : sizes) {
+        QTemporaryDir dir;
+        const QString folder = dir.path() + QLatin1Char('/');
+        MakeFolder(folder, files);
+        const int runs = files > 50000 ? 5 : 15;
+        qsizetype listed = ListAndSort(folder); // warms the folder's cache
+        int shown = OpenPickList(folder);
+        // Turn about, so that both meet the same load; the best run of each counts.
+        double floor = 1e300;
+        double figure = 1e300;
+        for (int run = 0; run < runs; ++run) {
+            floor = std::min(floor, Time([&] { listed = ListAndSort(folder); }));
+            figure = std::min(figure, Time([&] { shown = OpenPickList(folder); }));
+        }
+        std::printf("%10d %14.1f %14.1f %7.2f\n", files, figure, floor, figure / floor);
+        if (shown != listed)
+            std::printf("  (the list showed %d names of %lld files)\n", shown,
+                        static_cast<long long>(listed));
+    }
+    return 0;
+}
