@@ -24,6 +24,18 @@ void Notify(SoundCue cue)
         Observer()(cue);
 }
 
+std::function<void(const SoundRequest&)>& Recorder()
+{
+    static std::function<void(const SoundRequest&)> recorder;
+    return recorder;
+}
+
+void Record(const SoundRequest& request)
+{
+    if (Recorder())
+        Recorder()(request);
+}
+
 ca_context* Context()
 {
     static ca_context* context = [] {
@@ -39,8 +51,12 @@ ca_context* Context()
 
 void PlayEvent(const char* eventId)
 {
-    if (ca_context* context = Context())
-        ca_context_play(context, 0, CA_PROP_EVENT_ID, eventId, nullptr);
+    ca_context* context = Context();
+    if (!context)
+        return;
+    const int answer = ca_context_play(context, 0, CA_PROP_EVENT_ID, eventId, nullptr);
+    Record({QString::fromLatin1(eventId), QString(),
+            answer == CA_SUCCESS ? SoundOutcome::Started : SoundOutcome::Refused});
 }
 
 // Length of a PCM wave file in milliseconds, from its header; 0 when unknown.
@@ -92,14 +108,19 @@ void SetSoundObserver(std::function<void(SoundCue)> observer)
     Observer() = std::move(observer);
 }
 
-void PlaySoundFileAndWait(const QString& path)
+void SetSoundRequestRecorder(std::function<void(const SoundRequest&)> recorder)
 {
-    ca_context* context = Context();
-    if (!context)
-        return;
+    Recorder() = std::move(recorder);
+}
+
+namespace {
+
+// Plays the file and waits for its end, bounded by its length plus a margin.
+SoundOutcome PlayFileAndWait(ca_context* context, const QString& path)
+{
     ca_proplist* props = nullptr;
     if (ca_proplist_create(&props) != CA_SUCCESS)
-        return;
+        return SoundOutcome::Refused;
     const QByteArray file = QFile::encodeName(path);
     ca_proplist_sets(props, CA_PROP_MEDIA_FILENAME, file.constData());
     ca_proplist_sets(props, CA_PROP_CANBERRA_CACHE_CONTROL, "never");
@@ -111,20 +132,32 @@ void PlaySoundFileAndWait(const QString& path)
     ca_proplist_destroy(props);
     if (started != CA_SUCCESS) {
         delete holder; // the callback never comes for a refused request
-        PlayEvent("bell");
-        return;
+        return SoundOutcome::Refused;
     }
     const auto bound = std::chrono::milliseconds(WaveLengthMs(path) + 1500);
     std::unique_lock lock(state->mutex);
     if (!state->finished.wait_for(lock, bound, [&] { return state->done; })) {
         lock.unlock();
         ca_context_cancel(context, kPlayId);
+        return SoundOutcome::Unfinished;
+    }
+    if (state->error == CA_SUCCESS)
+        return SoundOutcome::Played;
+    return state->error == CA_ERROR_CANCELED ? SoundOutcome::Canceled : SoundOutcome::Failed;
+}
+
+} // namespace
+
+void PlaySoundFileAndWait(const QString& path)
+{
+    ca_context* context = Context();
+    if (!context)
         return;
-    }
-    if (state->error != CA_SUCCESS && state->error != CA_ERROR_CANCELED) {
-        lock.unlock();
+    const SoundOutcome outcome = PlayFileAndWait(context, path);
+    Record({QString(), path, outcome});
+    // A file that could not be played still gives the user a sound.
+    if (outcome == SoundOutcome::Refused || outcome == SoundOutcome::Failed)
         PlayEvent("bell");
-    }
 }
 
 void PlayPing()

@@ -1,30 +1,110 @@
-// The sound cues without a sound device, the delivered ping, and the busy wait.
+// What the sound cues ask of the desktop's sound service (event ids, the ping
+// file, the bell when the file cannot be played), the delivered ping, and the
+// busy wait.
 
 #include "platform/sound.h"
 #include "platform/ticks.h"
 
 #include "support/test_registry.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 #include <vector>
+
+namespace {
+
+// Every request made of the sound service while it lives.
+struct RequestLog {
+    std::vector<SoundRequest> requests;
+    RequestLog()
+    {
+        SetSoundRequestRecorder([this](const SoundRequest& request) { requests.push_back(request); });
+    }
+    ~RequestLog() { SetSoundRequestRecorder({}); }
+};
+
+bool NotPlayed(SoundOutcome outcome)
+{
+    return outcome == SoundOutcome::Refused || outcome == SoundOutcome::Failed;
+}
+
+} // namespace
 
 class SoundTest : public QObject {
     Q_OBJECT
 private slots:
-    void cuesAreGivenAndReturn()
+    void asteriskIsTheInformationEvent()
     {
-        // With no sound device (as on a build machine) both calls are silent
-        // and return; the ping's wait is bounded by its length.
+        RequestLog log;
         std::vector<SoundCue> seen;
         SetSoundObserver([&](SoundCue cue) { seen.push_back(cue); });
+        PlayAsterisk();
+        SetSoundObserver({});
+        QCOMPARE(seen, std::vector<SoundCue>{SoundCue::Asterisk});
+        QCOMPARE(log.requests.size(), size_t(1));
+        QCOMPARE(log.requests[0].eventId, QStringLiteral("dialog-information"));
+        QCOMPARE(log.requests[0].fileName, QString());
+        // Never waited for, whatever the service answered.
+        QVERIFY(log.requests[0].outcome == SoundOutcome::Started
+                || log.requests[0].outcome == SoundOutcome::Refused);
+    }
+
+    void pingPlaysTheFileBesideTheProgram()
+    {
+        RequestLog log;
+        std::vector<SoundCue> seen;
+        SetSoundObserver([&](SoundCue cue) { seen.push_back(cue); });
+        PlayPing();
+        SetSoundObserver({});
+        QCOMPARE(seen, std::vector<SoundCue>{SoundCue::Ping});
+        QVERIFY(!log.requests.empty());
+        QCOMPARE(log.requests[0].fileName, QCoreApplication::applicationDirPath() + "/ping.wav");
+        QCOMPARE(log.requests[0].eventId, QString());
+    }
+
+    // A file that cannot be played gives the theme's bell instead; one that
+    // played (on a machine with sound) or was stopped does not.
+    void bellWhenTheFileCannotBePlayed_data()
+    {
+        QTest::addColumn<QString>("file"); // "@": the delivered ping.wav
+        QTest::addColumn<bool>("mustFail");
+        QTest::newRow("missing file") << "/nonexistent/ping.wav" << true;
+        QTest::newRow("not a sound") << "text" << true;
+        QTest::newRow("the delivered ping") << "@" << false;
+    }
+    void bellWhenTheFileCannotBePlayed()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, mustFail);
+        QTemporaryDir dir;
+        if (file == QLatin1String("text")) {
+            file = dir.path() + QStringLiteral("/notes.wav");
+            QFile text(file);
+            QVERIFY(text.open(QIODevice::WriteOnly));
+            text.write("not a sound at all\n");
+        } else if (file == QLatin1String("@")) {
+            const QString folder = qEnvironmentVariable("FENDREL_PROGRAM_DIR");
+            if (folder.isEmpty())
+                QSKIP("run through ctest, which names the program folder");
+            file = folder + QStringLiteral("/ping.wav");
+        }
+        RequestLog log;
         QElapsedTimer clock;
         clock.start();
-        PlayAsterisk();
-        PlayPing();
-        PlaySoundFileAndWait(QStringLiteral("/nonexistent/ping.wav"));
-        SetSoundObserver({});
+        PlaySoundFileAndWait(file);
         QVERIFY2(clock.elapsed() < 10000, "a sound call hung");
-        QCOMPARE(seen, (std::vector<SoundCue>{SoundCue::Asterisk, SoundCue::Ping}));
+
+        QVERIFY(!log.requests.empty());
+        QCOMPARE(log.requests[0].fileName, file);
+        QCOMPARE(log.requests[0].eventId, QString());
+        const bool notPlayed = NotPlayed(log.requests[0].outcome);
+        if (mustFail)
+            QVERIFY(notPlayed);
+        QCOMPARE(log.requests.size(), size_t(notPlayed ? 2 : 1));
+        if (notPlayed) {
+            QCOMPARE(log.requests[1].eventId, QStringLiteral("bell"));
+            QCOMPARE(log.requests[1].fileName, QString());
+        }
     }
 
     void pingIsDeliveredBesideTheProgram()
