@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 
 namespace {
 Edit* current = nullptr;
@@ -71,6 +72,26 @@ void Edit::CenterOnScreen()
     const QSize outer = frameGeometry().size();
     move(area.x() + (area.width() - outer.width()) / 2,
          area.y() + (area.height() - outer.height()) / 2);
+    // Until then frameGeometry() is the bare window.
+    centerWhenFramed_ = !windowHandle() || !windowHandle()->isExposed();
+}
+
+void Edit::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (centerWhenFramed_ && windowHandle())
+        windowHandle()->installEventFilter(this);
+}
+
+bool Edit::eventFilter(QObject* watched, QEvent* event)
+{
+    // The first exposure comes after the window manager has framed the window.
+    if (centerWhenFramed_ && watched == windowHandle() && event->type() == QEvent::Expose
+        && windowHandle()->isExposed()) {
+        windowHandle()->removeEventFilter(this);
+        CenterOnScreen();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void Edit::closeEvent(QCloseEvent* event)

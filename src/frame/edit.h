@@ -24,7 +24,9 @@ public:
     // The main window while one exists, else nullptr.
     static Edit* Current();
 
-    // Places the window's outer frame in the middle of the screen.
+    // Places the window's outer frame in the middle of the screen. A window
+    // manager's frame is known only once it has framed the shown window, so a
+    // window not yet on screen is placed again from its real frame then.
     void CenterOnScreen();
 
     TimeEntryPanel* Picture1 = nullptr;
@@ -37,4 +39,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool centerWhenFramed_ = false;
 };

@@ -92,6 +92,29 @@ private slots:
         QCOMPARE(edit.pos(), QPoint((screen.width() - 632) / 2, (screen.height() - 332) / 2));
     }
 
+    void decoratedWindowCentredOnceShown()
+    {
+        // The frame is unknown until the window is first on screen (the
+        // offscreen platform, like a window manager, frames it when it is
+        // shown): the window is placed again then, frame and all.
+        Edit edit;
+        edit.CenterOnScreen();
+        edit.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&edit));
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const QSize outer = edit.frameGeometry().size();
+        QTRY_COMPARE(edit.frameGeometry().topLeft(),
+                     QPoint((screen.width() - outer.width()) / 2,
+                            (screen.height() - outer.height()) / 2));
+        // Only once: a window the user has moved stays where it is.
+        edit.move(5, 9);
+        edit.hide();
+        edit.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&edit));
+        QTest::qWait(50);
+        QCOMPARE(edit.pos(), QPoint(5, 9));
+    }
+
     void hoursBoxLeadsTheTabOrder()
     {
         Edit edit;
