@@ -1,5 +1,6 @@
-// How long the file work behind the pick lists and posting takes on a large
-// office: listing a clients folder and reading every header, appending charge
+// How long the file work of a large office takes: listing a clients folder
+// and reading every header (the reads behind the totals of all clients; the
+// pick lists only list the folder, see pick_list_bench), appending charge
 // records and rewriting the header, and the money text of every amount.
 //
 //   ./build/bench/data_files_bench [clients] [records]
