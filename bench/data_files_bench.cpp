@@ -5,26 +5,15 @@
 //
 //   ./build/bench/data_files_bench [clients] [records]
 
+#include "bench_support.h"
 #include "core/data_file.h"
 #include "core/layouts.h"
 #include "core/money.h"
 
 #include <QTemporaryDir>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double MillisecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {

@@ -10,6 +10,7 @@
 // records, and the totals listing of 10,000 clients. Each figure is the best
 // of `runs` (default 3).
 
+#include "bench_support.h"
 #include "core/global.h"
 #include "core/layouts.h"
 #include "core/listing.h"
@@ -19,53 +20,15 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTextBlock>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double MillisecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        std::exit(1);
-    }
-}
-
-QByteArray ReadFile(const QString& path, qint64 count = -1)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return count < 0 ? file.readAll() : file.read(count);
-}
-
-void WriteAccount(const QString& path, int records)
-{
-    QByteArray bytes = EncodeMoney(Money{});
-    bytes.reserve(kClientHeaderBytes + qsizetype(records) * kRecordBytes);
-    for (int i = 0; i < records; ++i) {
-        bytes += *EncodeChargeRecord({QStringLiteral("Staff %1").arg(i % 50),
-                                      Money::FromWhole(60), Money::FromUnits((i % 9000 + 1) * 100)});
-    }
-    WriteFile(path, bytes);
-}
 
 // Watches for the listing window turning modal, takes the time and checks the
 // caret, then closes it.
@@ -133,12 +96,6 @@ double TimeFloor(qint16 index, Edit& edit)
     return milliseconds;
 }
 
-struct Case {
-    const char* label;
-    qint16 index;
-    QString client;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -149,53 +106,16 @@ int main(int argc, char** argv)
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
 
     QTemporaryDir dir;
-    Global::DataPath = dir.path() + QStringLiteral("/");
-    Global::ClientsPath = Global::DataPath + QStringLiteral("Clients/");
-    Global::StaffPath = Global::DataPath + QStringLiteral("Staff/");
-    QDir().mkpath(Global::ClientsPath);
-    QDir().mkpath(Global::StaffPath);
-
-    // The two accounts live in a folder of their own, so that the totals
-    // listing reads exactly 10,000 clients.
-    const QString accounts = Global::DataPath + QStringLiteral("Accounts/");
-    QDir().mkpath(accounts);
-    WriteAccount(accounts + QStringLiteral("Ten Thousand.dat"), 10000);
-    WriteAccount(accounts + QStringLiteral("Hundred Thousand.dat"), 100000);
-    for (int i = 0; i < 10000; ++i)
-        WriteFile(Global::ClientsPath + QStringLiteral("Client %1.dat").arg(i, 5, 10, QChar('0')),
-                  EncodeMoney(Money::FromUnits(qint64(i) * 100)));
-    Global::TotalOutstanding = Money::FromUnits(4999500000);
+    const QString accounts = MakeListingOffice(dir.path() + QStringLiteral("/"));
 
     Edit edit;
     edit.show();
     ModalWatch watch;
     app.installEventFilter(&watch);
 
-    const Case cases[] = {
-        {"client listing, 10,000 records ", 0, QStringLiteral("Ten Thousand")},
-        {"client listing, 100,000 records", 0, QStringLiteral("Hundred Thousand")},
-        {"totals listing, 10,000 clients ", 2, QString()},
-    };
-    std::printf("%-34s %12s %12s %7s\n", "case (best of runs)", "handler ms", "floor ms", "ratio");
-    double clientTimes[2] = {0, 0};
-    int at = 0;
-    for (const Case& c : cases) {
-        const QString clientsPath = Global::ClientsPath;
-        if (c.index == 0) {
-            Global::ClientsPath = accounts;
-            Global::CurrentClient = c.client;
-        }
-        double handler = std::numeric_limits<double>::max();
-        double floor = std::numeric_limits<double>::max();
-        for (int run = 0; run < runs; ++run) {
-            floor = std::min(floor, TimeFloor(c.index, edit));
-            handler = std::min(handler, TimeHandler(c.index, watch));
-        }
-        Global::ClientsPath = clientsPath;
-        std::printf("%-34s %12.1f %12.1f %7.2f\n", c.label, handler, floor, handler / floor);
-        if (c.index == 0)
-            clientTimes[at++] = handler;
-    }
-    std::printf("100,000 records against 10,000: %.1fx the time\n", clientTimes[1] / clientTimes[0]);
+    RunListingCases(
+        runs, "handler ms", accounts, [](const ListingCase&) {},
+        [&](const ListingCase& c) { return TimeFloor(c.kind, edit); },
+        [&](const ListingCase& c) { return TimeHandler(c.kind, watch); });
     return 0;
 }

@@ -5,6 +5,7 @@
 //
 //   ./build/bench/pick_list_bench [files ...]     (default: 10000 100000)
 
+#include "bench_support.h"
 #include "accounts/pick_list.h"
 #include "core/data_file.h"
 
@@ -17,7 +18,6 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -26,13 +26,6 @@
 #include <unistd.h>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double MillisecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 // Empty account files with names of mixed case and length.
 void MakeFolder(const QString& folder, int files)

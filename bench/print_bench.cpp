@@ -11,6 +11,7 @@
 // records, and the totals listing of 10,000 clients. Each figure is the best
 // of `runs` (default 3).
 
+#include "bench_support.h"
 #include "core/global.h"
 #include "core/layouts.h"
 #include "core/listing.h"
@@ -26,47 +27,10 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double MillisecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        std::exit(1);
-    }
-}
-
-QByteArray ReadFile(const QString& path, qint64 count = -1)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return count < 0 ? file.readAll() : file.read(count);
-}
-
-void WriteAccount(const QString& path, int records)
-{
-    QByteArray bytes = EncodeMoney(Money{});
-    bytes.reserve(kClientHeaderBytes + qsizetype(records) * kRecordBytes);
-    for (int i = 0; i < records; ++i) {
-        bytes += *EncodeChargeRecord({QStringLiteral("Staff %1").arg(i % 50),
-                                      Money::FromWhole(60), Money::FromUnits((i % 9000 + 1) * 100)});
-    }
-    WriteFile(path, bytes);
-}
 
 // Takes every job at once and keeps nothing; counts the pages' bytes handed over.
 class NullSpooler : public PrintSpooler {
@@ -133,12 +97,6 @@ double TimeFloor(const QString& pdfPath)
     return MillisecondsSince(start);
 }
 
-struct Case {
-    const char* label;
-    qint16 kind;
-    QString client;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -149,57 +107,22 @@ int main(int argc, char** argv)
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
 
     QTemporaryDir dir;
-    Global::DataPath = dir.path() + QStringLiteral("/");
-    Global::ClientsPath = Global::DataPath + QStringLiteral("Clients/");
-    Global::StaffPath = Global::DataPath + QStringLiteral("Staff/");
-    QDir().mkpath(Global::ClientsPath);
-    QDir().mkpath(Global::StaffPath);
-
-    // The two accounts live in a folder of their own, so that the totals
-    // listing reads exactly 10,000 clients.
-    const QString accounts = Global::DataPath + QStringLiteral("Accounts/");
-    QDir().mkpath(accounts);
-    WriteAccount(accounts + QStringLiteral("Ten Thousand.dat"), 10000);
-    WriteAccount(accounts + QStringLiteral("Hundred Thousand.dat"), 100000);
-    for (int i = 0; i < 10000; ++i)
-        WriteFile(Global::ClientsPath + QStringLiteral("Client %1.dat").arg(i, 5, 10, QChar('0')),
-                  EncodeMoney(Money::FromUnits(qint64(i) * 100)));
-    Global::TotalOutstanding = Money::FromUnits(4999500000);
+    const QString accounts = MakeListingOffice(dir.path() + QStringLiteral("/"));
 
     auto owned = std::make_unique<NullSpooler>();
     NullSpooler& spooler = *owned;
     InstallPrintSpooler(std::move(owned));
     const QString floorPdf = dir.filePath(QStringLiteral("floor.pdf"));
 
-    const Case cases[] = {
-        {"client listing, 10,000 records ", 0, QStringLiteral("Ten Thousand")},
-        {"client listing, 100,000 records", 0, QStringLiteral("Hundred Thousand")},
-        {"totals listing, 10,000 clients ", 2, QString()},
-    };
-    std::printf("%-34s %12s %12s %7s\n", "case (best of runs)", "print ms", "floor ms", "ratio");
-    double clientTimes[2] = {0, 0};
-    int at = 0;
-    for (const Case& c : cases) {
-        const QString clientsPath = Global::ClientsPath;
-        Global::ListKind = c.kind;
-        if (c.kind == 0) {
-            Global::ClientsPath = accounts;
-            Global::CurrentClient = c.client;
-        } else {
-            Global::FileList = FileListOf(Global::ClientsPath);
-        }
-        double print = std::numeric_limits<double>::max();
-        double floor = std::numeric_limits<double>::max();
-        for (int run = 0; run < runs; ++run) {
-            floor = std::min(floor, TimeFloor(floorPdf));
-            print = std::min(print, TimeHandler(spooler));
-        }
-        Global::ClientsPath = clientsPath;
-        std::printf("%-34s %12.1f %12.1f %7.2f\n", c.label, print, floor, print / floor);
-        if (c.kind == 0)
-            clientTimes[at++] = print;
-    }
-    std::printf("100,000 records against 10,000: %.1fx the time\n", clientTimes[1] / clientTimes[0]);
+    RunListingCases(
+        runs, "print ms", accounts,
+        [](const ListingCase& c) {
+            Global::ListKind = c.kind;
+            if (c.kind != 0)
+                Global::FileList = FileListOf(Global::ClientsPath);
+        },
+        [&](const ListingCase&) { return TimeFloor(floorPdf); },
+        [&](const ListingCase&) { return TimeHandler(spooler); });
     InstallPrintSpooler(nullptr);
     return 0;
 }

@@ -7,6 +7,7 @@
 //   ./build/bench/recalc_bench                    both standard offices
 //   ./build/bench/recalc_bench clients records rates [rounds]
 
+#include "bench_support.h"
 #include "core/data_file.h"
 #include "core/layouts.h"
 #include "core/recalculation.h"
@@ -16,7 +17,6 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
@@ -26,13 +26,6 @@
 #include <vector>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double MillisecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 QString RateName(int number)
 {

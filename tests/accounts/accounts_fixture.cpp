@@ -31,9 +31,7 @@ AccountsFixture::AccountsFixture(qint64 totalCents)
     Global::CurrentRate = Money{};
     WriteFileBytes(TotalFile(), MoneyBytes(totalCents));
     SetSoundObserver([this](SoundCue cue) { cues.push_back(cue); });
-    edit.show();
-    edit.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&edit));
+    ShowActive(&edit);
 }
 
 AccountsFixture::~AccountsFixture()
@@ -55,21 +53,9 @@ int AccountsFixture::Asterisks() const
 bool AccountsFixture::WithPickList(QWidget* selectButton,
                                    const std::function<void(PickList*)>& answer)
 {
-    bool opened = false;
-    AnswerNextModal([&](QWidget* modal) {
-        auto* list = qobject_cast<PickList*>(modal);
-        if (!list) {
-            modal->close();
-            return;
-        }
-        opened = true;
-        answer(list);
-        // Whatever the answer did, the window must not outlive the test.
-        if (list->isVisible())
-            list->reject();
-    });
-    PressRelease(selectButton);
-    return opened;
+    // Whatever the answer did, the window must not outlive the test.
+    return WithModalAfterRelease<PickList>(selectButton, answer,
+                                           [](PickList* list) { list->reject(); });
 }
 
 void AccountsFixture::Pick(QWidget* selectButton, const QString& name)

@@ -49,9 +49,7 @@ ListingsFixture::ListingsFixture()
     Global::ListKind = 0;
     WriteFileBytes(home.DataPath() + "Tot.dat", MoneyBytes(0));
     edit = new Edit;
-    edit->show();
-    edit->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(edit));
+    ShowActive(edit);
 }
 
 ListingsFixture::~ListingsFixture()
@@ -73,18 +71,6 @@ QWidget* ListingsFixture::ItemizeButton(int index) const
 bool ListingsFixture::WithListing(int index, const std::function<void(Lister*)>& inspect,
                                   Qt::MouseButton button)
 {
-    bool opened = false;
-    AnswerNextModal([&](QWidget* modal) {
-        auto* lister = qobject_cast<Lister*>(modal);
-        if (!lister) {
-            modal->close();
-            return;
-        }
-        opened = true;
-        inspect(lister);
-        if (lister->isVisible())
-            lister->Close->click();
-    });
-    PressRelease(ItemizeButton(index), button);
-    return opened;
+    return WithModalAfterRelease<Lister>(
+        ItemizeButton(index), inspect, [](Lister* lister) { lister->Close->click(); }, button);
 }

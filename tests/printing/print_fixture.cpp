@@ -115,9 +115,7 @@ MainWindowFixture::MainWindowFixture()
     Global::ListKind = 0;
     WriteFileBytes(data.home.DataPath() + "Tot.dat", EncodeMoney(Money{}));
     edit = new Edit;
-    edit->show();
-    edit->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(edit));
+    ShowActive(edit);
 }
 
 MainWindowFixture::~MainWindowFixture()
@@ -137,21 +135,9 @@ void MainWindowFixture::SelectClient(const QString& client, qint64 billCents)
 
 bool MainWindowFixture::WithListing(int index, const std::function<void(Lister*)>& whileOpen)
 {
-    bool opened = false;
-    AnswerNextModal([&](QWidget* modal) {
-        auto* lister = qobject_cast<Lister*>(modal);
-        if (!lister) {
-            modal->close();
-            return;
-        }
-        opened = true;
-        whileOpen(lister);
-        if (lister->isVisible())
-            lister->Close->click();
-    });
     QWidget* button = index == 0   ? static_cast<QWidget*>(edit->ClientFrame->Itemize0)
                       : index == 1 ? static_cast<QWidget*>(edit->StaffFrame->Itemize1)
                                    : static_cast<QWidget*>(edit->TotalFrame->Itemize2);
-    PressRelease(button);
-    return opened;
+    return WithModalAfterRelease<Lister>(button, whileOpen,
+                                         [](Lister* lister) { lister->Close->click(); });
 }

@@ -127,6 +127,13 @@ void PressRelease(QWidget* widget, Qt::MouseButton button, QPoint at)
     QTest::mouseRelease(widget, button, Qt::NoModifier, at);
 }
 
+void ShowActive(QWidget* window)
+{
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+}
+
 QRect PixelsOfTwips(int left, int top, int width, int height)
 {
     return QRect(qRound(left / 15.0), qRound(top / 15.0), qRound(width / 15.0),

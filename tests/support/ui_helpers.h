@@ -57,6 +57,35 @@ void EscapeNextMessage(SeenMessage* seen = nullptr);
 void PressRelease(QWidget* widget, Qt::MouseButton button = Qt::LeftButton,
                   QPoint at = QPoint());
 
+// Shows a top-level window and waits until it is active; a test failure when
+// it does not become active.
+void ShowActive(QWidget* window);
+
+// Presses and releases the mouse `button` on `control`; while the modal window
+// that opens is a `Window`, hands it to `inspect`, then closes it with `close`
+// unless `inspect` already closed it. Any other modal window is closed at once.
+// False when no `Window` became modal.
+template <typename Window>
+bool WithModalAfterRelease(QWidget* control, const std::function<void(Window*)>& inspect,
+                           const std::function<void(Window*)>& close,
+                           Qt::MouseButton button = Qt::LeftButton)
+{
+    bool opened = false;
+    AnswerNextModal([&](QWidget* modal) {
+        auto* window = qobject_cast<Window*>(modal);
+        if (!window) {
+            modal->close();
+            return;
+        }
+        opened = true;
+        inspect(window);
+        if (window->isVisible())
+            close(window);
+    });
+    PressRelease(control, button);
+    return opened;
+}
+
 // The logical-pixel place of a control placed in twips (15 twips a pixel).
 QRect PixelsOfTwips(int left, int top, int width, int height);
 inline QRect PixelsOfTwips(const QRect& twips)
