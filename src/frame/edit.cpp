@@ -4,6 +4,7 @@
 #include "accounts/staff_panel.h"
 #include "billing/recalculate.h"
 #include "billing/time_entry_panel.h"
+#include "frame/close_request_filter.h"
 #include "frame/controls.h"
 #include "frame/icon.h"
 #include "frame/link_panel.h"
@@ -12,6 +13,7 @@
 #include "help/hover_help.h"
 #include "listings/itemize.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -50,6 +52,9 @@ Edit::Edit(QWidget* parent)
     ConnectItemize(*this);
     ConnectRecalculate(*this);
     WireQuickHelp(this, Helpframe);
+
+    closeRequests_ = std::make_unique<CloseRequestFilter>(*this, &Edit::EndProgram);
+    closeRequests_->Install();
 }
 
 Edit::~Edit()
@@ -61,6 +66,21 @@ Edit::~Edit()
 Edit* Edit::Current()
 {
     return current;
+}
+
+void Edit::EndProgram()
+{
+    // Every event loop returns, the nested loops of modal windows included,
+    // and one opened after this returns at once.
+    QCoreApplication::exit(0);
+    // Each other window is closed as its own close box would: a handler that
+    // waited in it goes on as cancelled (a question answered Cancel, no name
+    // picked, a print under way abandoned rather than sent) and returns.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows) {
+        if (window != current && window->isVisible())
+            window->close();
+    }
 }
 
 void Edit::CenterOnScreen()
@@ -99,5 +119,5 @@ void Edit::closeEvent(QCloseEvent* event)
     // Every change is already on disk: closing the main window ends the
     // program, whatever other window is open.
     event->accept();
-    QCoreApplication::exit(0);
+    EndProgram();
 }

@@ -4,12 +4,15 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class ClientPanel;
 class StaffPanel;
 class TimeEntryPanel;
 class TotalsPanel;
 class HelpPanel;
 class LinkPanel;
+class CloseRequestFilter;
 
 class Edit : public QWidget {
     Q_OBJECT
@@ -23,6 +26,11 @@ public:
 
     // The main window while one exists, else nullptr.
     static Edit* Current();
+
+    // Ends the program at once: every event loop, the modal ones included,
+    // returns, so no window stays open and no handler waits for an answer.
+    // Nothing is saved, since every change is written when it is made.
+    static void EndProgram();
 
     // Places the window's outer frame in the middle of the screen. A window
     // manager's frame is known only once it has framed the shown window, so a
@@ -44,4 +52,6 @@ protected:
 
 private:
     bool centerWhenFramed_ = false;
+    // Closing the window must end the program while a modal window is open too.
+    std::unique_ptr<CloseRequestFilter> closeRequests_;
 };

@@ -4,8 +4,10 @@
 #include "frame/controls.h"
 #include "frame/edit.h"
 #include "frame/icon.h"
+#include "frame/message_box.h"
 #include "frame/release_button.h"
 #include "frame/totals_panel.h"
+#include "listings/print_progress.h"
 #include "support/test_registry.h"
 #include "support/ui_helpers.h"
 
@@ -81,6 +83,44 @@ private slots:
         QTimer::singleShot(0, &edit, [&] { edit.close(); });
         QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(99); });
         QCOMPARE(QCoreApplication::exec(), 0);
+    }
+
+    void endingCancelsWhatWaitsInAModalWindow()
+    {
+        // A handler waiting in a modal window when the program ends goes on as
+        // cancelled and returns: a question counts as answered Cancel, a
+        // message it shows next does not wait, a print under way is abandoned.
+        Edit edit;
+        edit.show();
+        bool answer = true;
+        bool messageReturned = false;
+        int pagesStarted = 0;
+        bool printGoing = true;
+        QTimer::singleShot(0, &edit, [&] {
+            QTimer::singleShot(200, &edit, [] { Edit::EndProgram(); });
+            answer = AskOkCancel(QStringLiteral(" Are you sure? "));
+            ShowMessage(QStringLiteral(" Done. "));
+            messageReturned = true;
+        });
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(99); });
+        guard.start(10000);
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(!answer);
+        QVERIFY(messageReturned);
+
+        // The print's progress shows after a quiet second; the end comes then.
+        QTimer::singleShot(0, &edit, [&] {
+            QTimer::singleShot(PrintProgress::kQuietMs + 300, &edit, [] { Edit::EndProgram(); });
+            PrintProgress progress(&edit, 1000);
+            while (pagesStarted < 1000 && (printGoing = progress.OnPage(++pagesStarted)))
+                QThread::msleep(5);
+        });
+        guard.start(10000);
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(!printGoing);
+        QVERIFY(pagesStarted < 1000);
     }
 
     void centredOnTheScreen()

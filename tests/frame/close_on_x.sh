@@ -1,0 +1,163 @@
+#!/usr/bin/env bash
+# Closing the main window ends the program whatever other window of it is
+# open. Qt itself drops a window manager's close request for a window that a
+# modal window blocks, so this runs the real fendrel on a private Xvfb display
+# with openbox: for each case it opens a window (none, the listing window, the
+# client pick list, the delete question, a message box), closes the main
+# window through openbox (a click on its frame's close box, the close request
+# of a taskbar through wmctrl, or Alt+F4) and checks that the process ends
+# with 0 within a few seconds and that no data file changed.
+# Exits 77 (skipped) when the tools are missing.
+#   close_on_x.sh <path to fendrel>
+set -u
+program=$1
+for tool in Xvfb openbox xdotool xprop xwininfo wmctrl; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
+
+work=$(mktemp -d /tmp/close-x.XXXXXX)
+mkdir -p "$work/data" "$work/run" "$work/home"
+chmod 700 "$work/run"
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
+[[ -s $work/display ]] || { echo "FAIL: Xvfb did not start"; exit 1; }
+export DISPLAY=":$(head -1 "$work/display")" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run" HOME="$work/home"
+openbox >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
+
+# One client with charges, one rate, and the total: what a delete would change.
+data="$work/data/Tarvo Software/Quillet"
+mkdir -p "$data/Clients" "$data/Staff"
+printf '\xb0\x71\x0b\x00\x00\x00\x00\x00' >"$data/Tot.dat"
+printf '\xb0\x71\x0b\x00\x00\x00\x00\x00' >"$data/Clients/Acme Ltd.dat"
+printf '\x20\xa1\x07\x00\x00\x00\x00\x00' >"$data/Staff/Smith.dat"
+
+# Every name, kind, size, time and content under the data folder.
+snapshot() {
+  (cd "$data" && find . -printf '%p %y %s %T@\n' | sort && find . -type f -exec sha256sum {} + | sort)
+}
+
+# Waits for a visible window whose title matches; prints the newest.
+window_named() {
+  local found=""
+  for _ in $(seq 50); do
+    found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -1)
+    [[ -n $found ]] && { echo "$found"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+# Releases the left button at a place in the main window's client area (pixels).
+press() { xdotool mousemove --window "$main" "$1" "$2" click 1; }
+
+# The message boxes and the listing window carry the program's title alone.
+own_title='^ Tarvo Quillet$'
+
+open_nothing() { :; }
+open_listing() {
+  press 417 279 # Itemize on the totals panel
+  local lister
+  lister=$(window_named "$own_title") || return 1
+  # Aside, so that the main window's close box is in view.
+  xdotool windowmove "$lister" 0 0
+}
+open_pick_list() {
+  press 105 77 # Select on the client panel
+  window_named '^Please choose\.\.\.$' >/dev/null
+}
+open_delete_question() {
+  open_pick_list || return 1
+  xdotool key Down Return # the first client
+  sleep 0.3
+  press 171 77 # Delete on the client panel
+  window_named "$own_title" >/dev/null
+}
+open_message() {
+  press 309 273 # Save with no client picked
+  window_named "$own_title" >/dev/null
+}
+
+close_box() {
+  # The close box is the rightmost button of openbox's title bar above the window.
+  local info x y top
+  info=$(xwininfo -id "$main")
+  x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+  y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+  top=$(xprop -id "$main" _NET_FRAME_EXTENTS | sed 's/.*= //' | cut -d, -f3 | tr -d ' ')
+  xdotool mousemove $((x + 632 - 10)) $((y - top / 2)) click 1
+}
+close_request() { wmctrl -i -c "$main"; }
+close_keys() { xdotool key alt+F4; }
+
+failures=0
+run_case() {
+  local opening=$1 closing=$2
+  QT_QPA_PLATFORM=xcb "$program" >"$work/out" 2>&1 &
+  local pid=$!
+  pids+=($pid)
+  main=$(window_named 'Tarvo Quillet v') || { echo "FAIL $opening/$closing: no main window"; failures=$((failures + 1)); return; }
+  sleep 0.5
+  local before
+  before=$(snapshot)
+  if ! "$opening"; then
+    echo "FAIL $opening/$closing: the window did not open"
+    failures=$((failures + 1))
+    kill "$pid"
+    return
+  fi
+  sleep 0.3
+  "$closing"
+  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then
+    echo "FAIL $opening/$closing: the program still runs 5 seconds after its main window was closed"
+    failures=$((failures + 1))
+    kill "$pid"
+    wait "$pid" 2>/dev/null
+    return
+  fi
+  wait "$pid"
+  local code=$?
+  if [[ $code -ne 0 ]]; then
+    echo "FAIL $opening/$closing: the program ended with $code"
+    cat "$work/out"
+    failures=$((failures + 1))
+  elif [[ $(snapshot) != "$before" ]]; then
+    echo "FAIL $opening/$closing: a data file changed"
+    diff <(echo "$before") <(snapshot)
+    failures=$((failures + 1))
+  else
+    echo "ok   $opening/$closing"
+  fi
+}
+
+# Alt+F4 reaches the main window only while it has the focus: openbox hands
+# the focus of a window with a modal window on to that modal window.
+while read -r opening closing; do
+  run_case "$opening" "$closing"
+done <<'EOF'
+open_nothing close_box
+open_nothing close_keys
+open_listing close_box
+open_listing close_request
+open_pick_list close_box
+open_pick_list close_request
+open_delete_question close_box
+open_delete_question close_request
+open_message close_box
+open_message close_request
+EOF
+[[ $failures -eq 0 ]]
