@@ -3,15 +3,20 @@
 #include "frame/key_filter_box.h"
 #include "accounts/pick_list.h"
 #include "billing/time_entry_panel.h"
+#include "core/archive.h"
 #include "core/data_file.h"
 #include "core/data_name.h"
 #include "core/global.h"
+#include "core/journal.h"
+#include "core/layouts.h"
 #include "frame/edit.h"
 #include "frame/guarded.h"
 #include "frame/message_box.h"
 #include "frame/release_button.h"
 #include "frame/save_total.h"
 #include "platform/sound.h"
+
+#include <QDateTime>
 
 #include <algorithm>
 
@@ -35,10 +40,40 @@ QString ClientFile(const QString& name)
 // The total after the picked client's charges are dropped. A difference that
 // leaves Money's range cannot come from files the program wrote; the total is
 // then kept for Recalculate to rebuild.
-void DropFromTotal(Money charges)
+Money TotalWithout(Money charges)
 {
-    if (const auto total = SubtractMoney(Global::TotalOutstanding, charges))
-        Global::TotalOutstanding = *total;
+    return SubtractMoney(Global::TotalOutstanding, charges).value_or(Global::TotalOutstanding);
+}
+
+// Drops the picked client's account all or nothing: its file goes to the
+// archive (when it holds anything), a new empty one takes its place when
+// `fresh`, and Tot.dat takes `total`. Throws DataFileError with every file
+// put back.
+void DropAccount(const QString& path, bool fresh, Money total)
+{
+    AllOrNothing(Global::DataPath, [&](JournaledChange& change) {
+        const std::optional<QByteArray> old = change.Keep(path);
+        const bool archived = old && IsWorthArchiving(*old);
+        QString archive;
+        if (archived) {
+            archive = ArchivePathFor(Global::ClientsPath, Global::CurrentClient,
+                                     QDateTime::currentDateTime());
+            change.Keep(archive);
+        }
+        change.Keep(TotalFilePath());
+        change.Begin();
+        if (archived)
+            MoveDataFile(path, archive);
+        else if (old && !fresh)
+            RemoveDataFile(path);
+        if (fresh) {
+            if (archived || !old)
+                CreateDataFile(path, EncodeMoney(Money{}));
+            else
+                OverwriteDataFile(path, EncodeMoney(Money{}));
+        }
+        OverwriteDataFile(TotalFilePath(), EncodeMoney(total));
+    });
 }
 
 } // namespace
@@ -117,11 +152,15 @@ void ClientPanel::ClientAdd_MouseUp()
         ShowMessage(kDuplicateNameMessage);
         return;
     }
+    // Made whole under a hidden name and only then named, never over
+    // anything: a failure leaves no file, not even an empty one.
+    const QString path = ClientFile(name);
     const bool written = Guarded([&] {
-        OpenDataFile(ClientFile(name));
-        Slot(1).Seek(0);
-        Slot(1).WriteMoney(Money{});
-        Slot(1).Close();
+        AllOrNothing(Global::DataPath, [&](JournaledChange& change) {
+            change.Keep(path);
+            change.Begin();
+            CreateDataFile(path, EncodeMoney(Money{}));
+        });
     });
     if (!written)
         return;
@@ -149,9 +188,11 @@ void ClientPanel::ClientDelete_MouseUp()
     if (!AskOkCancel(QStringLiteral(" Are you sure you want to delete this client? ")))
         return;
     // A file that is already gone is no reason to keep its charges in the total.
-    (void)DeleteDataFile(ClientFile(Global::CurrentClient));
-    DropFromTotal(Global::CurrentClientBill);
-    Guarded([] { SaveTotal(); });
+    const Money total = TotalWithout(Global::CurrentClientBill);
+    if (!Guarded([&] { DropAccount(ClientFile(Global::CurrentClient), false, total); }))
+        return;
+    Global::TotalOutstanding = total;
+    ShowTotal();
     Global::CurrentClientBill = Money{};
     SetClientPanel(1);
 }
@@ -162,19 +203,13 @@ void ClientPanel::ClientReset_MouseUp()
     PlayAsterisk();
     if (!AskOkCancel(QStringLiteral(" Are you sure you want to reset this account? ")))
         return;
-    const QString path = ClientFile(Global::CurrentClient);
-    // The open makes a read-only file writable (or ends the program when the
-    // file is locked away); the new content then replaces the old in one
-    // step, so a failure leaves the account and the total as they were.
-    const bool replaced = Guarded([&] {
-        OpenDataFile(path);
-        Slot(1).Close();
-        ReplaceDataFile(path, Money{});
-    });
-    if (!replaced)
+    // The old account goes to the archive and an empty one takes its place,
+    // together with the new total, or nothing changes at all.
+    const Money total = TotalWithout(Global::CurrentClientBill);
+    if (!Guarded([&] { DropAccount(ClientFile(Global::CurrentClient), true, total); }))
         return;
-    DropFromTotal(Global::CurrentClientBill);
-    Guarded([] { SaveTotal(); });
+    Global::TotalOutstanding = total;
+    ShowTotal();
     Global::CurrentClientBill = Money{};
     ClientBill->setText(FormatMoney(Global::CurrentClientBill));
 }

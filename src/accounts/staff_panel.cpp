@@ -6,6 +6,8 @@
 #include "core/data_file.h"
 #include "core/data_name.h"
 #include "core/global.h"
+#include "core/journal.h"
+#include "core/layouts.h"
 #include "frame/edit.h"
 #include "frame/guarded.h"
 #include "frame/message_box.h"
@@ -32,7 +34,7 @@ void FocusHours()
     TimeEntry()->InHrs->setFocus();
 }
 
-QString RateFile(const QString& name)
+QString RateFileOf(const QString& name)
 {
     return Global::StaffPath + name + QStringLiteral(".dat");
 }
@@ -130,11 +132,15 @@ void StaffPanel::StaffAdd_MouseUp()
         ShowMessage(kDuplicateNameMessage);
         return;
     }
+    // Made whole under a hidden name and only then named, never over
+    // anything: a failure leaves no file, not even an empty one.
+    const QString path = RateFileOf(name);
     const bool written = Guarded([&] {
-        OpenDataFile(RateFile(name));
-        Slot(1).Seek(0);
-        Slot(1).WriteMoney(*rate);
-        Slot(1).Close();
+        AllOrNothing(Global::DataPath, [&](JournaledChange& change) {
+            change.Keep(path);
+            change.Begin();
+            CreateDataFile(path, EncodeMoney(*rate));
+        });
     });
     if (written)
         SetStaffPanel(1);
@@ -183,8 +189,18 @@ void StaffPanel::StaffDelete_MouseUp()
 {
     FocusHours();
     // Posted charges keep their amounts; a file already gone changes nothing.
-    (void)DeleteDataFile(RateFile(Global::CurrentStaff));
-    SetStaffPanel(1);
+    // A file that cannot be deleted keeps the name picked, with a message.
+    const QString path = RateFileOf(Global::CurrentStaff);
+    const bool deleted = Guarded([&] {
+        AllOrNothing(Global::DataPath, [&](JournaledChange& change) {
+            if (!change.Keep(path))
+                return;
+            change.Begin();
+            RemoveDataFile(path);
+        });
+    });
+    if (deleted)
+        SetStaffPanel(1);
 }
 
 void StaffPanel::StaffUpdate_MouseUp()
@@ -197,10 +213,17 @@ void StaffPanel::StaffUpdate_MouseUp()
         StaffCostBox->setFocus();
         return;
     }
-    // The new rate replaces the old in one step, so that the file never goes
-    // missing or empty on the way.
-    const QString path = RateFile(Global::CurrentStaff);
-    if (!Guarded([&] { ReplaceDataFile(path, *rate); }))
+    // Written in place under the journal, so that it needs no new disk space
+    // and the file holds the old rate or the new one after any stop.
+    const QString path = RateFileOf(Global::CurrentStaff);
+    const bool changed = Guarded([&] {
+        AllOrNothing(Global::DataPath, [&](JournaledChange& change) {
+            change.Keep(path);
+            change.Begin();
+            OverwriteDataFile(path, EncodeMoney(*rate));
+        });
+    });
+    if (!changed)
         return;
     Global::CurrentRate = *rate;
     SetStaffPanel(0);

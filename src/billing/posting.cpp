@@ -1,8 +1,10 @@
 #include "billing/posting.h"
 
 #include "core/data_file.h"
+#include "core/journal.h"
 #include "core/layouts.h"
 
+#include <cerrno>
 #include <cmath>
 
 namespace {
@@ -16,24 +18,6 @@ std::optional<std::int64_t> WholeNumberOf(const QString& text)
         || value != std::floor(value))
         return std::nullopt;
     return static_cast<std::int64_t>(value);
-}
-
-// Cuts the file back and restores its header; errors are swallowed because
-// the caller is already reporting the failure that made this necessary.
-void RestoreOpenFile(const Posting& posting, bool headerWritten)
-{
-    DataSlot& slot = Slot(1);
-    try {
-        slot.SetLength(posting.oldLength);
-    } catch (const DataFileError&) {
-    }
-    if (headerWritten) {
-        try {
-            slot.Seek(0);
-            slot.Write(posting.oldHeader);
-        } catch (const DataFileError&) {
-        }
-    }
 }
 
 } // namespace
@@ -51,6 +35,36 @@ QString AccountFilePath(const PostingRequest& request)
 {
     return request.clientsFolder + request.client + QStringLiteral(".dat");
 }
+
+QString RateFilePath(const PostingRequest& request)
+{
+    return request.staffFolder + request.staff + QStringLiteral(".dat");
+}
+
+namespace {
+
+// Why the files refuse this posting, before anything is written; throws
+// DataFileError for a link in a data file's place.
+PostingRefusal CheckFiles(const PostingRequest& request)
+{
+    const DataEntry rate = LookAtDataFile(RateFilePath(request));
+    if (rate.kind == DataEntry::Kind::Link)
+        throw DataFileError(DataFileError::Action::Open, RateFilePath(request), ELOOP);
+    if (rate.kind == DataEntry::Kind::File && rate.length < kMoneyBytes)
+        return PostingRefusal::ShortRateFile;
+
+    // OpenDataFile creates a missing file, so its absence is checked first.
+    const DataEntry account = LookAtDataFile(AccountFilePath(request));
+    if (account.kind == DataEntry::Kind::Link)
+        throw DataFileError(DataFileError::Action::Open, AccountFilePath(request), ELOOP);
+    if (account.kind != DataEntry::Kind::File || account.length < kClientHeaderBytes)
+        return PostingRefusal::NoAccountFile;
+    if ((account.length - kClientHeaderBytes) % kRecordBytes != 0)
+        return PostingRefusal::DamagedAccountFile;
+    return PostingRefusal::None;
+}
+
+} // namespace
 
 Posting PostCharge(const PostingRequest& request)
 {
@@ -74,51 +88,27 @@ Posting PostCharge(const PostingRequest& request)
         posting.refusal = PostingRefusal::StaffNameUnfit;
         return posting;
     }
-
-    // OpenDataFile creates a missing file, so its absence is checked first.
-    if (!DataFileExists(request.clientsFolder, request.client + QStringLiteral(".dat"))) {
-        posting.refusal = PostingRefusal::NoAccountFile;
+    posting.refusal = CheckFiles(request);
+    if (posting.refusal != PostingRefusal::None)
         return posting;
-    }
 
-    OpenDataFile(AccountFilePath(request));
-    DataSlot& slot = Slot(1);
-    bool headerWritten = false;
-    try {
-        posting.oldLength = slot.Length();
-        if (posting.oldLength < kClientHeaderBytes) {
-            slot.Close();
-            posting.refusal = PostingRefusal::NoAccountFile;
-            return posting;
-        }
-        slot.Seek(0);
-        posting.oldHeader = slot.Read(kClientHeaderBytes);
-
-        slot.Seek(posting.oldLength);
+    const QString account = AccountFilePath(request);
+    AllOrNothing(request.dataFolder, [&](JournaledChange& change) {
+        const qint64 length = change.KeepHead(account);
+        change.Keep(request.dataFolder + QStringLiteral("Tot.dat"));
+        change.Begin();
+        // The record is on disk before the header that counts it.
+        OpenDataFile(account);
+        DataSlot& slot = Slot(1);
+        slot.Seek(length);
         slot.Write(*record);
         slot.Seek(0);
-        headerWritten = true;
         slot.WriteMoney(*newBill);
-    } catch (const DataFileError&) {
-        if (posting.oldHeader.size() == kClientHeaderBytes)
-            RestoreOpenFile(posting, headerWritten);
+        slot.Sync();
         slot.Close();
-        throw;
-    }
-    slot.Close();
+        OverwriteDataFile(request.dataFolder + QStringLiteral("Tot.dat"), EncodeMoney(*newTotal));
+    });
     return posting;
-}
-
-void UndoPosting(const QString& accountPath, const Posting& posting)
-{
-    CloseAllSlots();
-    try {
-        OpenDataFile(accountPath);
-    } catch (const DataFileError&) {
-        return;
-    }
-    RestoreOpenFile(posting, true);
-    Slot(1).Close();
 }
 
 QString RefusalMessage(PostingRefusal refusal, const PostingRequest& request)
@@ -130,6 +120,14 @@ QString RefusalMessage(PostingRefusal refusal, const PostingRequest& request)
         return QStringLiteral("The account file of the client \"%1\" is missing or damaged.\r\n\r\n"
                               "Nothing was posted.")
             .arg(request.client);
+    case PostingRefusal::DamagedAccountFile:
+        return QStringLiteral("The account file \"%1\" is damaged: its length is not 8 bytes plus "
+                              "whole charge records of 66 bytes.\r\n\r\nNothing was posted.")
+            .arg(AccountFilePath(request));
+    case PostingRefusal::ShortRateFile:
+        return QStringLiteral("The rate file \"%1\" is damaged: it is shorter than 8 bytes, so its "
+                              "rate cannot be read.\r\n\r\nNothing was posted.")
+            .arg(RateFilePath(request));
     case PostingRefusal::StaffNameUnfit:
         return QStringLiteral("The name \"%1\" cannot be written into a charge record: it is longer "
                               "than 50 characters or holds a character that the data files cannot "

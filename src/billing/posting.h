@@ -1,8 +1,10 @@
 #pragma once
-// Posting one charge to a client account file, with no widgets: the record
-// goes at the end of the file, then the header takes the new charges to date.
-// Either both are on disk or the file is as it was before; nothing is posted
-// in part. The time-entry panel decides when to post and shows the outcome.
+// Posting one charge, with no widgets: the record goes at the end of the
+// client's account file, the header takes the new charges to date, and
+// Tot.dat the new total. All three are on disk and flushed, or every file is
+// as it was before, even when the program is stopped half way (the journal of
+// core/journal.h puts them back). The time-entry panel decides when to post
+// and shows the outcome.
 
 #include "core/money.h"
 
@@ -18,9 +20,12 @@
 std::optional<std::int64_t> EntryMinutes(const QString& hoursText, const QString& minutesText);
 
 struct PostingRequest {
+    QString dataFolder;      // ends in '/'; holds Tot.dat and the journal
     QString clientsFolder;   // ends in '/'
     QString client;          // the account file is clientsFolder + client + ".dat"
-    QString staff;           // the name written into the record
+    QString staffFolder;     // ends in '/'
+    QString staff;           // the name written into the record; its rate file
+                             // is staffFolder + staff + ".dat"
     Money rate;              // hourly rate, whole cents
     std::int64_t minutes = 0;
     Money clientBill;        // charges to date as the program holds them; the
@@ -33,6 +38,12 @@ enum class PostingRefusal {
     // The account file is gone or too short for its header: opening it would
     // create it, and a record would land where the header belongs.
     NoAccountFile,
+    // The account file is not 8 bytes plus whole records: a record appended
+    // at its end would be read back shifted, as another name and amount.
+    DamagedAccountFile,
+    // The rate file is shorter than one value: the rate in use was read from
+    // it as 0.00.
+    ShortRateFile,
     // The name does not fit the 50-byte Windows-1252 field: cut or mangled,
     // it would name another rate or none.
     StaffNameUnfit,
@@ -45,24 +56,17 @@ struct Posting {
     Money charge;
     Money newBill;
     Money newTotal;
-    // What UndoPosting needs to put the file back.
-    qint64 oldLength = 0;
-    QByteArray oldHeader;
 };
 
 QString AccountFilePath(const PostingRequest& request);
+QString RateFilePath(const PostingRequest& request);
 
 // Checks the request and, when nothing refuses it, appends the 66-byte record
-// at the end of the account file and writes newBill into its header, through
-// slot 1, closed again before returning. A refused posting touches no file.
-// A failed open, read or write throws DataFileError after the file has been
-// cut back to its old length and its old header, as far as the disk allows.
+// at the end of the account file, writes newBill into its header and newTotal
+// into Tot.dat, all or nothing. A refused posting touches no file. A failure
+// throws DataFileError after every file has been put back (or, when that is
+// not possible yet, marked undoPending: the next start puts them back).
 Posting PostCharge(const PostingRequest& request);
-
-// Puts the account file back as it was before a successful PostCharge, for a
-// posting whose later steps failed. Best effort: never throws; slot 1 is
-// closed afterwards.
-void UndoPosting(const QString& accountPath, const Posting& posting);
 
 // The sentence shown for a refused posting.
 QString RefusalMessage(PostingRefusal refusal, const PostingRequest& request);

@@ -172,14 +172,18 @@ void TimeEntryPanel::Post()
 bool TimeEntryPanel::PostTime(std::int64_t minutes)
 {
     PostingRequest request;
+    request.dataFolder = Global::DataPath;
     request.clientsFolder = Global::ClientsPath;
     request.client = Global::CurrentClient;
+    request.staffFolder = Global::StaffPath;
     request.staff = Global::CurrentStaff;
     request.rate = Global::CurrentRate;
     request.minutes = minutes;
     request.clientBill = Global::CurrentClientBill;
     request.totalOutstanding = Global::TotalOutstanding;
 
+    // The account file and Tot.dat change together or not at all; the totals
+    // and labels follow only once both stand.
     bool posted = false;
     Guarded([&] {
         const Posting posting = PostCharge(request);
@@ -189,20 +193,7 @@ bool TimeEntryPanel::PostTime(std::int64_t minutes)
         }
         Global::CurrentClientBill = posting.newBill;
         Global::TotalOutstanding = posting.newTotal;
-        try {
-            SaveTotal();
-        } catch (const DataFileError&) {
-            // The total could not be saved: take the charge back everywhere,
-            // so that the client file and Tot.dat keep agreeing.
-            Global::CurrentClientBill = request.clientBill;
-            Global::TotalOutstanding = request.totalOutstanding;
-            UndoPosting(AccountFilePath(request), posting);
-            try {
-                SaveTotal();
-            } catch (const DataFileError&) {
-            }
-            throw;
-        }
+        ShowTotal();
         if (Edit* frame = Frame())
             frame->ClientFrame->ClientBill->setText(FormatMoney(Global::CurrentClientBill));
         InHrs->clear();

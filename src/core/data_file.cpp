@@ -1,5 +1,6 @@
 #include "core/data_file.h"
 
+#include "core/file_calls.h"
 #include "core/layouts.h"
 
 #include <QFile>
@@ -62,14 +63,24 @@ QString DataFileError::UserMessage() const
     case Action::Write: what = QStringLiteral("cannot be written"); break;
     case Action::Delete: what = QStringLiteral("cannot be deleted"); break;
     }
-    return QStringLiteral("The data file \"%1\" %2: %3.\r\n\r\nNothing more was done.")
-        .arg(path_, what, QString::fromLocal8Bit(std::strerror(errorNumber_)));
+    const QString fault =
+        errorNumber_ == ELOOP
+            ? QStringLiteral("The data file \"%1\" is a link to another place; the program does "
+                             "not open its data files through links.")
+                  .arg(path_)
+            : QStringLiteral("The data file \"%1\" %2: %3.")
+                  .arg(path_, what, QString::fromLocal8Bit(std::strerror(errorNumber_)));
+    const QString outcome =
+        undoPending_ ? QStringLiteral("The files could not all be put back yet. Please restart the "
+                                      "program: it puts them back as they were when it starts.")
+                     : QStringLiteral("Nothing was changed.");
+    return fault + QStringLiteral("\r\n\r\n") + outcome;
 }
 
 qint64 DataSlot::Length() const
 {
     struct stat info {};
-    if (::fstat(fd_, &info) != 0)
+    if (FileCalls::FStat(fd_, &info) != 0)
         throw DataFileError(DataFileError::Action::Read, path_, errno);
     return info.st_size;
 }
@@ -79,13 +90,10 @@ QByteArray DataSlot::Read(qint64 count)
     QByteArray bytes(static_cast<int>(count), '\0');
     qint64 done = 0;
     while (done < count) {
-        const ssize_t got = ::pread(fd_, bytes.data() + done, static_cast<size_t>(count - done),
-                                    position_ + done);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
+        const ssize_t got = FileCalls::PRead(fd_, bytes.data() + done,
+                                             static_cast<size_t>(count - done), position_ + done);
+        if (got < 0)
             throw DataFileError(DataFileError::Action::Read, path_, errno);
-        }
         if (got == 0)
             break;
         done += got;
@@ -105,20 +113,9 @@ Money DataSlot::ReadMoney()
 
 void DataSlot::Write(const QByteArray& bytes)
 {
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const ssize_t put = ::pwrite(fd_, bytes.constData() + done,
-                                     static_cast<size_t>(bytes.size() - done), position_ + done);
-        if (put < 0) {
-            if (errno == EINTR)
-                continue;
-            throw DataFileError(DataFileError::Action::Write, path_, errno);
-        }
-        if (put == 0)
-            throw DataFileError(DataFileError::Action::Write, path_, ENOSPC);
-        done += put;
-    }
-    position_ += done;
+    if (const int error = FileCalls::WriteAllAt(fd_, bytes, position_))
+        throw DataFileError(DataFileError::Action::Write, path_, error);
+    position_ += bytes.size();
 }
 
 void DataSlot::WriteMoney(Money value)
@@ -128,14 +125,20 @@ void DataSlot::WriteMoney(Money value)
 
 void DataSlot::SetLength(qint64 length)
 {
-    if (::ftruncate(fd_, length) != 0)
+    if (FileCalls::FTruncate(fd_, length) != 0)
+        throw DataFileError(DataFileError::Action::Write, path_, errno);
+}
+
+void DataSlot::Sync()
+{
+    if (FileCalls::FSync(fd_) != 0)
         throw DataFileError(DataFileError::Action::Write, path_, errno);
 }
 
 void DataSlot::Close()
 {
     if (fd_ >= 0)
-        ::close(fd_);
+        (void)FileCalls::Close(fd_);
     fd_ = -1;
     position_ = 0;
     path_.clear();
@@ -146,30 +149,43 @@ DataSlot& Slot(int number)
     return Slots().at(static_cast<std::size_t>(number - 1));
 }
 
+int OpenDataDescriptor(const QString& path, int flags)
+{
+    const QByteArray name = QFile::encodeName(path);
+    // A read-only data file is made writable before it is opened.
+    struct stat info {};
+    if (FileCalls::LStat(name, &info) == 0 && S_ISREG(info.st_mode)
+        && !IsHiddenName(FileNameOf(path)) && (info.st_mode & S_IWUSR) == 0) {
+        (void)::chmod(name.constData(), (info.st_mode & 07777) | S_IWUSR);
+    }
+
+    const int fd = FileCalls::Open(name, O_RDWR | O_NOFOLLOW | flags, 0666);
+    if (fd >= 0)
+        return fd;
+    const int error = errno;
+    if (error == ENOENT && (flags & O_CREAT) == 0)
+        return -1;
+    if (IsRefusal(error)) {
+        RefusedHandler()(LockMessageText());
+        std::_Exit(1);
+    }
+    throw DataFileError(DataFileError::Action::Open, path, error);
+}
+
+namespace {
+
+// Hidden, so that no listing counts it; a leftover of a stopped program is
+// removed before the name is used again.
+const QString kCreatingName = QStringLiteral(".creating.tmp");
+
+} // namespace
+
 void OpenDataFileInSlot(int number, const QString& path)
 {
     DataSlot& slot = Slot(number);
     if (slot.IsOpen())
         throw DataFileError(DataFileError::Action::Open, path, EBUSY);
-
-    const QByteArray name = QFile::encodeName(path);
-    // A read-only data file is made writable before it is opened.
-    struct stat info {};
-    if (::lstat(name.constData(), &info) == 0 && S_ISREG(info.st_mode)
-        && !IsHiddenName(FileNameOf(path)) && (info.st_mode & S_IWUSR) == 0) {
-        (void)::chmod(name.constData(), (info.st_mode & 07777) | S_IWUSR);
-    }
-
-    const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        const int error = errno;
-        if (IsRefusal(error)) {
-            RefusedHandler()(LockMessageText());
-            std::_Exit(1);
-        }
-        throw DataFileError(DataFileError::Action::Open, path, error);
-    }
-    slot.fd_ = fd;
+    slot.fd_ = OpenDataDescriptor(path, O_CREAT);
     slot.position_ = 0;
     slot.path_ = path;
 }
@@ -258,11 +274,114 @@ bool DataFileExists(const QString& folder, const QString& fileName)
     if (IsHiddenName(fileName))
         return false;
     struct stat info {};
-    const QByteArray path = QFile::encodeName(folder + fileName);
-    return ::lstat(path.constData(), &info) == 0 && S_ISREG(info.st_mode);
+    return FileCalls::LStat(QFile::encodeName(folder + fileName), &info) == 0
+        && S_ISREG(info.st_mode);
 }
 
 bool DeleteDataFile(const QString& path)
 {
-    return ::unlink(QFile::encodeName(path).constData()) == 0;
+    return FileCalls::Unlink(QFile::encodeName(path)) == 0;
+}
+
+QString FolderOf(const QString& path)
+{
+    return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+DataEntry LookAtDataFile(const QString& path)
+{
+    struct stat info {};
+    if (FileCalls::LStat(QFile::encodeName(path), &info) != 0) {
+        if (errno == ENOENT)
+            return DataEntry{};
+        throw DataFileError(DataFileError::Action::Read, path, errno);
+    }
+    if (S_ISLNK(info.st_mode))
+        return DataEntry{DataEntry::Kind::Link, 0};
+    if (!S_ISREG(info.st_mode))
+        return DataEntry{DataEntry::Kind::Other, 0};
+    return DataEntry{DataEntry::Kind::File, info.st_size};
+}
+
+std::optional<QByteArray> ReadDataFile(const QString& path)
+{
+    const int fd = OpenDataDescriptor(path, 0);
+    if (fd < 0)
+        return std::nullopt;
+    QByteArray bytes;
+    struct stat info {};
+    int error = 0;
+    if (FileCalls::FStat(fd, &info) != 0)
+        error = errno;
+    else if (!S_ISREG(info.st_mode))
+        error = EINVAL; // a device or a pipe may never end
+    else
+        error = FileCalls::ReadAllFrom(fd, 0, &bytes);
+    (void)FileCalls::Close(fd);
+    if (error != 0)
+        throw DataFileError(DataFileError::Action::Read, path, error);
+    return bytes;
+}
+
+void CreateDataFile(const QString& path, const QByteArray& content)
+{
+    const QByteArray temporary = QFile::encodeName(FolderOf(path) + kCreatingName);
+    const auto fail = [&](int error) {
+        (void)FileCalls::Unlink(temporary);
+        throw DataFileError(DataFileError::Action::Write, path, error);
+    };
+    (void)FileCalls::Unlink(temporary);
+    const int fd = FileCalls::Open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+    if (fd < 0)
+        throw DataFileError(DataFileError::Action::Write, path, errno);
+    int error = FileCalls::WriteAllAt(fd, content, 0);
+    if (error == 0 && FileCalls::FSync(fd) != 0)
+        error = errno;
+    if (FileCalls::Close(fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0)
+        fail(error);
+    if (FileCalls::RenameNoReplace(temporary, QFile::encodeName(path)) != 0) {
+        error = errno;
+        if (error == EEXIST) {
+            try {
+                if (LookAtDataFile(path).kind == DataEntry::Kind::Link)
+                    error = ELOOP;
+            } catch (const DataFileError&) {
+            }
+        }
+        fail(error);
+    }
+}
+
+void OverwriteDataFile(const QString& path, const QByteArray& content)
+{
+    const int fd = OpenDataDescriptor(path, O_CREAT);
+    int error = FileCalls::WriteAllAt(fd, content, 0);
+    if (error == 0 && FileCalls::FTruncate(fd, content.size()) != 0)
+        error = errno;
+    if (error == 0 && FileCalls::FSync(fd) != 0)
+        error = errno;
+    if (FileCalls::Close(fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0)
+        throw DataFileError(DataFileError::Action::Write, path, error);
+}
+
+void MoveDataFile(const QString& from, const QString& to)
+{
+    if (FileCalls::RenameNoReplace(QFile::encodeName(from), QFile::encodeName(to)) != 0)
+        throw DataFileError(DataFileError::Action::Delete, from, errno);
+}
+
+void RemoveDataFile(const QString& path)
+{
+    if (FileCalls::Unlink(QFile::encodeName(path)) != 0 && errno != ENOENT)
+        throw DataFileError(DataFileError::Action::Delete, path, errno);
+}
+
+void SyncDataFolder(const QString& folder)
+{
+    if (const int error = FileCalls::SyncFolder(folder))
+        throw DataFileError(DataFileError::Action::Write, folder, error);
 }

@@ -5,8 +5,13 @@
 //
 // Failures: a refused access shows the lock message through the installed
 // handler and ends the program. Every other failure (missing folder, a name the
-// file system refuses, a busy slot, a read or write that fails) is thrown as
-// DataFileError, so that no failure passes as success.
+// file system refuses, a busy slot, a read or write that fails, a link where a
+// data file should be) is thrown as DataFileError, so that no failure passes as
+// success.
+//
+// A data file is never reached through a link in its last component: the
+// program writes only to the files it sees in its own folders. Folders above
+// may be links.
 
 #include "core/money.h"
 
@@ -14,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 class DataFileError : public std::runtime_error {
@@ -24,13 +30,19 @@ public:
     Action action() const { return action_; }
     const QString& path() const { return path_; }
     int errorNumber() const { return errorNumber_; }
-    // A sentence for the user that names the file and the reason.
+    // Set when the action could not be undone in full: the files go back as
+    // they were at the next start of the program.
+    bool undoPending() const { return undoPending_; }
+    void SetUndoPending() { undoPending_ = true; }
+    // A sentence for the user that names the file and the reason, and says
+    // what became of the action.
     QString UserMessage() const;
 
 private:
     Action action_;
     QString path_;
     int errorNumber_;
+    bool undoPending_ = false;
 };
 
 class DataSlot {
@@ -54,6 +66,8 @@ public:
     void WriteMoney(Money value);
     // Cuts or extends the file to `length` bytes.
     void SetLength(qint64 length);
+    // Flushes the file's content to the disk.
+    void Sync();
     void Close();
 
 private:
@@ -93,3 +107,52 @@ bool DataFileExists(const QString& folder, const QString& fileName);
 
 // Deletes a data file; false when it could not be deleted.
 bool DeleteDataFile(const QString& path);
+
+// What stands at a path, seen without following a link.
+struct DataEntry {
+    enum class Kind { Missing, File, Link, Other } kind = Kind::Missing;
+    qint64 length = 0;
+};
+// Throws DataFileError (Read) when the path cannot be looked at.
+DataEntry LookAtDataFile(const QString& path);
+
+// Opens a data file for reading and writing like OpenDataFile, as a bare
+// descriptor that the caller closes: never through a link in the last
+// component (ELOOP), a read-only file made writable, a refused access ending
+// the program after the lock message. `flags` may add O_CREAT; without it a
+// missing file gives -1 with errno ENOENT. Throws DataFileError otherwise.
+int OpenDataDescriptor(const QString& path, int flags);
+
+// The whole content of a data file, opened like OpenDataFile (a read-only file
+// is made writable; a refused access shows the lock message and ends the
+// program) but never created: nullopt when it does not exist. Throws
+// DataFileError, with ELOOP for a link.
+std::optional<QByteArray> ReadDataFile(const QString& path);
+
+// Makes a new data file holding `content` without ever replacing or writing
+// through what already has the name: the content is written and flushed under
+// a hidden name in the same folder, which then takes the name only if no
+// entry of any kind has it. Never leaves a partial file under the name.
+// Throws DataFileError (Write): EEXIST when the name is taken, ELOOP when a
+// link has it.
+void CreateDataFile(const QString& path, const QByteArray& content);
+
+// Writes `content` over an existing data file from its start, cuts the file
+// to that length and flushes it. Not in one step: for use within a journaled
+// change (core/journal.h), which puts the file back after a stop half way.
+void OverwriteDataFile(const QString& path, const QByteArray& content);
+
+// Gives a data file a new name (in the same or another folder of the same
+// disk) when nothing has that name yet. Throws DataFileError (Delete, for the
+// old name): ENOENT when the file is gone, EEXIST when the new name is taken.
+void MoveDataFile(const QString& from, const QString& to);
+
+// Removes a data file; nothing to do when it is gone already. Throws
+// DataFileError (Delete).
+void RemoveDataFile(const QString& path);
+
+// Flushes a folder's names to the disk. Throws DataFileError (Write) naming it.
+void SyncDataFolder(const QString& folder);
+
+// The folder part of a path, ending in '/'.
+QString FolderOf(const QString& path);

@@ -2,10 +2,12 @@
 
 #include "core/ansi_text.h"
 #include "core/data_file.h"
+#include "core/file_calls.h"
 #include "core/layouts.h"
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -14,36 +16,11 @@ namespace {
 
 // Hidden, so that no listing of the folder counts it, and fixed: the program
 // runs one handler at a time in one copy, and a leftover from a stopped
-// program is simply written over next time.
+// program is removed before the name is used again.
 const QString kReplacementName = QStringLiteral(".replacing.tmp");
 
-int WriteAll(int fd, const QByteArray& bytes)
-{
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const ssize_t put = ::write(fd, bytes.constData() + done,
-                                    static_cast<size_t>(bytes.size() - done));
-        if (put < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        if (put == 0)
-            return ENOSPC;
-        done += put;
-    }
-    return 0;
-}
-
-void SyncFolder(const QString& folder)
-{
-    // Makes the new name last across a power cut; a failure costs only that.
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        (void)::fsync(fd);
-        ::close(fd);
-    }
-}
+// Characters that the file systems the data came from refuse in a file name.
+const QString kReservedCharacters = QStringLiteral("\\/:*?\"<>|");
 
 } // namespace
 
@@ -51,12 +28,14 @@ DataNameProblem CheckDataName(const QString& name)
 {
     if (name.isEmpty())
         return DataNameProblem::Empty;
-    if (name.contains(QLatin1Char('/')))
-        return DataNameProblem::Slash;
-    if (name.contains(QChar(0)))
-        return DataNameProblem::Nul;
+    if (std::any_of(name.begin(), name.end(), [](QChar ch) { return ch.category() == QChar::Other_Control; }))
+        return DataNameProblem::Control;
+    if (std::any_of(name.begin(), name.end(), [](QChar ch) { return kReservedCharacters.contains(ch); }))
+        return DataNameProblem::Reserved;
     if (name.startsWith(QLatin1Char('.')))
         return DataNameProblem::LeadingDot;
+    if (name.endsWith(QLatin1Char(' ')) || name.endsWith(QLatin1Char('.')))
+        return DataNameProblem::TrailingBlankOrDot;
     if (!ToAnsi(name))
         return DataNameProblem::NotAnsi;
     if (QFile::encodeName(name + QStringLiteral(".dat")).size() > kMaxFileNameBytes)
@@ -77,12 +56,15 @@ QString DataNameRefusal(DataNameProblem problem)
         return QString();
     case DataNameProblem::Empty:
         return QStringLiteral("Please enter a name.");
-    case DataNameProblem::Slash:
-        return QStringLiteral("The name cannot hold the character / .");
-    case DataNameProblem::Nul:
-        return QStringLiteral("The name cannot hold a NUL character.");
+    case DataNameProblem::Control:
+        return QStringLiteral("The name cannot hold a line break, a tab or another control "
+                              "character.");
+    case DataNameProblem::Reserved:
+        return QStringLiteral("The name cannot hold any of the characters \\ / : * ? \" < > | .");
     case DataNameProblem::LeadingDot:
         return QStringLiteral("The name cannot begin with a point.");
+    case DataNameProblem::TrailingBlankOrDot:
+        return QStringLiteral("The name cannot end in a blank or a point.");
     case DataNameProblem::TooLong:
         return QStringLiteral("The name is too long for a file name.");
     case DataNameProblem::NotAnsi:
@@ -98,28 +80,34 @@ void ReplaceDataFile(const QString& path, Money value)
 
 void ReplaceDataFileContent(const QString& path, const QByteArray& content)
 {
-    const int slash = path.lastIndexOf(QLatin1Char('/'));
-    const QString folder = path.left(slash + 1);
+    const QString folder = FolderOf(path);
     const QByteArray temporary = QFile::encodeName(folder + kReplacementName);
     const QByteArray target = QFile::encodeName(path);
 
     const auto fail = [&](int error) {
-        (void)::unlink(temporary.constData());
+        (void)FileCalls::Unlink(temporary);
         throw DataFileError(DataFileError::Action::Write, path, error);
     };
 
-    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // A link in the file's place would be replaced by a file and lost.
+    if (LookAtDataFile(path).kind == DataEntry::Kind::Link)
+        throw DataFileError(DataFileError::Action::Write, path, ELOOP);
+    (void)FileCalls::Unlink(temporary);
+    const int fd = FileCalls::Open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
     if (fd < 0)
         throw DataFileError(DataFileError::Action::Write, path, errno);
-    int error = WriteAll(fd, content);
+    int error = FileCalls::WriteAllAt(fd, content, 0);
     // The bytes must be on disk before the new file takes the old one's place.
-    if (error == 0 && ::fsync(fd) != 0)
+    if (error == 0 && FileCalls::FSync(fd) != 0)
         error = errno;
-    if (::close(fd) != 0 && error == 0)
+    if (FileCalls::Close(fd) != 0 && error == 0)
         error = errno;
     if (error != 0)
         fail(error);
-    if (::rename(temporary.constData(), target.constData()) != 0)
+    if (FileCalls::Rename(temporary, target) != 0)
         fail(errno);
-    SyncFolder(folder);
+    // Makes the new name last across a power cut; a failure costs only that,
+    // and the file holds the new content either way. A journaled change
+    // flushes its folders again and reports such a failure.
+    (void)FileCalls::SyncFolder(folder);
 }

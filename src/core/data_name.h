@@ -12,9 +12,12 @@
 enum class DataNameProblem {
     None,
     Empty,
-    Slash,      // would name a file in another folder
-    Nul,        // the system cannot take it in a file name
+    Control,    // a line break, tab or other control character (NUL included)
+    Reserved,   // one of \ / : * ? " < > |: another folder, or a name the
+                // file systems the data came from refuse
     LeadingDot, // a hidden file, or "." and ".." themselves
+    TrailingBlankOrDot, // dropped by those file systems, and trailing blanks
+                        // by the charge records: the name would not come back
     TooLong,    // the file name with ".dat" is longer than the file system allows
     NotAnsi,    // a character Windows-1252 cannot hold
 };
@@ -40,9 +43,9 @@ QString DataNameRefusal(DataNameProblem problem);
 // Writes `value` as the whole content (8 bytes) of the data file at `path`, so
 // that the file holds either its old content or the new value at every moment,
 // even if the program stops on the way: the value goes into a hidden file in
-// the same folder, which then takes the old file's place. Creates the file
-// when it is missing. Throws DataFileError naming `path`; the old file is then
-// untouched.
+// the same folder, flushed, which then takes the old file's place. Creates the
+// file when it is missing. A link in its place is refused (ELOOP). Throws
+// DataFileError naming `path`; the old file is then untouched.
 void ReplaceDataFile(const QString& path, Money value);
 // The same for any content: the file holds either its old bytes or `content`.
 void ReplaceDataFileContent(const QString& path, const QByteArray& content);

@@ -2,7 +2,9 @@
 
 #include "core/clock_stamp.h"
 #include "core/data_file.h"
+#include "core/data_name.h"
 #include "core/global.h"
+#include "core/journal.h"
 #include "core/layouts.h"
 #include "core/recalculation.h"
 #include "frame/edit.h"
@@ -34,16 +36,16 @@ void SetUpDataFolders(const QString& specialFolder, const QString& fallbackRoot)
 
 void LoadTotal()
 {
-    OpenDataFile(Global::DataPath + QStringLiteral("Tot.dat"));
+    const QString path = Global::DataPath + QStringLiteral("Tot.dat");
+    OpenDataFile(path);
     DataSlot& file = Slot(1);
-    if (file.Length() < kMoneyBytes) {
-        // Empty (new) or cut short: no total can be read from it.
-        Global::TotalOutstanding = Money{};
-        file.WriteMoney(Global::TotalOutstanding);
-    } else {
-        Global::TotalOutstanding = file.ReadMoney();
-    }
+    const qint64 length = file.Length();
+    // Empty (new) or cut short: no total can be read from it.
+    Global::TotalOutstanding = length < kMoneyBytes ? Money{} : file.ReadMoney();
     CloseAllSlots();
+    // Anything but exactly one value is rewritten as that value, in one step.
+    if (length != kMoneyBytes)
+        ReplaceDataFile(path, Global::TotalOutstanding);
 }
 
 bool CheckPreviousInstance(Edit& edit)
@@ -72,6 +74,8 @@ Edit* Main()
         return nullptr;
 
     try {
+        // An action stopped half way is put back before any file is read.
+        RecoverInterruptedChange(Global::DataPath);
         RepairInterruptedRecalculation(Global::DataPath, Global::ClientsPath);
         LoadTotal();
     } catch (const DataFileError& error) {

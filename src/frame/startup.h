@@ -16,7 +16,8 @@ void SetUpIdentity();
 void SetUpDataFolders(const QString& specialFolder, const QString& fallbackRoot = kFallbackRoot);
 
 // Reads Tot.dat into TotalOutstanding, creating it holding 0 when it is
-// missing or shorter than one value. Throws DataFileError.
+// missing or shorter than one value, and cutting it to its first value when
+// it is longer. Throws DataFileError.
 void LoadTotal();
 
 // Gives the main window its title, or returns false when another copy of the

@@ -5,6 +5,8 @@
 #include "accounts_fixture.h"
 
 #include "core/global.h"
+#include "core/data_file.h"
+#include "core/file_calls.h"
 #include "core/layouts.h"
 #include "frame/release_button.h"
 #include "frame/totals_panel.h"
@@ -12,7 +14,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDateTime>
 #include <QDir>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -208,26 +212,40 @@ private slots:
     }
 
     // Add as typed into the box; names that reach it by pasting are checked
-    // before any file is made for them.
+    // before any file is made for them: every name that is added comes back
+    // unchanged from its file name.
     void addNames_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<bool>("added");
-        QTest::newRow("50 characters") << QString(50, QLatin1Char('n')) << true;
-        QTest::newRow("blanks only") << "   " << true;
-        QTest::newRow("Windows-1252 letters") << QString::fromUtf8("Société Générale €") << true;
-        QTest::newRow("double quote") << "The \"Acme\"" << true;
-        QTest::newRow("pasted slash") << "a/b" << false;
-        QTest::newRow("pasted NUL") << QString("a") + QChar(0) + "b" << false;
-        QTest::newRow("pasted leading point") << ".acme" << false;
-        QTest::newRow("pasted point") << "." << false;
-        QTest::newRow("pasted two points") << ".." << false;
-        QTest::newRow("pasted CJK") << QString::fromUtf8("日本") << false;
+        QTest::addColumn<QString>("message"); // "" when the name is added
+        const QString reserved =
+            QStringLiteral("The name cannot hold any of the characters \\ / : * ? \" < > | .");
+        const QString control = QStringLiteral(
+            "The name cannot hold a line break, a tab or another control character.");
+        const QString trailing = QStringLiteral("The name cannot end in a blank or a point.");
+        QTest::newRow("50 characters") << QString(50, QLatin1Char('n')) << "";
+        QTest::newRow("leading blanks") << "  Acme" << "";
+        QTest::newRow("Windows-1252 letters") << QString::fromUtf8("Société Générale €") << "";
+        for (const QChar ch : QStringLiteral("\\/:*?\"<>|"))
+            QTest::newRow(qPrintable(QStringLiteral("pasted '%1'").arg(ch)))
+                << QStringLiteral("a%1b").arg(ch) << reserved;
+        QTest::newRow("pasted NUL") << QString("a") + QChar(0) + "b" << control;
+        QTest::newRow("pasted line break") << "Acme\nLtd" << control;
+        QTest::newRow("pasted tab") << "Acme\tLtd" << control;
+        QTest::newRow("blanks only") << "   " << trailing;
+        QTest::newRow("trailing blank") << "Acme " << trailing;
+        QTest::newRow("trailing point") << "Acme Inc." << trailing;
+        QTest::newRow("pasted leading point") << ".acme" << "The name cannot begin with a point.";
+        QTest::newRow("pasted point") << "." << "The name cannot begin with a point.";
+        QTest::newRow("pasted two points") << ".." << "The name cannot begin with a point.";
+        QTest::newRow("pasted CJK") << QString::fromUtf8("日本")
+                                    << "The name holds a character that the data files cannot hold.";
     }
     void addNames()
     {
         QFETCH(QString, name);
-        QFETCH(bool, added);
+        QFETCH(QString, message);
+        const bool added = message.isEmpty();
         AccountsFixture f(500);
         ClientPanel* panel = f.Client();
         panel->ClientNameBox->setText(name);
@@ -243,7 +261,7 @@ private slots:
             QCOMPARE(f.Asterisks(), 0);
         } else {
             QCOMPARE(seen.count, 1);
-            QVERIFY(!seen.text.isEmpty());
+            QCOMPARE(seen.text, message);
             QCOMPARE(f.ClientFiles(), QStringList{});
             QCOMPARE(QDir(f.home.DataPath()).entryList(QDir::Files | QDir::Hidden),
                      QStringList{"Tot.dat"});
@@ -424,14 +442,83 @@ private slots:
         QCOMPARE(FileBytes(f.TotalFile()), MoneyBytes(750));
     }
 
-    void resetThatCannotWriteChangesNothing()
+    // Reset and Delete keep the old account in the hidden archive folder,
+    // which no listing shows; an untouched new account is not worth keeping.
+    void resetAndDeleteKeepTheOldAccount_data()
     {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QByteArray>("account");
+        QTest::addColumn<bool>("archived");
+        QTest::newRow("Reset") << "reset" << AcmeAccount() << true;
+        QTest::newRow("Delete") << "delete" << AcmeAccount() << true;
+        QTest::newRow("Reset of a new account") << "reset" << MoneyBytes(0) << false;
+        QTest::newRow("Delete of a new account") << "delete" << MoneyBytes(0) << false;
+    }
+    void resetAndDeleteKeepTheOldAccount()
+    {
+        QFETCH(QString, button);
+        QFETCH(QByteArray, account);
+        QFETCH(bool, archived);
+        AccountsFixture f(2000);
+        WriteFileBytes(f.ClientFile("Acme"), account);
+        ClientPanel* panel = f.Client();
+        f.Pick(panel->ClientSelect, "Acme");
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        AcceptNextMessage();
+        PressRelease(button == "reset" ? panel->ClientReset : panel->ClientDelete);
+        const QDateTime after = QDateTime::currentDateTime().addSecs(1);
+
+        const QString archive = f.home.ClientsPath() + ".archive/";
+        const QStringList kept = QDir(archive).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(kept.size(), archived ? 1 : 0);
+        if (archived) {
+            QCOMPARE(FileBytes(archive + kept.first()), account);
+            const QRegularExpressionMatch match =
+                QRegularExpression("^Acme (\\d{4}-\\d\\d-\\d\\d \\d\\d-\\d\\d-\\d\\d)\\.dat$")
+                    .match(kept.first());
+            QVERIFY2(match.hasMatch(), qPrintable(kept.first()));
+            const QDateTime moment =
+                QDateTime::fromString(match.captured(1), "yyyy-MM-dd hh-mm-ss");
+            QVERIFY(moment >= before && moment <= after);
+        }
+        QCOMPARE(QFile::exists(f.ClientFile("Acme")), button == "reset");
+        // The pick list still shows only the clients.
+        QCOMPARE(ListDataFolder(f.home.ClientsPath()),
+                 button == "reset" ? QStringList{"Acme.dat"} : QStringList{});
+        // A second Reset in the same second keeps both old accounts.
+        if (button == "reset" && archived) {
+            WriteFileBytes(f.ClientFile("Acme"), account);
+            Global::CurrentClientBill = Cents(1250);
+            Global::TotalOutstanding = Cents(2000);
+            AcceptNextMessage();
+            PressRelease(panel->ClientReset);
+            QVERIFY(QDir(archive).entryList(QDir::Files | QDir::Hidden).size() == 2);
+        }
+    }
+
+    // A failure half way through Reset or Delete, after the account file has
+    // gone to the archive: everything is put back and said so.
+    void failureHalfWayPutsEverythingBack_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("failingWrite"); // the first is the journal's
+        QTest::newRow("Reset: new account cannot be written") << "reset" << 2;
+        QTest::newRow("Reset: Tot.dat cannot be written") << "reset" << 3;
+        QTest::newRow("Delete: Tot.dat cannot be written") << "delete" << 2;
+    }
+    void failureHalfWayPutsEverythingBack()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, failingWrite);
         AccountsFixture f(2000);
         WriteFileBytes(f.ClientFile("Acme"), AcmeAccount());
         ClientPanel* panel = f.Client();
         f.Pick(panel->ClientSelect, "Acme");
-        // The new account cannot be written beside the old one.
-        QVERIFY(QDir(f.home.ClientsPath()).mkdir(".replacing.tmp"));
+        f.edit.TotalFrame->Total->setText(QStringLiteral("20.00"));
+        int writes = 0;
+        SetFileCallHook([&](const char* call) {
+            return QByteArray(call) == "pwrite" && ++writes == failingWrite ? EIO : 0;
+        });
         SeenMessage failure;
         // The failure shows while the handler still runs: answer the question,
         // then wait for the next box.
@@ -439,15 +526,52 @@ private slots:
             qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
             AcceptNextMessage(&failure);
         });
-        PressRelease(panel->ClientReset);
+        PressRelease(button == "reset" ? panel->ClientReset : panel->ClientDelete);
+        SetFileCallHook({});
         QCOMPARE(failure.count, 1);
-        QVERIFY(failure.text.contains(f.ClientFile("Acme")));
         QCOMPARE(failure.icon, int(QMessageBox::Warning));
+        QVERIFY2(failure.text.endsWith("Nothing was changed."), qPrintable(failure.text));
         QCOMPARE(FileBytes(f.ClientFile("Acme")), AcmeAccount());
         QCOMPARE(FileBytes(f.TotalFile()), MoneyBytes(2000));
+        QCOMPARE(QDir(f.home.ClientsPath() + ".archive").entryList(QDir::Files | QDir::Hidden),
+                 QStringList{});
+        QVERIFY(!QFile::exists(f.home.DataPath() + ".journal"));
         QCOMPARE(Global::TotalOutstanding, Cents(2000));
         QCOMPARE(Global::CurrentClientBill, Cents(1250));
         QCOMPARE(panel->ClientBill->text(), QStringLiteral("12.50"));
+        QCOMPARE(f.edit.TotalFrame->Total->text(), QStringLiteral("20.00"));
+        QCOMPARE(panel->ClientSelect->text(), QStringLiteral("Clear"));
+    }
+
+    // With a clients folder the user may not write to, Delete changes nothing
+    // and says so, however often it is tried.
+    void deleteThatCannotDeleteChangesNothing()
+    {
+        AccountsFixture f(2000);
+        WriteFileBytes(f.ClientFile("Acme"), AcmeAccount());
+        ClientPanel* panel = f.Client();
+        f.Pick(panel->ClientSelect, "Acme");
+        f.edit.TotalFrame->Total->setText(QStringLiteral("20.00"));
+        SetFileCallHook([](const char* call) {
+            return QByteArray(call) == "renameat2" ? EACCES : 0;
+        });
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            SeenMessage failure;
+            AnswerNextModal([&failure](QWidget* modal) {
+                qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
+                AcceptNextMessage(&failure);
+            });
+            PressRelease(panel->ClientDelete);
+            QCOMPARE(failure.count, 1);
+            QVERIFY2(failure.text.contains(f.ClientFile("Acme") + "\" cannot be deleted"),
+                     qPrintable(failure.text));
+        }
+        SetFileCallHook({});
+        QCOMPARE(FileBytes(f.ClientFile("Acme")), AcmeAccount());
+        QCOMPARE(FileBytes(f.TotalFile()), MoneyBytes(2000));
+        QCOMPARE(Global::TotalOutstanding, Cents(2000));
+        QCOMPARE(f.edit.TotalFrame->Total->text(), QStringLiteral("20.00"));
+        QCOMPARE(f.Entry()->InClient->text(), QStringLiteral("Acme"));
     }
 };
 

@@ -23,14 +23,25 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<DataNameProblem>("problem");
         QTest::newRow("plain") << "Acme Ltd" << DataNameProblem::None;
-        QTest::newRow("blanks only") << "   " << DataNameProblem::None;
+        QTest::newRow("leading blank") << " Acme" << DataNameProblem::None;
         QTest::newRow("Windows-1252 letters") << QString::fromUtf8("Café Ünal €") << DataNameProblem::None;
         QTest::newRow("point inside") << "A.B" << DataNameProblem::None;
-        QTest::newRow("backslash is a Linux file name character") << "a\\b" << DataNameProblem::None;
         QTest::newRow("empty") << "" << DataNameProblem::Empty;
-        QTest::newRow("slash") << "a/b" << DataNameProblem::Slash;
-        QTest::newRow("climbs up") << "../Tot" << DataNameProblem::Slash;
-        QTest::newRow("NUL") << QString("a") + QChar(0) + "b" << DataNameProblem::Nul;
+        // A name must come back from its file name and from a charge record.
+        QTest::newRow("trailing blank") << "Design " << DataNameProblem::TrailingBlankOrDot;
+        QTest::newRow("blanks only") << "   " << DataNameProblem::TrailingBlankOrDot;
+        QTest::newRow("trailing point") << "Acme Inc." << DataNameProblem::TrailingBlankOrDot;
+        QTest::newRow("climbs up") << "../Tot" << DataNameProblem::Reserved;
+        for (const QChar ch : QStringLiteral("\\/:*?\"<>|"))
+            QTest::newRow(qPrintable(QStringLiteral("'%1' inside").arg(ch)))
+                << QStringLiteral("a%1b").arg(ch) << DataNameProblem::Reserved;
+        QTest::newRow("NUL") << QString("a") + QChar(0) + "b" << DataNameProblem::Control;
+        QTest::newRow("line break") << "Acme\nLtd" << DataNameProblem::Control;
+        QTest::newRow("carriage return") << "Acme\r" << DataNameProblem::Control;
+        QTest::newRow("tab") << "Acme\tLtd" << DataNameProblem::Control;
+        QTest::newRow("paste shortcut (22)") << QString("a") + QChar(22) << DataNameProblem::Control;
+        QTest::newRow("DEL") << QString("a") + QChar(0x7F) << DataNameProblem::Control;
+        QTest::newRow("C1 control") << QString("a") + QChar(0x85) << DataNameProblem::Control;
         QTest::newRow("hidden") << ".acme" << DataNameProblem::LeadingDot;
         QTest::newRow("point") << "." << DataNameProblem::LeadingDot;
         QTest::newRow("two points") << ".." << DataNameProblem::LeadingDot;

@@ -4,6 +4,7 @@
 
 #include "accounts_fixture.h"
 
+#include "core/file_calls.h"
 #include "core/global.h"
 #include "core/layouts.h"
 #include "frame/release_button.h"
@@ -14,6 +15,8 @@
 #include <QDir>
 #include <QtTest>
 
+#include <cerrno>
+
 namespace {
 
 const QString kDuplicate =
@@ -21,6 +24,11 @@ const QString kDuplicate =
 const QString kNoRate = QStringLiteral(" Please enter the charge rate. ");
 const QString kZeroRate =
     QStringLiteral("Charge rate is zero or contains characters other than numbers!.");
+const QString kReserved =
+    QStringLiteral("The name cannot hold any of the characters \\ / : * ? \" < > | .");
+const QString kControl =
+    QStringLiteral("The name cannot hold a line break, a tab or another control character.");
+const QString kTrailing = QStringLiteral("The name cannot end in a blank or a point.");
 
 } // namespace
 
@@ -208,9 +216,17 @@ private slots:
         QTest::newRow("zero, duplicate")        << "Legal"  << "0"    << kZeroRate << 0 << "StaffCostBox";
         QTest::newRow("too large")              << "Design" << "99999999999999999999" << " The charge rate is too large. " << 0 << "StaffCostBox";
         QTest::newRow("duplicate")              << "Legal"  << "75"   << kDuplicate << 1 << "InHrs";
-        QTest::newRow("pasted slash")           << "a/b"    << "75"   << "The name cannot hold the character / ." << 1 << "InHrs";
         QTest::newRow("pasted leading point")   << ".."     << "75"   << "The name cannot begin with a point." << 1 << "InHrs";
+        // A name must come back unchanged from its file name and from the
+        // charge records, which drop trailing blanks.
+        QTest::newRow("trailing blank")         << "Design " << "75"  << kTrailing << 1 << "InHrs";
+        QTest::newRow("trailing point")         << "Design." << "75"  << kTrailing << 1 << "InHrs";
+        QTest::newRow("pasted line break")      << "De\nsign" << "75" << kControl << 1 << "InHrs";
+        QTest::newRow("pasted DEL")             << QString("Design") + QChar(0x7F) << "75" << kControl << 1 << "InHrs";
         // clang-format on
+        for (const QChar ch : QStringLiteral("\\/:*?\"<>|"))
+            QTest::newRow(qPrintable(QStringLiteral("pasted '%1'").arg(ch)))
+                << QStringLiteral("De%1sign").arg(ch) << "75" << kReserved << 1 << "InHrs";
     }
     void addRefusals()
     {
@@ -314,21 +330,62 @@ private slots:
         QCOMPARE(panel->StaffSelect->text(), QStringLiteral("Clear"));
     }
 
-    void changeThatCannotWriteKeepsTheOldRate()
+    // Change and Delete that fail at the rate file itself: the file, the rate
+    // in use and the panel stay as they were, and a message says so.
+    void failedChangeOrDeleteKeepsTheRate_data()
     {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QByteArray>("failingCall");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("skipped"); // calls of that kind let through first
+        QTest::newRow("Change, disk full") << "change" << QByteArray("pwrite") << ENOSPC
+                                           << "cannot be written: No space left on device" << 0;
+        // The first flush after the journal is named is the data folder's.
+        QTest::newRow("Change, flush fails") << "change" << QByteArray("fsync") << EIO
+                                             << "cannot be written: Input/output error" << 1;
+        QTest::newRow("Delete, folder locked") << "delete" << QByteArray("unlink") << EACCES
+                                               << "cannot be deleted: Permission denied" << 0;
+    }
+    void failedChangeOrDeleteKeepsTheRate()
+    {
+        QFETCH(QString, button);
+        QFETCH(QByteArray, failingCall);
+        QFETCH(int, error);
+        QFETCH(QString, message);
+        QFETCH(int, skipped);
         AccountsFixture f;
         WriteFileBytes(f.StaffFile("Design"), MoneyBytes(7500));
         StaffPanel* panel = f.Staff();
         f.Pick(panel->StaffSelect, "Design");
-        QVERIFY(QDir(f.home.StaffPath()).mkdir(".replacing.tmp"));
         panel->StaffCostBox->setText("90");
+        // The journal's own calls come first; the rate file's call is the one
+        // that fails, once.
+        bool journalWritten = false;
+        bool failed = false;
+        SetFileCallHook([&](const char* call) {
+            if (QByteArray(call) == "rename")
+                journalWritten = true;
+            if (journalWritten && !failed && failingCall == call && skipped-- == 0) {
+                failed = true;
+                return error;
+            }
+            return 0;
+        });
         SeenMessage seen;
         AcceptNextMessage(&seen);
-        PressRelease(panel->StaffUpdate);
+        PressRelease(button == "change" ? panel->StaffUpdate : panel->StaffDelete);
+        SetFileCallHook({});
+        QVERIFY(failed);
         QCOMPARE(seen.icon, int(QMessageBox::Warning));
-        QVERIFY(seen.text.contains(f.StaffFile("Design")));
+        QVERIFY2(seen.text.contains(f.StaffFile("Design") + "\" " + message), qPrintable(seen.text));
+        QVERIFY(seen.text.endsWith("Nothing was changed."));
         QCOMPARE(FileBytes(f.StaffFile("Design")), MoneyBytes(7500));
+        QCOMPARE(f.StaffFiles(), QStringList{"Design.dat"});
+        QVERIFY(!QFile::exists(f.home.DataPath() + ".journal"));
         QCOMPARE(Global::CurrentRate, Cents(7500));
+        QCOMPARE(panel->StaffSelect->text(), QStringLiteral("Clear"));
+        QCOMPARE(f.Entry()->InStaff->text(), QStringLiteral("Design"));
     }
 
     void changeOfARateFileThatVanished()

@@ -5,9 +5,12 @@
 #include "core/data_file.h"
 #include "core/layouts.h"
 
+#include <cerrno>
+
 #include "support/test_registry.h"
 #include "support/ui_helpers.h"
 
+#include <QDir>
 #include <QtTest>
 #include <QTemporaryDir>
 
@@ -35,8 +38,11 @@ private:
     PostingRequest Request(const QString& client, const QString& staff, qint64 rateCents,
                            qint64 minutes, qint64 billCents = 0, qint64 totalCents = 0) const
     {
+        // One folder for all: the account files, the rate files and Tot.dat.
         PostingRequest request;
-        request.clientsFolder = dir.path() + QLatin1Char('/');
+        request.dataFolder = dir.path() + QLatin1Char('/');
+        request.clientsFolder = request.dataFolder;
+        request.staffFolder = request.dataFolder;
         request.client = client;
         request.staff = staff;
         request.rate = Cents(rateCents);
@@ -111,7 +117,11 @@ private slots:
         QCOMPARE(posting.newTotal, Cents(700 + chargeCents));
         QCOMPARE(FileBytes(path), EncodeMoney(Cents(500 + chargeCents)) + earlier
                                       + RecordBytes(QStringLiteral("Design"), minutes, chargeCents));
+        QCOMPARE(FileBytes(dir.path() + QStringLiteral("/Tot.dat")), EncodeMoney(Cents(700 + chargeCents)));
         QVERIFY(!Slot(1).IsOpen());
+        // Nothing is left beside the files once the posting stands.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 (QStringList{QStringLiteral("Acme.dat"), QStringLiteral("Tot.dat")}));
     }
 
     void fiftyCharacterNameFillsTheField()
@@ -128,6 +138,7 @@ private slots:
     void refusedPostingTouchesNoFile_data()
     {
         QTest::addColumn<QByteArray>("fileBytes"); // null: no file
+        QTest::addColumn<QByteArray>("rateBytes"); // null: no rate file
         QTest::addColumn<QString>("staff");
         QTest::addColumn<qint64>("rateCents");
         QTest::addColumn<qint64>("billCents");
@@ -135,28 +146,44 @@ private slots:
         QTest::addColumn<QString>("message");
         const QByteArray header(8, '\0');
         const QString design = QStringLiteral("Design");
-        QTest::newRow("file gone") << QByteArray() << design << qint64(7500) << qint64(0)
+        const QByteArray rate = EncodeMoney(Cents(7500));
+        QTest::newRow("file gone") << QByteArray() << rate << design << qint64(7500) << qint64(0)
                                    << PostingRefusal::NoAccountFile << "\"Acme\" is missing";
-        QTest::newRow("file empty") << QByteArray("") << design << qint64(7500) << qint64(0)
+        QTest::newRow("file empty") << QByteArray("") << rate << design << qint64(7500) << qint64(0)
                                     << PostingRefusal::NoAccountFile << "\"Acme\" is missing";
-        QTest::newRow("7 bytes") << QByteArray(7, '\1') << design << qint64(7500) << qint64(0)
+        QTest::newRow("7 bytes") << QByteArray(7, '\1') << rate << design << qint64(7500) << qint64(0)
                                  << PostingRefusal::NoAccountFile << "\"Acme\" is missing";
         QTest::newRow("51-character name")
-            << header << QString(51, QLatin1Char('N')) << qint64(7500) << qint64(0)
+            << header << rate << QString(51, QLatin1Char('N')) << qint64(7500) << qint64(0)
             << PostingRefusal::StaffNameUnfit << "longer than 50 characters";
         QTest::newRow("name outside Windows-1252")
-            << header << QStringLiteral("Ωmega") << qint64(7500) << qint64(0)
+            << header << rate << QStringLiteral("Ωmega") << qint64(7500) << qint64(0)
             << PostingRefusal::StaffNameUnfit << "\"Ωmega\" cannot be written";
         QTest::newRow("charge past Money")
-            << header << design << qint64(INT64_MAX / 100) << qint64(0)
+            << header << rate << design << qint64(INT64_MAX / 100) << qint64(0)
             << PostingRefusal::ChargeTooLarge << "too large";
         QTest::newRow("charges to date past Money")
-            << header << design << qint64(6000) << qint64(INT64_MAX / 100)
+            << header << rate << design << qint64(6000) << qint64(INT64_MAX / 100)
             << PostingRefusal::ChargeTooLarge << "too large";
+        // A record appended after a partial one would be read back shifted.
+        QTest::newRow("partial record at the end")
+            << header + RecordBytes(design, 10, 500).left(30) << rate << design << qint64(7500)
+            << qint64(0) << PostingRefusal::DamagedAccountFile << "Acme.dat\" is damaged";
+        QTest::newRow("one byte past a record")
+            << EncodeMoney(Cents(500)) + RecordBytes(design, 10, 500) + "x" << rate << design
+            << qint64(7500) << qint64(500) << PostingRefusal::DamagedAccountFile
+            << "whole charge records";
+        QTest::newRow("rate file of 3 bytes")
+            << header << QByteArray::fromHex("B0710B") << design << qint64(0) << qint64(0)
+            << PostingRefusal::ShortRateFile << "Design.dat\" is damaged";
+        QTest::newRow("empty rate file")
+            << header << QByteArray("") << design << qint64(0) << qint64(0)
+            << PostingRefusal::ShortRateFile << "shorter than 8 bytes";
     }
     void refusedPostingTouchesNoFile()
     {
         QFETCH(QByteArray, fileBytes);
+        QFETCH(QByteArray, rateBytes);
         QFETCH(QString, staff);
         QFETCH(qint64, rateCents);
         QFETCH(qint64, billCents);
@@ -166,6 +193,12 @@ private slots:
         QFile::remove(path);
         if (!fileBytes.isNull())
             WriteFileBytes(path, fileBytes);
+        const QString ratePath = dir.path() + QLatin1Char('/') + staff + QStringLiteral(".dat");
+        QFile::remove(ratePath);
+        if (!rateBytes.isNull())
+            WriteFileBytes(ratePath, rateBytes);
+        const QString totalPath = dir.path() + QStringLiteral("/Tot.dat");
+        WriteFileBytes(totalPath, EncodeMoney(Cents(1234)));
 
         const PostingRequest request =
             Request(QStringLiteral("Acme"), staff, rateCents, 60, billCents);
@@ -174,21 +207,45 @@ private slots:
         QVERIFY(!Slot(1).IsOpen());
         QCOMPARE(QFile::exists(path), !fileBytes.isNull());
         QCOMPARE(FileBytes(path), fileBytes.isNull() ? QByteArray() : fileBytes);
+        QCOMPARE(FileBytes(totalPath), EncodeMoney(Cents(1234)));
         QVERIFY2(RefusalMessage(refusal, request).contains(message),
                  qPrintable(RefusalMessage(refusal, request)));
         QVERIFY(RefusalMessage(refusal, request).endsWith(QStringLiteral("Nothing was posted.")));
     }
 
-    void undoPutsBackTheFile()
+    void linkInAFilesPlaceIsRefused_data()
     {
-        const QString path = dir.path() + QStringLiteral("/Undo.dat");
-        const QByteArray before = EncodeMoney(Cents(500)) + RecordBytes(QStringLiteral("Old"), 10, 500);
-        WriteFileBytes(path, before);
-        const Posting posting = PostCharge(Request(QStringLiteral("Undo"), QStringLiteral("Design"),
-                                                   7500, 90, 500));
-        QCOMPARE(FileBytes(path).size(), before.size() + kRecordBytes);
-        UndoPosting(path, posting);
-        QCOMPARE(FileBytes(path), before);
+        QTest::addColumn<QString>("linked"); // the data file that is a link
+        QTest::newRow("account file") << "Acme.dat";
+        QTest::newRow("rate file") << "Design.dat";
+        QTest::newRow("Tot.dat") << "Tot.dat";
+    }
+    void linkInAFilesPlaceIsRefused()
+    {
+        QFETCH(QString, linked);
+        QTemporaryDir elsewhere;
+        const QString base = dir.path() + QLatin1Char('/');
+        const QString target = elsewhere.filePath(QStringLiteral("target"));
+        const QByteArray targetBytes = EncodeMoney(Cents(100)) + RecordBytes("T", 1, 100);
+        WriteFileBytes(target, targetBytes);
+        for (const QString& name : {QStringLiteral("Acme.dat"), QStringLiteral("Design.dat"),
+                                    QStringLiteral("Tot.dat")}) {
+            QFile::remove(base + name);
+            if (name == linked)
+                QVERIFY(QFile::link(target, base + name));
+            else
+                WriteFileBytes(base + name, QByteArray(8, '\0'));
+        }
+        try {
+            PostCharge(Request(QStringLiteral("Acme"), QStringLiteral("Design"), 7500, 90));
+            QFAIL("a posting through a link");
+        } catch (const DataFileError& error) {
+            QCOMPARE(error.errorNumber(), ELOOP);
+            QCOMPARE(error.path(), base + linked);
+            QVERIFY(error.UserMessage().contains(QStringLiteral("is a link")));
+        }
+        QCOMPARE(FileBytes(target), targetBytes);
+        QCOMPARE(QFileInfo(base + linked).isSymLink(), true);
         QVERIFY(!Slot(1).IsOpen());
     }
 };

@@ -1,0 +1,62 @@
+#include "core/archive.h"
+
+#include "core/data_file.h"
+#include "core/file_calls.h"
+#include "core/layouts.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace {
+
+const QString kArchiveFolder = QStringLiteral(".archive/");
+
+QString MakeArchiveFolder(const QString& clientsFolder)
+{
+    const QString folder = clientsFolder + kArchiveFolder;
+    const QByteArray name = QFile::encodeName(folder.chopped(1));
+    if (FileCalls::MakeFolder(name, 0700) == 0)
+        return folder;
+    if (errno != EEXIST)
+        throw DataFileError(DataFileError::Action::Write, folder, errno);
+    struct stat info {};
+    if (FileCalls::LStat(name, &info) != 0)
+        throw DataFileError(DataFileError::Action::Open, folder, errno);
+    if (S_ISLNK(info.st_mode))
+        throw DataFileError(DataFileError::Action::Open, folder, ELOOP);
+    if (!S_ISDIR(info.st_mode))
+        throw DataFileError(DataFileError::Action::Open, folder, ENOTDIR);
+    return folder;
+}
+
+// The stem cut, whole characters at a time, so that the file name stays
+// within what a folder takes.
+QString FittingStem(QString stem, const QString& tail)
+{
+    while (!stem.isEmpty() && QFile::encodeName(stem + tail).size() > 255)
+        stem.chop(stem.size() >= 2 && stem.at(stem.size() - 1).isLowSurrogate() ? 2 : 1);
+    return stem;
+}
+
+} // namespace
+
+QString ArchivePathFor(const QString& clientsFolder, const QString& client, const QDateTime& moment)
+{
+    const QString folder = MakeArchiveFolder(clientsFolder);
+    const QString when = moment.toString(QStringLiteral("yyyy-MM-dd hh-mm-ss"));
+    for (int number = 1;; ++number) {
+        const QString tail = QStringLiteral(" ") + when
+                           + (number > 1 ? QStringLiteral(" (%1)").arg(number) : QString())
+                           + QStringLiteral(".dat");
+        const QString path = folder + FittingStem(client, tail) + tail;
+        if (LookAtDataFile(path).kind == DataEntry::Kind::Missing)
+            return path;
+    }
+}
+
+bool IsWorthArchiving(const QByteArray& accountFile)
+{
+    return accountFile != QByteArray(kClientHeaderBytes, '\0');
+}

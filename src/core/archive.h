@@ -1,0 +1,19 @@
+#pragma once
+// Reset and Delete of a client throw away its charge records, the office's
+// only itemized history of the account; the old account file is kept instead
+// in the hidden folder ".archive" under the clients folder (never listed: the
+// listings count files only), named by the client and the moment.
+
+#include <QDateTime>
+#include <QString>
+
+// A name in the archive for the account file of `client` that nothing holds
+// yet: "<client> <yyyy-MM-dd hh-mm-ss>.dat", with " (2)", " (3)"... added when
+// that is taken. Makes the archive folder when it is missing. Throws
+// DataFileError; a link in the folder's place is refused (ELOOP), so that
+// nothing is written outside the data folder.
+QString ArchivePathFor(const QString& clientsFolder, const QString& client, const QDateTime& moment);
+
+// Whether an account file holds anything worth keeping: anything but the 8
+// zero bytes that Add writes.
+bool IsWorthArchiving(const QByteArray& accountFile);

@@ -1,0 +1,176 @@
+#include "core/file_calls.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+FileCallHook& Hook()
+{
+    static FileCallHook hook;
+    return hook;
+}
+
+// The errno the hook asks for, 0 to run the call.
+int Injected(const char* call)
+{
+    return Hook() ? Hook()(call) : 0;
+}
+
+template <class Call>
+auto Retried(Call&& call)
+{
+    for (;;) {
+        const auto result = call();
+        if (result >= 0 || errno != EINTR)
+            return result;
+    }
+}
+
+} // namespace
+
+void SetFileCallHook(FileCallHook hook)
+{
+    Hook() = std::move(hook);
+}
+
+namespace FileCalls {
+
+#define FAULT_POINT(name, failure)                                                                 \
+    if (const int injected = Injected(name)) {                                                     \
+        errno = injected;                                                                          \
+        return failure;                                                                            \
+    }
+
+int Open(const QByteArray& path, int flags, mode_t mode)
+{
+    FAULT_POINT("open", -1);
+    return Retried([&] { return ::open(path.constData(), flags | O_CLOEXEC, mode); });
+}
+
+int Close(int fd)
+{
+    if (const int injected = Injected("close")) {
+        ::close(fd);
+        errno = injected;
+        return -1;
+    }
+    // Linux releases the descriptor even when close reports EINTR: no retry.
+    return ::close(fd);
+}
+
+ssize_t PRead(int fd, void* buffer, size_t count, off_t offset)
+{
+    FAULT_POINT("pread", -1);
+    return Retried([&] { return ::pread(fd, buffer, count, offset); });
+}
+
+ssize_t PWrite(int fd, const void* buffer, size_t count, off_t offset)
+{
+    FAULT_POINT("pwrite", -1);
+    return Retried([&] { return ::pwrite(fd, buffer, count, offset); });
+}
+
+int FTruncate(int fd, off_t length)
+{
+    FAULT_POINT("ftruncate", -1);
+    return Retried([&] { return ::ftruncate(fd, length); });
+}
+
+int FSync(int fd)
+{
+    FAULT_POINT("fsync", -1);
+    return Retried([&] { return ::fsync(fd); });
+}
+
+int FStat(int fd, struct stat* info)
+{
+    FAULT_POINT("fstat", -1);
+    return ::fstat(fd, info);
+}
+
+int LStat(const QByteArray& path, struct stat* info)
+{
+    FAULT_POINT("lstat", -1);
+    return ::lstat(path.constData(), info);
+}
+
+int Unlink(const QByteArray& path)
+{
+    FAULT_POINT("unlink", -1);
+    return ::unlink(path.constData());
+}
+
+int Rename(const QByteArray& from, const QByteArray& to)
+{
+    FAULT_POINT("rename", -1);
+    return ::rename(from.constData(), to.constData());
+}
+
+int RenameNoReplace(const QByteArray& from, const QByteArray& to)
+{
+    FAULT_POINT("renameat2", -1);
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return -1;
+    // A file system without the flag: a second name never replaces anything
+    // either, and the first one then goes.
+    if (::link(from.constData(), to.constData()) != 0)
+        return -1;
+    return ::unlink(from.constData());
+}
+
+int MakeFolder(const QByteArray& path, mode_t mode)
+{
+    FAULT_POINT("mkdir", -1);
+    return ::mkdir(path.constData(), mode);
+}
+
+#undef FAULT_POINT
+
+int WriteAllAt(int fd, const QByteArray& bytes, off_t offset)
+{
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put = PWrite(fd, bytes.constData() + done,
+                                   static_cast<size_t>(bytes.size() - done), offset + done);
+        if (put < 0)
+            return errno;
+        if (put == 0)
+            return ENOSPC;
+        done += put;
+    }
+    return 0;
+}
+
+int ReadAllFrom(int fd, off_t offset, QByteArray* bytes)
+{
+    bytes->clear();
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = PRead(fd, buffer, sizeof buffer, offset + bytes->size());
+        if (got < 0)
+            return errno;
+        if (got == 0)
+            return 0;
+        bytes->append(buffer, static_cast<qsizetype>(got));
+    }
+}
+
+int SyncFolder(const QString& folder)
+{
+    const int fd = Open(QFile::encodeName(folder), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return errno;
+    int error = FSync(fd) == 0 ? 0 : errno;
+    if (Close(fd) != 0 && error == 0)
+        error = errno;
+    return error;
+}
+
+} // namespace FileCalls

@@ -1,0 +1,48 @@
+#pragma once
+// Every system call the data-file layer makes on a data file, a data folder or
+// the journal passes through here, so that a test can make any one of them fail
+// (or stop the process there) and check that nothing is left half done.
+//
+// The functions behave as the system calls of the same name: -1 and errno on
+// failure. Calls interrupted by a signal are repeated.
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+// Called before each call with the call's name; a non-zero answer is the errno
+// with which that call fails instead of running (a close still releases its
+// descriptor). A test may also end the process from inside the hook. Installed
+// only by tests; the program runs without one.
+using FileCallHook = std::function<int(const char* call)>;
+void SetFileCallHook(FileCallHook hook);
+
+namespace FileCalls {
+
+int Open(const QByteArray& path, int flags, mode_t mode = 0);
+int Close(int fd);
+ssize_t PRead(int fd, void* buffer, size_t count, off_t offset);
+ssize_t PWrite(int fd, const void* buffer, size_t count, off_t offset);
+int FTruncate(int fd, off_t length);
+int FSync(int fd);
+int FStat(int fd, struct stat* info);
+int LStat(const QByteArray& path, struct stat* info);
+int Unlink(const QByteArray& path);
+int Rename(const QByteArray& from, const QByteArray& to);
+// Gives `from` the name `to` only when no entry of that name exists (EEXIST
+// otherwise), whatever the entry is: a file, a folder, a link, dangling or not.
+int RenameNoReplace(const QByteArray& from, const QByteArray& to);
+int MakeFolder(const QByteArray& path, mode_t mode);
+
+// Writes all of `bytes` at `offset`, or returns the errno of the failure (a
+// write that makes no progress counts as a full disk).
+int WriteAllAt(int fd, const QByteArray& bytes, off_t offset);
+// Reads everything from `offset` to the end; the errno of a failure otherwise.
+int ReadAllFrom(int fd, off_t offset, QByteArray* bytes);
+// Flushes a folder's entries (new, renamed and removed names) to the disk;
+// the errno of a failure.
+int SyncFolder(const QString& folder);
+
+} // namespace FileCalls
