@@ -45,10 +45,11 @@ Money TotalWithout(Money charges)
     return SubtractMoney(Global::TotalOutstanding, charges).value_or(Global::TotalOutstanding);
 }
 
-// Drops the picked client's account all or nothing: its file goes to the
-// archive (when it holds anything), a new empty one takes its place when
-// `fresh`, and Tot.dat takes `total`. Throws DataFileError with every file
-// put back.
+// Drops the picked client's account all or nothing: the file is kept in the
+// archive (when it holds anything) under a second name, then an empty account
+// takes its name when `fresh`, or the name goes; Tot.dat takes `total`. Going
+// back needs no new disk space: the old file never leaves its place until the
+// new one is whole. Throws DataFileError with every file put back.
 void DropAccount(const QString& path, bool fresh, Money total)
 {
     AllOrNothing(Global::DataPath, [&](JournaledChange& change) {
@@ -63,15 +64,16 @@ void DropAccount(const QString& path, bool fresh, Money total)
         change.Keep(TotalFilePath());
         change.Begin();
         if (archived)
-            MoveDataFile(path, archive);
-        else if (old && !fresh)
+            KeepInArchive(path, archive, *old);
+        const QByteArray empty = EncodeMoney(Money{});
+        if (!fresh)
             RemoveDataFile(path);
-        if (fresh) {
-            if (archived || !old)
-                CreateDataFile(path, EncodeMoney(Money{}));
-            else
-                OverwriteDataFile(path, EncodeMoney(Money{}));
-        }
+        else if (!old)
+            CreateDataFile(path, empty);
+        else if (archived)
+            ReplaceDataFileContent(path, empty); // a new file: the old one is the archive's
+        else
+            OverwriteDataFile(path, empty);
         OverwriteDataFile(TotalFilePath(), EncodeMoney(total));
     });
 }

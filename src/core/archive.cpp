@@ -56,6 +56,17 @@ QString ArchivePathFor(const QString& clientsFolder, const QString& client, cons
     }
 }
 
+void KeepInArchive(const QString& accountPath, const QString& archivePath,
+                   const QByteArray& content)
+{
+    if (FileCalls::Link(QFile::encodeName(accountPath), QFile::encodeName(archivePath)) == 0)
+        return;
+    const int error = errno;
+    if (error != EPERM && error != EOPNOTSUPP && error != EXDEV && error != EMLINK)
+        throw DataFileError(DataFileError::Action::Write, archivePath, error);
+    CreateDataFile(archivePath, content);
+}
+
 bool IsWorthArchiving(const QByteArray& accountFile)
 {
     return accountFile != QByteArray(kClientHeaderBytes, '\0');

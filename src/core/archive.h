@@ -4,6 +4,7 @@
 // in the hidden folder ".archive" under the clients folder (never listed: the
 // listings count files only), named by the client and the moment.
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
@@ -13,6 +14,14 @@
 // DataFileError; a link in the folder's place is refused (ELOOP), so that
 // nothing is written outside the data folder.
 QString ArchivePathFor(const QString& clientsFolder, const QString& client, const QDateTime& moment);
+
+// Gives the account file its archive name as a second name, so that it stays
+// there whatever then happens to the account's own name, without a copy and
+// without new disk space. Where the file system has no second names, the
+// archive gets a copy of `content` (the file's whole content) instead. Throws
+// DataFileError.
+void KeepInArchive(const QString& accountPath, const QString& archivePath,
+                   const QByteArray& content);
 
 // Whether an account file holds anything worth keeping: anything but the 8
 // zero bytes that Add writes.

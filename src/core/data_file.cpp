@@ -368,12 +368,6 @@ void OverwriteDataFile(const QString& path, const QByteArray& content)
         throw DataFileError(DataFileError::Action::Write, path, error);
 }
 
-void MoveDataFile(const QString& from, const QString& to)
-{
-    if (FileCalls::RenameNoReplace(QFile::encodeName(from), QFile::encodeName(to)) != 0)
-        throw DataFileError(DataFileError::Action::Delete, from, errno);
-}
-
 void RemoveDataFile(const QString& path)
 {
     if (FileCalls::Unlink(QFile::encodeName(path)) != 0 && errno != ENOENT)

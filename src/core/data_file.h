@@ -142,11 +142,6 @@ void CreateDataFile(const QString& path, const QByteArray& content);
 // change (core/journal.h), which puts the file back after a stop half way.
 void OverwriteDataFile(const QString& path, const QByteArray& content);
 
-// Gives a data file a new name (in the same or another folder of the same
-// disk) when nothing has that name yet. Throws DataFileError (Delete, for the
-// old name): ENOENT when the file is gone, EEXIST when the new name is taken.
-void MoveDataFile(const QString& from, const QString& to);
-
 // Removes a data file; nothing to do when it is gone already. Throws
 // DataFileError (Delete).
 void RemoveDataFile(const QString& path);

@@ -131,6 +131,12 @@ int MakeFolder(const QByteArray& path, mode_t mode)
     return ::mkdir(path.constData(), mode);
 }
 
+int Link(const QByteArray& from, const QByteArray& to)
+{
+    FAULT_POINT("link", -1);
+    return ::link(from.constData(), to.constData());
+}
+
 #undef FAULT_POINT
 
 int WriteAllAt(int fd, const QByteArray& bytes, off_t offset)

@@ -35,6 +35,8 @@ int Rename(const QByteArray& from, const QByteArray& to);
 // otherwise), whatever the entry is: a file, a folder, a link, dangling or not.
 int RenameNoReplace(const QByteArray& from, const QByteArray& to);
 int MakeFolder(const QByteArray& path, mode_t mode);
+// A second name for a file; never replaces anything (EEXIST).
+int Link(const QByteArray& from, const QByteArray& to);
 
 // Writes all of `bytes` at `offset`, or returns the errno of the failure (a
 // write that makes no progress counts as a full disk).

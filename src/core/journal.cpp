@@ -173,11 +173,8 @@ void WriteJournalFile(const QString& dataFolder, const QByteArray& bytes)
         fail(error);
     if (FileCalls::Rename(temporary, QFile::encodeName(journal)) != 0)
         fail(errno);
-    if (const int syncError = FileCalls::SyncFolder(dataFolder)) {
-        // Not known to last: nothing has changed yet, so the action stops here.
-        (void)FileCalls::Unlink(QFile::encodeName(journal));
-        throw DataFileError(DataFileError::Action::Write, journal, syncError);
-    }
+    // Not known to last: nothing has changed yet, so the action stops here.
+    SyncDataFolder(dataFolder);
 }
 
 // Puts one file back. Safe to repeat: a file already in its old state is
@@ -308,16 +305,13 @@ qint64 JournaledChange::KeepHead(const QString& path)
     return length;
 }
 
-void JournaledChange::WriteJournal()
-{
-    WriteJournalFile(dataFolder_, EncodeJournal(entries_));
-    journalWritten_ = true;
-}
-
 void JournaledChange::Begin()
 {
-    WriteJournal();
+    // Begun before the journal is written: whatever part of it reached the
+    // disk, an undo now puts back (and finds nothing to put back) and removes
+    // it, so that no journal outlives the action unnoticed.
     begun_ = true;
+    WriteJournalFile(dataFolder_, EncodeJournal(entries_));
 }
 
 void JournaledChange::Commit()
@@ -341,27 +335,29 @@ void JournaledChange::Commit()
     for (const QString& folder : FoldersOf(dataFolder_, entries_))
         SyncDataFolder(folder);
     RemoveDataFile(JournalPath());
-    journalWritten_ = false;
-    SyncDataFolder(dataFolder_);
+    if (const int error = FileCalls::SyncFolder(dataFolder_)) {
+        // The journal's removal may not last: it comes back so that the undo
+        // that follows runs under it. When even that fails, the action stands
+        // (every file is flushed in its new state) and is reported as done.
+        try {
+            WriteJournalFile(dataFolder_, EncodeJournal(entries_));
+        } catch (const DataFileError&) {
+            finished_ = true;
+            return;
+        }
+        throw DataFileError(DataFileError::Action::Write, dataFolder_, error);
+    }
     finished_ = true;
 }
 
 bool JournaledChange::Undo() noexcept
 {
     CloseAllSlots();
-    finished_ = true;
-    if (!begun_)
+    if (!begun_ || finished_)
         return true;
-    try {
-        // A journal removed by a commit that then failed comes back first,
-        // so that a stop during the undo still ends in the old state.
-        if (!journalWritten_)
-            WriteJournal();
-    } catch (const DataFileError&) {
-    }
+    finished_ = true;
     try {
         RestoreAll(dataFolder_, entries_);
-        journalWritten_ = false;
         return true;
     } catch (const DataFileError&) {
         return false;

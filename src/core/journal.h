@@ -41,7 +41,8 @@ public:
     // Writes and flushes the journal. Nothing has changed before it returns.
     void Begin();
     // Flushes every kept file and folder, then removes the journal and
-    // flushes that: from here on the action stands. Throws DataFileError.
+    // flushes that: from here on the action stands. Throws DataFileError
+    // (the caller then undoes).
     void Commit();
     // Puts every kept file back as it was, whatever state each is in, and
     // removes the journal. False when some file could not be put back: the
@@ -51,14 +52,12 @@ public:
     struct Entry; // one kept file, as the journal holds it
 
 private:
-    void WriteJournal();
     QString JournalPath() const;
 
     QString dataFolder_;
     std::vector<Entry> entries_;
     bool begun_ = false;
-    bool journalWritten_ = false;
-    bool finished_ = false;
+    bool finished_ = false; // committed or undone
 };
 
 // Runs one writing action all or nothing: `body` keeps its files, begins and

@@ -553,7 +553,7 @@ private slots:
         f.Pick(panel->ClientSelect, "Acme");
         f.edit.TotalFrame->Total->setText(QStringLiteral("20.00"));
         SetFileCallHook([](const char* call) {
-            return QByteArray(call) == "renameat2" ? EACCES : 0;
+            return QByteArray(call) == "link" ? EACCES : 0;
         });
         for (int attempt = 0; attempt < 2; ++attempt) {
             SeenMessage failure;
@@ -563,7 +563,9 @@ private slots:
             });
             PressRelease(panel->ClientDelete);
             QCOMPARE(failure.count, 1);
-            QVERIFY2(failure.text.contains(f.ClientFile("Acme") + "\" cannot be deleted"),
+            QVERIFY2(failure.text.contains(f.home.ClientsPath() + ".archive/Acme "),
+                     qPrintable(failure.text));
+            QVERIFY2(failure.text.contains("cannot be written: Permission denied"),
                      qPrintable(failure.text));
         }
         SetFileCallHook({});

@@ -1,0 +1,123 @@
+#include "data_folder.h"
+
+#include "core/layouts.h"
+#include "support/ui_helpers.h"
+
+#include <QDir>
+#include <QDirIterator>
+
+#include <algorithm>
+
+namespace {
+
+Money Cents(qint64 cents)
+{
+    return Money::FromUnits(cents * 100);
+}
+
+QByteArray Record(const QString& name, qint64 minutes, qint64 cents)
+{
+    return *EncodeChargeRecord({name, Money::FromWhole(minutes), Cents(cents)});
+}
+
+} // namespace
+
+Snapshot TakeSnapshot(const QString& dataFolder)
+{
+    Snapshot files;
+    QList<QByteArray> archived;
+    const QDir root(dataFolder);
+    QDirIterator it(dataFolder, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString name = it.fileName();
+        if (name == ".replacing.tmp" || name == ".creating.tmp" || name == ".journal.tmp")
+            continue;
+        const QString relative = root.relativeFilePath(path);
+        if (relative.startsWith("Clients/.archive/"))
+            archived.append(FileBytes(path));
+        else
+            files.insert(relative, FileBytes(path));
+    }
+    std::sort(archived.begin(), archived.end());
+    for (int i = 0; i < archived.size(); ++i)
+        files.insert(QStringLiteral("archive#%1").arg(i), archived.at(i));
+    return files;
+}
+
+void WriteFixture(const QString& dataFolder)
+{
+    QDir().mkpath(dataFolder + "Clients");
+    QDir().mkpath(dataFolder + "Staff");
+    WriteFileBytes(dataFolder + "Clients/Acme.dat",
+                   EncodeMoney(Cents(9500)) + Record("Design", 60, 7500) + Record("Admin", 20, 2000));
+    WriteFileBytes(dataFolder + "Clients/Beta.dat", EncodeMoney(Money{}));
+    WriteFileBytes(dataFolder + "Clients/Gamma.dat",
+                   EncodeMoney(Cents(1250)) + Record("Admin", 12, 1250));
+    WriteFileBytes(dataFolder + "Staff/Design.dat", EncodeMoney(Cents(7500)));
+    WriteFileBytes(dataFolder + "Staff/Admin.dat", EncodeMoney(Cents(6000)));
+    WriteFileBytes(dataFolder + "Tot.dat", EncodeMoney(Cents(10750)));
+}
+
+QStringList BrokenRules(const Snapshot& files)
+{
+    QStringList broken;
+    qint64 headers = 0;
+    for (auto it = files.begin(); it != files.end(); ++it) {
+        const QByteArray& bytes = it.value();
+        if (it.key().startsWith("Clients/")) {
+            if (bytes.size() < kClientHeaderBytes
+                || (bytes.size() - kClientHeaderBytes) % kRecordBytes != 0) {
+                broken << QStringLiteral("%1 is %2 bytes long").arg(it.key()).arg(bytes.size());
+                continue;
+            }
+            const ClientAccountFile account = DecodeClientAccountFile(bytes);
+            qint64 sum = 0;
+            for (const ChargeRecord& record : account.records)
+                sum += record.amount.units;
+            if (sum != account.chargesToDate.units)
+                broken << QStringLiteral("%1: header %2, records %3")
+                              .arg(it.key())
+                              .arg(account.chargesToDate.units)
+                              .arg(sum);
+            headers += account.chargesToDate.units;
+        } else if (it.key().startsWith("Staff/") || it.key() == "Tot.dat") {
+            if (bytes.size() != kMoneyBytes)
+                broken << QStringLiteral("%1 is %2 bytes long").arg(it.key()).arg(bytes.size());
+        } else if (!it.key().startsWith("archive#")) {
+            broken << QStringLiteral("%1 is left in the data folder").arg(it.key());
+        }
+    }
+    if (!files.contains("Tot.dat"))
+        broken << QStringLiteral("Tot.dat is missing");
+    else if (files.value("Tot.dat").size() == kMoneyBytes
+             && DecodeMoney(files.value("Tot.dat")).units != headers)
+        broken << QStringLiteral("Tot.dat %1, headers %2")
+                      .arg(DecodeMoney(files.value("Tot.dat")).units)
+                      .arg(headers);
+    return broken;
+}
+
+qint64 ValueOf(const Snapshot& files, const QString& path, bool* found)
+{
+    const QByteArray bytes = files.value(path);
+    if (found)
+        *found = files.contains(path);
+    return bytes.size() >= kMoneyBytes ? DecodeMoney(bytes).units : 0;
+}
+
+QString Difference(const Snapshot& a, const Snapshot& b)
+{
+    QStringList lines;
+    QStringList keys = a.keys() + b.keys();
+    keys.removeDuplicates();
+    for (const QString& key : keys) {
+        if (a.value(key) != b.value(key) || a.contains(key) != b.contains(key))
+            lines << QStringLiteral("%1: %2 / %3")
+                         .arg(key,
+                              a.contains(key) ? QString::fromLatin1(a.value(key).toHex()) : "-",
+                              b.contains(key) ? QString::fromLatin1(b.value(key).toHex()) : "-");
+    }
+    return lines.join("; ");
+}

@@ -1,0 +1,36 @@
+#pragma once
+// A data folder as the reliability tests see it: the fixture every action
+// starts from, a snapshot of every file in it, and the rules the files must
+// keep whatever happened to the program.
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+// Relative path -> content of every file under the data folder, hidden ones
+// included. The archived accounts count by content ("archive#0", "archive#1",
+// ... in order of content), since their names carry the moment. Leftover
+// temporaries of a stopped program (".replacing.tmp", ".creating.tmp",
+// ".journal.tmp") are left out: nothing reads them and the next use replaces
+// them.
+using Snapshot = QMap<QString, QByteArray>;
+Snapshot TakeSnapshot(const QString& dataFolder);
+
+// Writes the fixture into `dataFolder` (made when missing): clients Acme
+// (95.00 in two records), Beta (new, 0.00) and Gamma (12.50 in one record),
+// rates Design (75.00) and Admin (60.00), and Tot.dat 107.50.
+void WriteFixture(const QString& dataFolder);
+
+// The rules of the stored files: every account file 8 bytes plus whole
+// records, its header the sum of its records' amounts; every rate file and
+// Tot.dat 8 bytes; Tot.dat the sum of the headers. Returns what is broken,
+// empty when nothing is.
+QStringList BrokenRules(const Snapshot& files);
+
+// The 8-byte value at the start of a file of the snapshot; nullopt-like
+// "missing" is reported through `found`.
+qint64 ValueOf(const Snapshot& files, const QString& path, bool* found = nullptr);
+
+// What differs between two snapshots, for failure messages.
+QString Difference(const Snapshot& a, const Snapshot& b);
