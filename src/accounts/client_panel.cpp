@@ -53,18 +53,31 @@ Money TotalWithout(Money charges)
 void DropAccount(const QString& path, bool fresh, Money total)
 {
     AllOrNothing(Global::DataPath, [&](JournaledChange& change) {
+        // The archive is the account's business: its failures are told as
+        // the account's own, which is what the user asked to change.
+        const auto asAccounts = [&](auto&& step) {
+            try {
+                step();
+            } catch (const DataFileError& error) {
+                throw DataFileError(fresh ? DataFileError::Action::Write
+                                          : DataFileError::Action::Delete,
+                                    path, error.errorNumber());
+            }
+        };
         const std::optional<QByteArray> old = change.Keep(path);
         const bool archived = old && IsWorthArchiving(*old);
         QString archive;
         if (archived) {
-            archive = ArchivePathFor(Global::ClientsPath, Global::CurrentClient,
-                                     QDateTime::currentDateTime());
+            asAccounts([&] {
+                archive = ArchivePathFor(Global::ClientsPath, Global::CurrentClient,
+                                         QDateTime::currentDateTime());
+            });
             change.Keep(archive);
         }
         change.Keep(TotalFilePath());
         change.Begin();
         if (archived)
-            KeepInArchive(path, archive, *old);
+            asAccounts([&] { KeepInArchive(path, archive, *old); });
         const QByteArray empty = EncodeMoney(Money{});
         if (!fresh)
             RemoveDataFile(path);

@@ -563,9 +563,8 @@ private slots:
             });
             PressRelease(panel->ClientDelete);
             QCOMPARE(failure.count, 1);
-            QVERIFY2(failure.text.contains(f.home.ClientsPath() + ".archive/Acme "),
-                     qPrintable(failure.text));
-            QVERIFY2(failure.text.contains("cannot be written: Permission denied"),
+            QVERIFY2(failure.text.contains(f.ClientFile("Acme")
+                                           + "\" cannot be deleted: Permission denied."),
                      qPrintable(failure.text));
         }
         SetFileCallHook({});

@@ -1,10 +1,14 @@
-// Opening, reading and writing data files through the two slots.
+// Opening, reading and writing data files through the two slots; making,
+// rewriting and replacing whole files without ever going through a link or
+// over something already there.
 
 #include "core/data_file.h"
+#include "core/data_name.h"
 #include "core/layouts.h"
 
 #include "support/test_registry.h"
 
+#include <QDir>
 #include <QtTest>
 #include <QTemporaryDir>
 
@@ -185,6 +189,117 @@ private slots:
         QVERIFY(!DataFileExists(base, QStringLiteral("acme ltd.dat")));
         QVERIFY(DeleteDataFile(base + QStringLiteral("notes.txt")));
         QVERIFY(!DeleteDataFile(base + QStringLiteral("notes.txt")));
+    }
+
+    // Add's way of making a file: never over anything, never leaving a part.
+    void createNeverReplaces_data()
+    {
+        QTest::addColumn<QString>("there"); // what already has the name
+        QTest::addColumn<int>("error");
+        QTest::newRow("nothing") << "" << 0;
+        QTest::newRow("a file") << "file" << EEXIST;
+        QTest::newRow("a link to a file") << "link" << ELOOP;
+        QTest::newRow("a dangling link") << "dangling" << ELOOP;
+        QTest::newRow("a folder") << "folder" << EEXIST;
+    }
+    void createNeverReplaces()
+    {
+        QFETCH(QString, there);
+        QFETCH(int, error);
+        QTemporaryDir folder;
+        QTemporaryDir elsewhere;
+        const QString path = folder.filePath(QStringLiteral("Newco.dat"));
+        const QString target = elsewhere.filePath(QStringLiteral("target"));
+        if (there == "file")
+            WriteAll(path, "old");
+        if (there == "link") {
+            WriteAll(target, "target");
+            QVERIFY(QFile::link(target, path));
+        }
+        if (there == "dangling")
+            QVERIFY(QFile::link(target, path));
+        if (there == "folder")
+            QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("Newco.dat")));
+        try {
+            CreateDataFile(path, QByteArray(8, '\0'));
+            QCOMPARE(error, 0);
+            QCOMPARE(ReadAll(path), QByteArray(8, '\0'));
+        } catch (const DataFileError& failure) {
+            QCOMPARE(failure.errorNumber(), error);
+            QCOMPARE(failure.path(), path);
+        }
+        if (there == "file")
+            QCOMPARE(ReadAll(path), QByteArray("old"));
+        if (there == "link")
+            QCOMPARE(ReadAll(target), QByteArray("target"));
+        if (there == "dangling")
+            QVERIFY(!QFile::exists(target));
+        // Nothing hidden is left beside it.
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                               | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("Newco.dat")});
+    }
+
+    // Every way of opening or writing a data file refuses a link in its place.
+    void linksAreNotFollowed_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("OpenDataFile") << "open";
+        QTest::newRow("ReadDataFile") << "read";
+        QTest::newRow("OverwriteDataFile") << "overwrite";
+        QTest::newRow("ReplaceDataFileContent") << "replace";
+    }
+    void linksAreNotFollowed()
+    {
+        QFETCH(QString, how);
+        QTemporaryDir elsewhere;
+        const QString target = elsewhere.filePath(QStringLiteral("target"));
+        WriteAll(target, QByteArray::fromHex("B0710B0000000000"));
+        const QString path = Path(QStringLiteral("linked.dat"));
+        QFile::remove(path);
+        QVERIFY(QFile::link(target, path));
+        try {
+            if (how == "open")
+                OpenDataFile(path);
+            else if (how == "read")
+                ReadDataFile(path);
+            else if (how == "overwrite")
+                OverwriteDataFile(path, QByteArray(8, '\0'));
+            else
+                ReplaceDataFileContent(path, QByteArray(8, '\0'));
+            QFAIL("went through the link");
+        } catch (const DataFileError& failure) {
+            QCOMPARE(failure.errorNumber(), ELOOP);
+            QVERIFY(failure.UserMessage().contains(path + QStringLiteral("\" is a link")));
+        }
+        QCOMPARE(ReadAll(target), QByteArray::fromHex("B0710B0000000000"));
+        QVERIFY(QFileInfo(path).isSymLink());
+        QVERIFY(!Slot(1).IsOpen());
+    }
+
+    // A hidden temporary name held by a link (left there by anyone) is
+    // removed, never written through.
+    void temporaryNamesAreNotWrittenThrough_data()
+    {
+        QTest::addColumn<QString>("temporary");
+        QTest::newRow("Add") << ".creating.tmp";
+        QTest::newRow("whole-file replacement") << ".replacing.tmp";
+    }
+    void temporaryNamesAreNotWrittenThrough()
+    {
+        QFETCH(QString, temporary);
+        QTemporaryDir folder;
+        QTemporaryDir elsewhere;
+        const QString target = elsewhere.filePath(QStringLiteral("target"));
+        WriteAll(target, "precious");
+        QVERIFY(QFile::link(target, folder.filePath(temporary)));
+        const QString path = folder.filePath(QStringLiteral("Acme.dat"));
+        if (temporary == ".creating.tmp")
+            CreateDataFile(path, QByteArray(8, '\1'));
+        else
+            ReplaceDataFileContent(path, QByteArray(8, '\1'));
+        QCOMPARE(ReadAll(path), QByteArray(8, '\1'));
+        QCOMPARE(ReadAll(target), QByteArray("precious"));
     }
 };
 
