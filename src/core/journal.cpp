@@ -237,8 +237,12 @@ void RestoreAll(const QString& dataFolder, const std::vector<Entry>& entries)
 {
     for (const Entry& entry : entries)
         Restore(dataFolder, entry);
-    for (const QString& folder : FoldersOf(dataFolder, entries))
-        SyncDataFolder(folder);
+    // A folder that is gone (an archive folder removed by hand) holds
+    // nothing to flush.
+    for (const QString& folder : FoldersOf(dataFolder, entries)) {
+        if (const int error = FileCalls::SyncFolder(folder); error != 0 && error != ENOENT)
+            throw DataFileError(DataFileError::Action::Write, folder, error);
+    }
     RemoveDataFile(dataFolder + kJournalName);
     // Should this not last, the journal comes back and puts back the same
     // old states again: the outcome is the same.
