@@ -176,8 +176,9 @@ bool StaffPanel::StaffCostBox_KeyPress(const QString& typed)
     }
     if (typed == QStringLiteral("\b"))
         return false;
-    // Control characters count too: the clipboard shortcuts (Ctrl+V is
-    // character 22) are refused, so no rate is pasted from the keyboard.
+    // Control characters count too: the clipboard shortcuts that type a
+    // character (Ctrl+V is character 22) are refused. Shift+Insert types none
+    // and pastes, as in any text box.
     const bool refused = std::any_of(typed.begin(), typed.end(),
                                      [](QChar ch) { return !kRateCharacters.contains(ch); });
     if (refused)

@@ -5,8 +5,10 @@
 #include "billing/wait_window.h"
 #include "core/data_file.h"
 #include "core/global.h"
+#include "core/journal.h"
 #include "core/recalculation.h"
 #include "frame/edit.h"
+#include "frame/guarded.h"
 #include "frame/message_box.h"
 #include "frame/release_button.h"
 #include "frame/save_total.h"
@@ -64,6 +66,10 @@ void SetWaitObserver(std::function<void(QWidget*)> observer)
 void ReCalc_MouseUp(Edit& edit)
 {
     edit.Picture1->InHrs->setFocus();
+    // A change whose undo could not finish is put back first, so that its
+    // journal can never later undo what this run writes.
+    if (!Guarded([] { RecoverInterruptedChange(Global::DataPath); }))
+        return;
     QString totalFailure;
     Recalculation result;
     {

@@ -190,6 +190,20 @@ void OpenDataFileInSlot(int number, const QString& path)
     slot.path_ = path;
 }
 
+bool OpenExistingDataFile(const QString& path)
+{
+    DataSlot& slot = Slot(1);
+    if (slot.IsOpen())
+        throw DataFileError(DataFileError::Action::Open, path, EBUSY);
+    const int fd = OpenDataDescriptor(path, 0);
+    if (fd < 0)
+        return false;
+    slot.fd_ = fd;
+    slot.position_ = 0;
+    slot.path_ = path;
+    return true;
+}
+
 void OpenDataFile(const QString& path)
 {
     OpenDataFileInSlot(1, path);

@@ -72,6 +72,7 @@ public:
 
 private:
     friend void OpenDataFileInSlot(int, const QString&);
+    friend bool OpenExistingDataFile(const QString&);
     int fd_ = -1;
     qint64 position_ = 0;
     QString path_;
@@ -81,6 +82,9 @@ private:
 DataSlot& Slot(int number);
 
 void OpenDataFile(const QString& path);  // into slot 1
+// Opens an existing data file into slot 1 for reading only what is there: a
+// missing file is never created; false then, with nothing open.
+bool OpenExistingDataFile(const QString& path);
 void OpenDataFile2(const QString& path); // into slot 2
 void OpenDataFileInSlot(int number, const QString& path);
 void CloseAllSlots();

@@ -5,6 +5,8 @@
 #include "core/global.h"
 #include "core/layouts.h"
 
+#include <cerrno>
+
 namespace {
 
 const QString kLineEnd = QStringLiteral("\r\n");
@@ -76,7 +78,9 @@ std::optional<QString> ListingDisplayName(const QString& fileName)
 
 qint64 ReadClientCharges(const QString& accountFilePath, const ListingItemSink& onItem)
 {
-    OpenDataFile(accountFilePath);
+    // Reading never makes a file: a missing account has no charges to list.
+    if (!OpenExistingDataFile(accountFilePath))
+        return 0;
     SlotCloser closer;
     DataSlot& slot = Slot(1);
     const qint64 length = slot.Length();
@@ -110,7 +114,10 @@ qint64 ReadFolderAmounts(const QString& folder, const QStringList& fileList,
             continue;
         Money amount;
         {
-            OpenDataFile(folder + fileName);
+            // A file gone since the folder was listed stops the listing with
+            // its name rather than coming back empty.
+            if (!OpenExistingDataFile(folder + fileName))
+                throw DataFileError(DataFileError::Action::Open, folder + fileName, ENOENT);
             SlotCloser closer;
             amount = Slot(1).ReadMoney();
         }

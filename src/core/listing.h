@@ -56,15 +56,16 @@ std::optional<QString> ListingDisplayName(const QString& fileName);
 // The charge records of a client account file, in file order: the 50-character
 // name field as stored and the amount of each whole 66-byte record behind the
 // 8-byte header. A partial record at the end (a file the program did not write
-// whole) is not listed. A missing file is created empty by the opening and
-// lists nothing. Returns the number of items.
+// whole) is not listed. A missing file lists nothing and is not created.
+// Returns the number of items.
 qint64 ReadClientCharges(const QString& accountFilePath, const ListingItemSink& onItem);
 
 // The first 8 bytes of each listed file of `folder` (ending in '/'), in the
 // order of `fileList`: the rate of a rate file, the charges to date of an
 // account file. `fileList` is in the form of Global::FileList; its empty
-// element 0, and any name of four characters or fewer, are skipped. Returns
-// the number of items.
+// element 0, and any name of four characters or fewer, are skipped. A listed
+// file that has gone since throws DataFileError (Open, ENOENT) and is not
+// created. Returns the number of items.
 qint64 ReadFolderAmounts(const QString& folder, const QStringList& fileList,
                          const ListingItemSink& onItem);
 

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFontInfo>
 #include <QInputMethodEvent>
 #include <QMenu>
@@ -439,12 +440,14 @@ private slots:
     void unreadableAccountStopsTheListing()
     {
         ListingsFixture f;
-        SelectClient(f, "Gone/Acme", 0);
+        // A folder where the account file should be: there, but not readable.
+        QVERIFY(QDir().mkpath(f.home.ClientsPath() + "Acme.dat"));
+        SelectClient(f, "Acme", 0);
         SeenMessage seen;
         AcceptNextMessage(&seen);
         PressRelease(f.ItemizeButton(0));
         QCOMPARE(seen.count, 1);
-        QVERIFY(seen.text.contains(f.home.ClientsPath() + "Gone/Acme.dat"));
+        QVERIFY(seen.text.contains(f.home.ClientsPath() + "Acme.dat"));
         QVERIFY(!QApplication::activeModalWidget());
         QVERIFY(f.edit->findChildren<Lister*>().isEmpty());
         QVERIFY(!Slot(1).IsOpen());

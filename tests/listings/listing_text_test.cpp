@@ -134,7 +134,7 @@ private slots:
     {
         QTest::addColumn<bool>("fileExists");
         QTest::newRow("eight-byte file") << true;
-        QTest::newRow("missing file, created empty") << false;
+        QTest::newRow("missing file, not created") << false;
     }
     void clientWithoutRecordsAndMissingAccountFile()
     {
@@ -145,7 +145,25 @@ private slots:
             WriteFileBytes(path, MoneyBytes(0));
         const QString text = ListingText(ClientSource(home.ClientsPath(), "Acme", Cents(0)));
         QCOMPARE(text, QStringLiteral("Acme\r\n\r\n") + Blanks(61) + "Total  0.00");
-        QVERIFY(QFileInfo::exists(path));
+        // Reading never makes a file.
+        QCOMPARE(QFileInfo::exists(path), fileExists);
+    }
+
+    void aFileGoneSinceTheListingIsNamedNotMade()
+    {
+        TempDataHome home;
+        WriteFileBytes(home.StaffPath() + "Office.dat", MoneyBytes(6000));
+        WriteFileBytes(home.StaffPath() + "Design.dat", MoneyBytes(4000));
+        const ListingSource source = FolderSource(1, home.StaffPath(), std::nullopt);
+        QVERIFY(QFile::remove(home.StaffPath() + "Office.dat"));
+        try {
+            ListingText(source);
+            QFAIL("a file gone since the folder was listed was read");
+        } catch (const DataFileError& error) {
+            QCOMPARE(error.path(), home.StaffPath() + "Office.dat");
+            QCOMPARE(error.errorNumber(), ENOENT);
+        }
+        QVERIFY(!QFileInfo::exists(home.StaffPath() + "Office.dat"));
     }
 
     void totalsComeFromMemoryNotFromTheItems()
@@ -261,8 +279,10 @@ private slots:
         QStringList fileList{QString(), QStringLiteral("Gone/Office.dat")};
         QVERIFY_THROWS_EXCEPTION(DataFileError,
                                  ReadFolderAmounts(home.StaffPath(), fileList, [](const ListingItem&) {}));
+        // A folder where the account file should be: there, but not readable.
+        QVERIFY(QDir().mkpath(home.ClientsPath() + "Acme.dat"));
         QVERIFY_THROWS_EXCEPTION(DataFileError,
-                                 ReadClientCharges(home.ClientsPath() + "Gone/Acme.dat",
+                                 ReadClientCharges(home.ClientsPath() + "Acme.dat",
                                                    [](const ListingItem&) {}));
         QVERIFY(!Slot(1).IsOpen());
     }

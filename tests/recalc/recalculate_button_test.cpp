@@ -7,6 +7,7 @@
 #include "billing/time_entry_panel.h"
 #include "core/data_file.h"
 #include "core/global.h"
+#include "core/journal.h"
 #include "core/layouts.h"
 #include "core/recalculation.h"
 #include "frame/edit.h"
@@ -149,6 +150,35 @@ private slots:
         QVERIFY(watch.ElapsedMs() - watch.seen.shownAtMs >= 1000);
         QCOMPARE(FileBytes(home.DataPath() + QStringLiteral("Tot.dat")), QByteArray(8, '\0'));
         QCOMPARE(edit.TotalFrame->Total->text(), QStringLiteral("0.00"));
+    }
+
+    // A journal left by a change whose undo could not finish is put back
+    // before the run: repricing the half-changed file and then letting the
+    // journal undo it later would leave Tot.dat off the headers.
+    void pendingChangePutBackFirst()
+    {
+        TempDataHome home;
+        const QString acme = home.ClientsPath() + QStringLiteral("Acme.dat");
+        const QByteArray before = Account(3000, {Record("Gone", 30, 3000)});
+        WriteFileBytes(acme, before);
+        WriteFileBytes(home.DataPath() + QStringLiteral("Tot.dat"), RateBytes(3000));
+        Global::TotalOutstanding = Cents(3000);
+        const QString journal = home.DataPath() + QStringLiteral(".journal");
+        {
+            JournaledChange change(home.DataPath());
+            change.Keep(acme);
+            change.Begin();
+            QVERIFY(QFile::copy(journal, journal + QStringLiteral(".kept")));
+        } // undone here; the kept copy stands for a journal whose undo failed
+        QVERIFY(QFile::rename(journal + QStringLiteral(".kept"), journal));
+        WriteFileBytes(acme, Account(99900, {Record("Gone", 30, 99900)}));
+
+        Edit edit;
+        edit.show();
+        PressRelease(edit.TotalFrame->ReCalc);
+        QCOMPARE(FileBytes(acme), before);
+        QCOMPARE(FileBytes(home.DataPath() + QStringLiteral("Tot.dat")), RateBytes(3000));
+        QVERIFY(!QFileInfo::exists(journal));
     }
 
     void keyboardDoesNothing()
