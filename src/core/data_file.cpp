@@ -340,23 +340,10 @@ std::optional<QByteArray> ReadDataFile(const QString& path)
 void CreateDataFile(const QString& path, const QByteArray& content)
 {
     const QByteArray temporary = QFile::encodeName(FolderOf(path) + kCreatingName);
-    const auto fail = [&](int error) {
-        (void)FileCalls::Unlink(temporary);
+    if (const int error = FileCalls::WriteFlushedFile(temporary, content, 0666))
         throw DataFileError(DataFileError::Action::Write, path, error);
-    };
-    (void)FileCalls::Unlink(temporary);
-    const int fd = FileCalls::Open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
-    if (fd < 0)
-        throw DataFileError(DataFileError::Action::Write, path, errno);
-    int error = FileCalls::WriteAllAt(fd, content, 0);
-    if (error == 0 && FileCalls::FSync(fd) != 0)
-        error = errno;
-    if (FileCalls::Close(fd) != 0 && error == 0)
-        error = errno;
-    if (error != 0)
-        fail(error);
     if (FileCalls::RenameNoReplace(temporary, QFile::encodeName(path)) != 0) {
-        error = errno;
+        int error = errno;
         if (error == EEXIST) {
             try {
                 if (LookAtDataFile(path).kind == DataEntry::Kind::Link)
@@ -364,7 +351,8 @@ void CreateDataFile(const QString& path, const QByteArray& content)
             } catch (const DataFileError&) {
             }
         }
-        fail(error);
+        (void)FileCalls::Unlink(temporary);
+        throw DataFileError(DataFileError::Action::Write, path, error);
     }
 }
 

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -84,28 +83,17 @@ void ReplaceDataFileContent(const QString& path, const QByteArray& content)
     const QByteArray temporary = QFile::encodeName(folder + kReplacementName);
     const QByteArray target = QFile::encodeName(path);
 
-    const auto fail = [&](int error) {
-        (void)FileCalls::Unlink(temporary);
-        throw DataFileError(DataFileError::Action::Write, path, error);
-    };
-
     // A link in the file's place would be replaced by a file and lost.
     if (LookAtDataFile(path).kind == DataEntry::Kind::Link)
         throw DataFileError(DataFileError::Action::Write, path, ELOOP);
-    (void)FileCalls::Unlink(temporary);
-    const int fd = FileCalls::Open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
-    if (fd < 0)
-        throw DataFileError(DataFileError::Action::Write, path, errno);
-    int error = FileCalls::WriteAllAt(fd, content, 0);
     // The bytes must be on disk before the new file takes the old one's place.
-    if (error == 0 && FileCalls::FSync(fd) != 0)
-        error = errno;
-    if (FileCalls::Close(fd) != 0 && error == 0)
-        error = errno;
-    if (error != 0)
-        fail(error);
-    if (FileCalls::Rename(temporary, target) != 0)
-        fail(errno);
+    if (const int error = FileCalls::WriteFlushedFile(temporary, content, 0666))
+        throw DataFileError(DataFileError::Action::Write, path, error);
+    if (FileCalls::Rename(temporary, target) != 0) {
+        const int error = errno;
+        (void)FileCalls::Unlink(temporary);
+        throw DataFileError(DataFileError::Action::Write, path, error);
+    }
     // Makes the new name last across a power cut; a failure costs only that,
     // and the file holds the new content either way. A journaled change
     // flushes its folders again and reports such a failure.

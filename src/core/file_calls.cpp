@@ -154,6 +154,22 @@ int WriteAllAt(int fd, const QByteArray& bytes, off_t offset)
     return 0;
 }
 
+int WriteFlushedFile(const QByteArray& path, const QByteArray& bytes, mode_t mode)
+{
+    (void)Unlink(path);
+    const int fd = Open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
+    if (fd < 0)
+        return errno;
+    int error = WriteAllAt(fd, bytes, 0);
+    if (error == 0 && FSync(fd) != 0)
+        error = errno;
+    if (Close(fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0)
+        (void)Unlink(path);
+    return error;
+}
+
 int ReadAllFrom(int fd, off_t offset, QByteArray* bytes)
 {
     bytes->clear();

@@ -41,6 +41,11 @@ int Link(const QByteArray& from, const QByteArray& to);
 // Writes all of `bytes` at `offset`, or returns the errno of the failure (a
 // write that makes no progress counts as a full disk).
 int WriteAllAt(int fd, const QByteArray& bytes, off_t offset);
+// Makes `path` afresh as a file holding `bytes`, flushed to the disk: whatever
+// had the name is removed first and is never written through. Returns 0, or
+// the errno of the failure with the file removed again. For the hidden files
+// that then take a data file's place whole.
+int WriteFlushedFile(const QByteArray& path, const QByteArray& bytes, mode_t mode);
 // Reads everything from `offset` to the end; the errno of a failure otherwise.
 int ReadAllFrom(int fd, off_t offset, QByteArray* bytes);
 // Flushes a folder's entries (new, renamed and removed names) to the disk;

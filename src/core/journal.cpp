@@ -156,23 +156,13 @@ void WriteJournalFile(const QString& dataFolder, const QByteArray& bytes)
 {
     const QString journal = dataFolder + kJournalName;
     const QByteArray temporary = QFile::encodeName(dataFolder + kJournalTemporaryName);
-    const auto fail = [&](int error) {
+    if (const int error = FileCalls::WriteFlushedFile(temporary, bytes, 0600))
+        throw DataFileError(DataFileError::Action::Write, journal, error);
+    if (FileCalls::Rename(temporary, QFile::encodeName(journal)) != 0) {
+        const int error = errno;
         (void)FileCalls::Unlink(temporary);
         throw DataFileError(DataFileError::Action::Write, journal, error);
-    };
-    (void)FileCalls::Unlink(temporary);
-    const int fd = FileCalls::Open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        throw DataFileError(DataFileError::Action::Write, journal, errno);
-    int error = FileCalls::WriteAllAt(fd, bytes, 0);
-    if (error == 0 && FileCalls::FSync(fd) != 0)
-        error = errno;
-    if (FileCalls::Close(fd) != 0 && error == 0)
-        error = errno;
-    if (error != 0)
-        fail(error);
-    if (FileCalls::Rename(temporary, QFile::encodeName(journal)) != 0)
-        fail(errno);
+    }
     // Not known to last: nothing has changed yet, so the action stops here.
     SyncDataFolder(dataFolder);
 }
