@@ -16,6 +16,7 @@
 #include "frame/totals_panel.h"
 #include "platform/sound.h"
 
+#include "support/file_size_limit.h"
 #include "support/test_registry.h"
 #include "support/ui_helpers.h"
 
@@ -77,29 +78,6 @@ private:
     QByteArray folder_;
     bool mounted_ = false;
     int error_ = 0;
-};
-
-// Files may grow no larger than `bytes` while it lives; a write beyond that
-// fails with EFBIG instead of ending the process.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(qint64 bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &old_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old_;
-        limit.rlim_cur = static_cast<rlim_t>(bytes);
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-
-private:
-    rlimit old_{};
-    void (*previousHandler_)(int) = nullptr;
 };
 
 } // namespace

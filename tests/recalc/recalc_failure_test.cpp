@@ -15,6 +15,7 @@
 #include "frame/totals_panel.h"
 
 #include "recalc_fixture.h"
+#include "support/file_size_limit.h"
 #include "support/test_registry.h"
 #include "support/ui_helpers.h"
 
@@ -73,29 +74,6 @@ private:
     QByteArray folder_;
     bool mounted_ = false;
     int error_ = 0;
-};
-
-// Files may grow no larger than `bytes` while it lives; a larger write fails
-// with EFBIG instead of ending the process.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(qint64 bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &old_);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old_;
-        limit.rlim_cur = static_cast<rlim_t>(bytes);
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, previous_);
-    }
-
-private:
-    rlimit old_{};
-    void (*previous_)(int) = nullptr;
 };
 
 // A file mounted over itself: it reads as before, but cannot be renamed over.
