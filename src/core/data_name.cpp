@@ -99,3 +99,10 @@ void ReplaceDataFileContent(const QString& path, const QByteArray& content)
     // flushes its folders again and reports such a failure.
     (void)FileCalls::SyncFolder(folder);
 }
+
+std::optional<QString> DisplayNameOf(const QString& fileName)
+{
+    if (fileName.size() <= kDataSuffixChars)
+        return std::nullopt;
+    return fileName.left(fileName.size() - kDataSuffixChars);
+}

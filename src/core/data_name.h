@@ -8,6 +8,15 @@
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
+
+// Every data file's name is its entry's name and these four characters (".dat").
+inline constexpr int kDataSuffixChars = 4;
+
+// The name a data file stands for in the lists: its file name without the last
+// four characters. nullopt for a file name of four characters or fewer, which
+// no entry of the program can have and which no list shows.
+std::optional<QString> DisplayNameOf(const QString& fileName);
 
 enum class DataNameProblem {
     None,

@@ -3,6 +3,25 @@
 
 #include <QString>
 
+// The data file that holds the total outstanding, in the data folder.
+inline const QString kTotalFileName = QStringLiteral("Tot.dat");
+
+// The folders of one data set, each ending in '/'.
+struct DataFolders {
+    QString data;    // Tot.dat and the journal
+    QString clients; // data + "Clients/"
+    QString staff;   // data + "Staff/"
+
+    QString TotalFile() const { return data + kTotalFileName; }
+};
+
+// The folders of the data set in `dataFolder` (ending in '/').
+inline DataFolders DataFoldersIn(const QString& dataFolder)
+{
+    return DataFolders{dataFolder, dataFolder + QStringLiteral("Clients/"),
+                       dataFolder + QStringLiteral("Staff/")};
+}
+
 // Default root of the fallback data folder when the system gives no per-user
 // data folder.
 inline const QString kFallbackRoot = QStringLiteral("/home/");

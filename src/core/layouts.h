@@ -19,6 +19,10 @@ inline constexpr int kRecordNameBytes = 50;
 inline constexpr int kRecordBytes = kRecordNameBytes + 2 * kMoneyBytes;
 inline constexpr int kClientHeaderBytes = kMoneyBytes;
 
+// The 8 bytes of a value at `at`, and back.
+void StoreMoney(char* at, Money value);
+Money LoadMoney(const char* at);
+
 QByteArray EncodeMoney(Money value);
 // The first eight bytes as Money; the caller gives at least eight.
 Money DecodeMoney(const QByteArray& bytes, int offset = 0);

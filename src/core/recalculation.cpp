@@ -35,23 +35,6 @@ QByteArray Encoded(const QString& path)
     return QFile::encodeName(path);
 }
 
-void StoreMoney(char* at, Money value)
-{
-    auto bits = static_cast<std::uint64_t>(value.units);
-    for (int i = 0; i < kMoneyBytes; ++i) {
-        at[i] = static_cast<char>(bits & 0xFF);
-        bits >>= 8;
-    }
-}
-
-Money LoadMoney(const char* at)
-{
-    std::uint64_t bits = 0;
-    for (int i = kMoneyBytes - 1; i >= 0; --i)
-        bits = (bits << 8) | static_cast<unsigned char>(at[i]);
-    return Money::FromUnits(static_cast<std::int64_t>(bits));
-}
-
 // Makes a folder's entries (new names, removed names) last across a power
 // cut; a failure costs only that, so it is not reported.
 void SyncFolder(const QString& folder)
