@@ -14,7 +14,7 @@
 #include "core/global.h"
 #include "core/layouts.h"
 #include "core/listing.h"
-#include "frame/edit.h"
+#include "app/edit.h"
 #include "listings/itemize.h"
 #include "listings/lister.h"
 
@@ -52,11 +52,12 @@ protected:
     }
 };
 
-double TimeHandler(qint16 index, ModalWatch& watch)
+double TimeHandler(qint16 index, Edit& edit, ModalWatch& watch)
 {
     watch.milliseconds = -1;
     watch.start = Clock::now();
-    Itemize_MouseUp(index);
+    Itemize(&edit, static_cast<ListingKind>(index), Global::Folders(),
+            ListingState{Global::CurrentClient, Global::CurrentClientBill, Global::TotalOutstanding});
     if (watch.milliseconds < 0 || !watch.caretOnLastLine) {
         std::fprintf(stderr, "listing %d did not become modal with the caret on its last line\n",
                      index);
@@ -116,6 +117,6 @@ int main(int argc, char** argv)
     RunListingCases(
         runs, "handler ms", accounts, [](const ListingCase&) {},
         [&](const ListingCase& c) { return TimeFloor(c.kind, edit); },
-        [&](const ListingCase& c) { return TimeHandler(c.kind, watch); });
+        [&](const ListingCase& c) { return TimeHandler(c.kind, edit, watch); });
     return 0;
 }

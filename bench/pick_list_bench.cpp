@@ -75,10 +75,9 @@ protected:
 int OpenPickList(const QString& folder)
 {
     QLineEdit nameBox;
-    QLabel entryLabel;
     QString current;
     Money value;
-    PickListSetup setup{"ClientPicklist", 4116, 4008, folder, &nameBox, &entryLabel,
+    PickListSetup setup{"ClientPicklist", 4116, 4008, folder, &nameBox,
                         &current, &value, [] {}, false};
     PickList window(setup);
     PaintWatch watch;

@@ -52,10 +52,12 @@ double TimeHandler(NullSpooler& spooler)
 {
     spooler.bytesSent = 0;
     const auto start = Clock::now();
-    PrintCurrentListing(nullptr);
+    PrintListing(nullptr, ListingSourceOf(Global::ListKind, Global::Folders(), Global::CurrentClient,
+                                          Global::CurrentClientBill, Global::TotalOutstanding,
+                                          Global::FileList));
     const double milliseconds = MillisecondsSince(start);
     if (spooler.bytesSent == 0) {
-        std::fprintf(stderr, "listing %d was not printed\n", Global::ListKind);
+        std::fprintf(stderr, "listing %d was not printed\n", int(Global::ListKind));
         std::exit(1);
     }
     return milliseconds;
@@ -84,7 +86,7 @@ double TimeFloor(const QString& pdfPath)
         painter.drawText(QPointF(5400, y), FormatMoney(amount));
         ++line;
     };
-    if (Global::ListKind == 0) {
+    if (Global::ListKind == ListingKind::ClientCharges) {
         const QByteArray bytes = ReadFile(Global::ClientsPath + Global::CurrentClient + ".dat");
         for (qsizetype at = kClientHeaderBytes; at + kRecordBytes <= bytes.size(); at += kRecordBytes)
             draw(QString::fromLatin1(bytes.constData() + at, kRecordNameBytes).trimmed(),
@@ -117,7 +119,7 @@ int main(int argc, char** argv)
     RunListingCases(
         runs, "print ms", accounts,
         [](const ListingCase& c) {
-            Global::ListKind = c.kind;
+            Global::ListKind = static_cast<ListingKind>(c.kind);
             if (c.kind != 0)
                 Global::FileList = FileListOf(Global::ClientsPath);
         },

@@ -62,7 +62,7 @@ void MakeOffice(const QString& clients, const QString& staff, int clientCount, i
 }
 
 // The work of one press of Recalculate after the pause: the listing, the run,
-// Tot.dat as SaveTotal writes it, the end of the run.
+// Tot.dat replaced whole, the end of the run.
 double TimeRecalculation(const QString& data, const QString& clients, const QString& staff)
 {
     const auto start = Clock::now();

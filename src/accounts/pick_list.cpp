@@ -1,9 +1,9 @@
 #include "accounts/pick_list.h"
 
 #include "core/data_file.h"
-#include "frame/controls.h"
-#include "frame/edit.h"
-#include "frame/guarded.h"
+#include "core/data_name.h"
+#include "widgets/controls.h"
+#include "widgets/guarded.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -18,7 +18,6 @@
 namespace {
 
 constexpr int kHeightTwips = 4980;
-constexpr int kSuffixLength = 4; // ".dat" for the program's own files
 
 } // namespace
 
@@ -27,8 +26,8 @@ QStringList PickListNames(const QStringList& fileNames)
     QStringList names;
     for (const QString& fileName : fileNames) {
         // An entry with no name left would stand for the hidden file ".dat".
-        if (fileName.size() > kSuffixLength)
-            names.append(fileName.left(fileName.size() - kSuffixLength));
+        if (const std::optional<QString> name = DisplayNameOf(fileName))
+            names.append(*name);
     }
     // Cutting the suffix can change the order ("A b.dat" < "A.dat" but "A" < "A b");
     // mostly it does not, and the check costs one pass.
@@ -76,9 +75,9 @@ PickList::PickList(PickListSetup setup, QWidget* parent)
     Load();
 }
 
-bool PickList::Run(const PickListSetup& setup)
+bool PickList::Run(QWidget* parent, const PickListSetup& setup)
 {
-    PickList window(setup, Edit::Current());
+    PickList window(setup, parent);
     return window.exec() == QDialog::Accepted;
 }
 
@@ -86,8 +85,8 @@ void PickList::Load()
 {
     names_->setStringList(PickListNames(ListDataFolder(setup_.folder)));
     List1->clearSelection();
-    if (Edit* edit = Edit::Current())
-        move(edit->pos());
+    if (parentWidget())
+        move(parentWidget()->pos());
 }
 
 void PickList::Pick()
@@ -109,7 +108,6 @@ void PickList::Pick()
         return;
 
     setup_.nameBox->setText(name);
-    setup_.entryLabel->setText(name);
     *setup_.current = name;
     *setup_.value = value;
     setup_.showSelected();

@@ -10,7 +10,6 @@
 #include <QStringList>
 #include <functional>
 
-class QLabel;
 class QLineEdit;
 class QListView;
 class QPushButton;
@@ -22,7 +21,6 @@ struct PickListSetup {
     int listWidthTwips;
     QString folder;          // listed afresh at each opening
     QLineEdit* nameBox;      // receives the picked name
-    QLabel* entryLabel;      // the time-entry label that receives it
     QString* current;        // shared name of the pick
     Money* value;            // receives the first 8 bytes of the picked file
     std::function<void()> showSelected; // puts the panel into its selected state
@@ -39,9 +37,9 @@ class PickList : public QDialog {
 public:
     explicit PickList(PickListSetup setup, QWidget* parent = nullptr);
 
-    // Opens the window modally and returns once it has closed; the window is
-    // gone by then. True when a name was picked.
-    static bool Run(const PickListSetup& setup);
+    // Opens the window modally over `parent` (the main window) and returns
+    // once it has closed; the window is gone by then. True when a name was picked.
+    static bool Run(QWidget* parent, const PickListSetup& setup);
 
     // A view over the sorted names (a QStringListModel), one selected at most.
     QListView* List1 = nullptr;

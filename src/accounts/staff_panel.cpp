@@ -1,43 +1,20 @@
 #include "accounts/staff_panel.h"
 
-#include "frame/key_filter_box.h"
 #include "accounts/pick_list.h"
-#include "billing/time_entry_panel.h"
-#include "core/data_file.h"
+#include "core/account_actions.h"
 #include "core/data_name.h"
 #include "core/global.h"
-#include "core/journal.h"
-#include "core/layouts.h"
-#include "frame/edit.h"
-#include "frame/guarded.h"
-#include "frame/message_box.h"
-#include "frame/release_button.h"
 #include "platform/sound.h"
+#include "widgets/guarded.h"
+#include "widgets/key_filter_box.h"
+#include "widgets/message_box.h"
+#include "widgets/release_button.h"
 
 #include <algorithm>
 
 namespace {
 
-const QString kNoRate = QStringLiteral(" Please enter the charge rate. ");
-const QString kZeroRate =
-    QStringLiteral("Charge rate is zero or contains characters other than numbers!.");
-const QString kRateTooLarge = QStringLiteral(" The charge rate is too large. ");
 const QString kRateCharacters = QStringLiteral("1234567890.");
-
-TimeEntryPanel* TimeEntry()
-{
-    return Edit::Current()->Picture1;
-}
-
-void FocusHours()
-{
-    TimeEntry()->InHrs->setFocus();
-}
-
-QString RateFileOf(const QString& name)
-{
-    return Global::StaffPath + name + QStringLiteral(".dat");
-}
 
 } // namespace
 
@@ -72,6 +49,8 @@ StaffPanel::StaffPanel(QWidget* parent) : Panel(parent, "StaffFrame", TwipsRect(
     connect(StaffSelect, &ReleaseButton::Released, this, [this] { StaffSelect_MouseUp(); });
     connect(StaffDelete, &ReleaseButton::Released, this, [this] { StaffDelete_MouseUp(); });
     connect(StaffUpdate, &ReleaseButton::Released, this, [this] { StaffUpdate_MouseUp(); });
+    connect(Itemize1, &ReleaseButton::Released, this,
+            [this] { emit ListingRequested(ListingKind::ChargeRates); });
 }
 
 void StaffPanel::SetStaffPanel(qint16 flag)
@@ -82,7 +61,7 @@ void StaffPanel::SetStaffPanel(qint16 flag)
         StaffUpdate->setEnabled(false);
         StaffNameBox->setEnabled(true);
         StaffAdd->setEnabled(true);
-        TimeEntry()->InStaff->setText(QString());
+        emit StaffShown(QString());
         StaffNameBox->setText(QString());
         StaffSelect->setText(QStringLiteral("Select"));
     } else {
@@ -91,59 +70,46 @@ void StaffPanel::SetStaffPanel(qint16 flag)
         StaffUpdate->setEnabled(true);
         StaffNameBox->setEnabled(false);
         StaffAdd->setEnabled(false);
-        TimeEntry()->InStaff->setText(StaffNameBox->text());
+        emit StaffShown(StaffNameBox->text());
         StaffSelect->setText(QStringLiteral("Clear"));
     }
 }
 
 void StaffPanel::StaffAdd_MouseUp()
 {
-    FocusHours();
-    const QString name = StaffNameBox->text();
-    if (name.isEmpty()) {
+    emit FocusReturned();
+    Refusal refusal;
+    if (!Guarded([&] {
+            refusal = AddRate(Global::Folders(), StaffNameBox->text(), StaffCostBox->text());
+        }))
+        return;
+    if (refusal)
+        ShowRefusal(refusal);
+    else
+        SetStaffPanel(1);
+}
+
+void StaffPanel::ShowRefusal(const Refusal& refusal)
+{
+    switch (refusal.kind) {
+    case Refusal::Kind::None:
+        return;
+    case Refusal::Kind::EmptyName:
         PlayAsterisk();
         StaffNameBox->setFocus();
         return;
-    }
-    const QString rateText = StaffCostBox->text();
-    if (rateText.isEmpty()) {
-        ShowMessage(kNoRate);
-        StaffCostBox->setFocus();
-        return;
-    }
-    if (ReadNumber(rateText) == 0) {
-        ShowMessage(kZeroRate);
-        StaffCostBox->setFocus();
-        return;
-    }
-    const std::optional<Money> rate = RateFromText(rateText);
-    if (!rate) {
-        ShowMessage(kRateTooLarge);
-        StaffCostBox->setFocus();
-        return;
-    }
-    if (const DataNameProblem problem = CheckDataName(name); problem != DataNameProblem::None) {
+    case Refusal::Kind::BadName:
+    case Refusal::Kind::DuplicateName:
         PlayAsterisk();
-        ShowMessage(DataNameRefusal(problem));
+        ShowMessage(refusal.message);
+        return;
+    case Refusal::Kind::NoRate:
+    case Refusal::Kind::ZeroRate:
+    case Refusal::Kind::RateTooLarge:
+        ShowMessage(refusal.message);
+        StaffCostBox->setFocus();
         return;
     }
-    if (DataFileExists(Global::StaffPath, name + QStringLiteral(".dat"))) {
-        PlayAsterisk();
-        ShowMessage(kDuplicateNameMessage);
-        return;
-    }
-    // Made whole under a hidden name and only then named, never over
-    // anything: a failure leaves no file, not even an empty one.
-    const QString path = RateFileOf(name);
-    const bool written = Guarded([&] {
-        AllOrNothing(Global::DataPath, [&](JournaledChange& change) {
-            change.Keep(path);
-            change.Begin();
-            CreateDataFile(path, EncodeMoney(*rate));
-        });
-    });
-    if (written)
-        SetStaffPanel(1);
 }
 
 bool StaffPanel::StaffNameBox_KeyPress(const QString& typed)
@@ -188,57 +154,44 @@ bool StaffPanel::StaffCostBox_KeyPress(const QString& typed)
 
 void StaffPanel::StaffDelete_MouseUp()
 {
-    FocusHours();
-    // Posted charges keep their amounts; a file already gone changes nothing.
+    emit FocusReturned();
     // A file that cannot be deleted keeps the name picked, with a message.
-    const QString path = RateFileOf(Global::CurrentStaff);
-    const bool deleted = Guarded([&] {
-        AllOrNothing(Global::DataPath, [&](JournaledChange& change) {
-            if (!change.Keep(path))
-                return;
-            change.Begin();
-            RemoveDataFile(path);
-        });
-    });
-    if (deleted)
+    if (Guarded([] { DeleteRate(Global::Folders(), Global::CurrentStaff); }))
         SetStaffPanel(1);
 }
 
 void StaffPanel::StaffUpdate_MouseUp()
 {
-    FocusHours();
-    // None of Add's checks: an empty or non-numeric text stores 0.00.
-    const std::optional<Money> rate = RateFromText(StaffCostBox->text());
-    if (!rate) {
-        ShowMessage(kRateTooLarge);
-        StaffCostBox->setFocus();
+    emit FocusReturned();
+    RateChange change;
+    if (!Guarded([&] {
+            change = ChangeRate(Global::Folders(), Global::CurrentStaff, StaffCostBox->text());
+        }))
+        return;
+    if (change.refusal) {
+        ShowRefusal(change.refusal);
         return;
     }
-    // Written in place under the journal, so that it needs no new disk space
-    // and the file holds the old rate or the new one after any stop.
-    const QString path = RateFileOf(Global::CurrentStaff);
-    const bool changed = Guarded([&] {
-        AllOrNothing(Global::DataPath, [&](JournaledChange& change) {
-            change.Keep(path);
-            change.Begin();
-            OverwriteDataFile(path, EncodeMoney(*rate));
-        });
-    });
-    if (!changed)
-        return;
-    Global::CurrentRate = *rate;
+    Global::CurrentRate = change.rate;
     SetStaffPanel(0);
+}
+
+void StaffPanel::ChooseStaff()
+{
+    StaffSelect->setText(QStringLiteral("Select"));
+    StaffSelect_MouseUp();
 }
 
 void StaffPanel::StaffSelect_MouseUp()
 {
-    FocusHours();
+    emit FocusReturned();
     if (StaffSelect->text() == QStringLiteral("Select")) {
-        PickList::Run(PickListSetup{
-            "StaffPicklist", 4128, 4044, Global::StaffPath, StaffNameBox, TimeEntry()->InStaff,
-            &Global::CurrentStaff, &Global::CurrentRate, [this] { SetStaffPanel(0); }, true});
+        PickList::Run(window(), PickListSetup{"StaffPicklist", 4128, 4044, Global::StaffPath,
+                                              StaffNameBox, &Global::CurrentStaff,
+                                              &Global::CurrentRate, [this] { SetStaffPanel(0); },
+                                              true});
     } else {
         SetStaffPanel(1);
     }
-    FocusHours();
+    emit FocusReturned();
 }

@@ -1,7 +1,9 @@
 #pragma once
-#include "frame/controls.h"
+#include "core/listing_kind.h"
+#include "widgets/controls.h"
 
 class ReleaseButton;
+struct Refusal;
 
 // The charge rates panel. Like the client panel, its state lives only in its
 // controls; unlike it, the rate box stays editable when a name is picked so
@@ -16,8 +18,9 @@ public:
     void SetStaffPanel(qint16 flag);
 
     // Caption "Select" opens the staff pick list; "Clear" clears the panel.
-    // Posting runs it directly after setting the caption to "Select".
     void StaffSelect_MouseUp();
+    // Opens the staff pick list whatever the Select button's caption was.
+    void ChooseStaff();
 
     QLabel* Label5 = nullptr;
     QLabel* StaffLabel = nullptr;
@@ -28,12 +31,21 @@ public:
     ReleaseButton* StaffSelect = nullptr;
     ReleaseButton* StaffDelete = nullptr;
     ReleaseButton* StaffUpdate = nullptr;
-    ReleaseButton* Itemize1 = nullptr; // Itemize(1); its action belongs to the listings
+    ReleaseButton* Itemize1 = nullptr; // Itemize(1): the charge rates
+
+signals:
+    // The picked name whenever the panel changes state; "" when cleared.
+    void StaffShown(const QString& name);
+    // The panel is done with the focus: it goes back to the first box of the window.
+    void FocusReturned();
+    void ListingRequested(ListingKind kind);
 
 private:
     void StaffAdd_MouseUp();
     void StaffDelete_MouseUp();
     void StaffUpdate_MouseUp();
+    // Shows a refused rate and gives the focus to the box that refused it.
+    void ShowRefusal(const Refusal& refusal);
     bool StaffNameBox_KeyPress(const QString& text);
     void StaffNameBox_KeyUp();
     bool StaffCostBox_KeyPress(const QString& text);

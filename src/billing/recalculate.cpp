@@ -1,19 +1,14 @@
 #include "billing/recalculate.h"
 
-#include "accounts/client_panel.h"
-#include "billing/time_entry_panel.h"
 #include "billing/wait_window.h"
 #include "core/data_file.h"
+#include "core/data_name.h"
 #include "core/global.h"
 #include "core/journal.h"
 #include "core/recalculation.h"
-#include "frame/edit.h"
-#include "frame/guarded.h"
-#include "frame/message_box.h"
-#include "frame/release_button.h"
-#include "frame/save_total.h"
-#include "frame/totals_panel.h"
 #include "platform/ticks.h"
+#include "widgets/guarded.h"
+#include "widgets/message_box.h"
 
 #include <QApplication>
 
@@ -35,22 +30,22 @@ public:
 };
 
 // Writes the total and lifts the marker; the sentence to show when it fails.
-QString SaveRecalculatedTotal(Edit& edit, const Recalculation& result)
+QString SaveRecalculatedTotal(const DataFolders& folders, const Recalculation& result)
 {
     try {
         if (result.total) {
             Global::TotalOutstanding = *result.total;
-            SaveTotal();
+            CloseAllSlots();
+            ReplaceDataFile(folders.TotalFile(), Global::TotalOutstanding);
         } else if (result.partlyApplied) {
             // No total to write: the marker stays, so that the next start
             // makes Tot.dat agree with the headers.
             return QString();
         }
-        EndRecalculation(Global::DataPath);
+        EndRecalculation(folders.data);
     } catch (const DataFileError& error) {
         CloseAllSlots();
         // The headers stand as recalculated; the next start mends Tot.dat.
-        edit.TotalFrame->Total->setText(FormatMoney(Global::TotalOutstanding));
         return error.UserMessage();
     }
     return QString();
@@ -63,34 +58,32 @@ void SetWaitObserver(std::function<void(QWidget*)> observer)
     WaitObserver() = std::move(observer);
 }
 
-void ReCalc_MouseUp(Edit& edit)
+bool Recalculate(QWidget* mainWindow, QWidget* panel, const DataFolders& folders,
+                 const QString& clientNameText)
 {
-    edit.Picture1->InHrs->setFocus();
     // A change whose undo could not finish is put back first, so that its
     // journal can never later undo what this run writes.
-    if (!Guarded([] { RecoverInterruptedChange(Global::DataPath); }))
-        return;
+    if (!Guarded([&] { RecoverInterruptedChange(folders.data); }))
+        return false;
     QString totalFailure;
     Recalculation result;
     {
         WaitCursor cursor;
-        Wait wait(&edit);
-        wait.PlaceOver(edit);
+        Wait wait(mainWindow, panel);
+        wait.PlaceOver();
         wait.ShowPainted();
         if (WaitObserver())
             WaitObserver()(&wait);
         Pause(1000);
 
         Global::EmptyFileList();
-        Global::FileList += ListDataFolder(Global::ClientsPath);
+        Global::FileList += ListDataFolder(folders.clients);
         result = RecalculateBills(
-            RecalculationFolders{Global::DataPath, Global::ClientsPath, Global::StaffPath},
-            Global::FileList.mid(1), edit.ClientFrame->ClientNameBox->text());
-        if (result.clientNameBill) {
+            RecalculationFolders{folders.data, folders.clients, folders.staff},
+            Global::FileList.mid(1), clientNameText);
+        if (result.clientNameBill)
             Global::CurrentClientBill = *result.clientNameBill;
-            edit.ClientFrame->ClientBill->setText(FormatMoney(Global::CurrentClientBill));
-        }
-        totalFailure = SaveRecalculatedTotal(edit, result);
+        totalFailure = SaveRecalculatedTotal(folders, result);
         wait.close();
     }
     Global::EmptyFileList();
@@ -98,10 +91,5 @@ void ReCalc_MouseUp(Edit& edit)
         ShowMessage(result.failure, QMessageBox::Warning);
     if (!totalFailure.isEmpty())
         ShowMessage(totalFailure, QMessageBox::Warning);
-}
-
-void ConnectRecalculate(Edit& edit)
-{
-    QObject::connect(edit.TotalFrame->ReCalc, &ReleaseButton::Released, &edit,
-                     [&edit] { ReCalc_MouseUp(edit); });
+    return result.clientNameBill.has_value();
 }

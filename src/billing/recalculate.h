@@ -1,17 +1,20 @@
 #pragma once
-// The Recalculate button: every bill charged again at the current rates, with
+// The Recalculate action: every bill charged again at the current rates, with
 // the Wait window up and the wait cursor for at least a second.
 
+#include <QString>
 #include <functional>
 
-class Edit;
+struct DataFolders;
 class QWidget;
 
-// The action of a release of any mouse button pressed on ReCalc.
-void ReCalc_MouseUp(Edit& edit);
-
-// Connects ReCalc's release to its action.
-void ConnectRecalculate(Edit& edit);
+// Recalculates the data set in `folders` with the Wait window over
+// `mainWindow`, covering `panel`. `clientNameText` is the text of the client
+// name box: the client of that name takes its new charges to date as
+// CurrentClientBill. TotalOutstanding follows Tot.dat. A failure is shown as
+// a message. True when CurrentClientBill took a new value.
+bool Recalculate(QWidget* mainWindow, QWidget* panel, const DataFolders& folders,
+                 const QString& clientNameText);
 
 // Called with the Wait window once it is shown and painted, before the pause;
 // lets tests look at it while it stands. Empty to stop.

@@ -1,16 +1,12 @@
 #include "billing/time_entry_panel.h"
 
-#include "accounts/client_panel.h"
-#include "accounts/staff_panel.h"
-#include "billing/posting.h"
 #include "core/global.h"
-#include "frame/edit.h"
-#include "frame/guarded.h"
-#include "frame/key_filter_box.h"
-#include "frame/message_box.h"
-#include "frame/release_button.h"
-#include "frame/save_total.h"
+#include "core/posting.h"
 #include "platform/sound.h"
+#include "widgets/guarded.h"
+#include "widgets/key_filter_box.h"
+#include "widgets/message_box.h"
+#include "widgets/release_button.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -98,26 +94,15 @@ TimeEntryPanel::TimeEntryPanel(QWidget* parent)
     qApp->installEventFilter(new ArrowKeyPreview(this));
 }
 
-Edit* TimeEntryPanel::Frame() const
-{
-    return qobject_cast<Edit*>(window());
-}
-
 void TimeEntryPanel::ChooseClient()
 {
-    if (Edit* frame = Frame()) {
-        frame->ClientFrame->ClientSelect->setText(QStringLiteral("Select"));
-        frame->ClientFrame->ClientSelect_MouseUp();
-    }
+    emit ChooseClientRequested();
     InHrs->setFocus();
 }
 
 void TimeEntryPanel::ChooseStaff()
 {
-    if (Edit* frame = Frame()) {
-        frame->StaffFrame->StaffSelect->setText(QStringLiteral("Select"));
-        frame->StaffFrame->StaffSelect_MouseUp();
-    }
+    emit ChooseStaffRequested();
     InHrs->setFocus();
 }
 
@@ -172,10 +157,8 @@ void TimeEntryPanel::Post()
 bool TimeEntryPanel::PostTime(std::int64_t minutes)
 {
     PostingRequest request;
-    request.dataFolder = Global::DataPath;
-    request.clientsFolder = Global::ClientsPath;
+    request.folders = Global::Folders();
     request.client = Global::CurrentClient;
-    request.staffFolder = Global::StaffPath;
     request.staff = Global::CurrentStaff;
     request.rate = Global::CurrentRate;
     request.minutes = minutes;
@@ -193,9 +176,7 @@ bool TimeEntryPanel::PostTime(std::int64_t minutes)
         }
         Global::CurrentClientBill = posting.newBill;
         Global::TotalOutstanding = posting.newTotal;
-        ShowTotal();
-        if (Edit* frame = Frame())
-            frame->ClientFrame->ClientBill->setText(FormatMoney(Global::CurrentClientBill));
+        emit Posted();
         InHrs->clear();
         InMins->clear();
         posted = true;

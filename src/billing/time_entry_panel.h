@@ -1,24 +1,24 @@
 #pragma once
-#include "frame/controls.h"
+#include "widgets/controls.h"
 
 #include <array>
+#include <cstdint>
 
-class Edit;
 class QKeyEvent;
 
 // The time-entry panel: the client to bill, hours and minutes, the staff
 // member or department whose rate applies, and Save. It picks nothing itself:
-// choosing hands over to the Select actions of the client and staff panels,
-// whose pick lists fill InClient and InStaff. An empty caption there means
-// that nothing is picked.
+// choosing asks for the Select actions of the client and staff panels, whose
+// pick lists fill InClient and InStaff. An empty caption there means that
+// nothing is picked.
 class TimeEntryPanel : public Panel {
     Q_OBJECT
 public:
     explicit TimeEntryPanel(QWidget* parent);
 
-    // Opens the client (staff) pick list through the client (staff) panel's
-    // Select action, whatever that button's caption was, then gives the focus
-    // to InHrs. Cancelling the pick list keeps the previous selection.
+    // Asks for the client (staff) pick list of the client (staff) panel,
+    // whatever its Select button's caption was, then gives the focus to InHrs.
+    // Cancelling the pick list keeps the previous selection.
     void ChooseClient();
     void ChooseStaff();
 
@@ -36,11 +36,16 @@ public:
     QLabel* InStaff = nullptr;
     ReleaseButton* inStaffSelect = nullptr;
 
+signals:
+    void ChooseClientRequested();
+    void ChooseStaffRequested();
+    // A charge is on disk: CurrentClientBill and TotalOutstanding have changed.
+    void Posted();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    Edit* Frame() const;
     // KeyPress of either time box; true when the key is dropped.
     bool TimeBox_KeyPress(const QKeyEvent& key);
     // The file work of a posting; true when the charge is on disk and counted.

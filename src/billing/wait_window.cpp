@@ -1,8 +1,6 @@
 #include "billing/wait_window.h"
 
-#include "frame/controls.h"
-#include "frame/edit.h"
-#include "frame/totals_panel.h"
+#include "widgets/controls.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -16,8 +14,9 @@ constexpr int kExposeWaitMs = 1000;
 
 } // namespace
 
-Wait::Wait(Edit* edit)
-    : QWidget(edit, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), edit_(edit)
+Wait::Wait(QWidget* mainWindow, QWidget* panel)
+    : QWidget(mainWindow, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      mainWindow_(mainWindow), panel_(panel)
 {
     setObjectName(QStringLiteral("Wait"));
     setWindowTitle(QStringLiteral(" Tarvo"));
@@ -33,17 +32,16 @@ Wait::Wait(Edit* edit)
 
 QPoint Wait::Target(const QSize& outer) const
 {
-    const QRect main = edit_->frameGeometry();
-    const int left = edit_->TotalFrame->mapToGlobal(QPoint(0, 0)).x();
+    const QRect main = mainWindow_->frameGeometry();
+    const int left = panel_->mapToGlobal(QPoint(0, 0)).x();
     return QPoint(left, main.y() + main.height() - outer.height());
 }
 
-void Wait::PlaceOver(Edit& edit)
+void Wait::PlaceOver()
 {
-    edit_ = &edit;
     // Until the desktop has framed this window, its frame is taken to be as
     // thick as the main window's.
-    const QSize decoration = edit.frameGeometry().size() - edit.size();
+    const QSize decoration = mainWindow_->frameGeometry().size() - mainWindow_->size();
     move(Target(size() + decoration));
 }
 

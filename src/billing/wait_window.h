@@ -4,7 +4,6 @@
 
 #include <QWidget>
 
-class Edit;
 class QLabel;
 
 class Wait : public QWidget {
@@ -14,11 +13,13 @@ public:
     static constexpr int kWidthTwips = 2052;
     static constexpr int kHeightTwips = 1704;
 
-    explicit Wait(Edit* edit);
+    // Over `mainWindow`, covering `panel` (the totals panel), which it keeps
+    // the left edge of.
+    Wait(QWidget* mainWindow, QWidget* panel);
 
     // The outer frame's bottom edge on the main window's, its left edge at the
-    // totals panel's left. Corrects itself once the desktop has framed it.
-    void PlaceOver(Edit& edit);
+    // panel's left. Corrects itself once the desktop has framed it.
+    void PlaceOver();
 
     // Shows the window and has it painted before returning: the caller then
     // keeps the event loop away for a while.
@@ -28,5 +29,6 @@ public:
 
 private:
     QPoint Target(const QSize& outer) const;
-    Edit* edit_;
+    QWidget* mainWindow_;
+    QWidget* panel_;
 };

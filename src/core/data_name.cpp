@@ -106,3 +106,8 @@ std::optional<QString> DisplayNameOf(const QString& fileName)
         return std::nullopt;
     return fileName.left(fileName.size() - kDataSuffixChars);
 }
+
+QString DataFileOf(const QString& folder, const QString& name)
+{
+    return folder + name + QStringLiteral(".dat");
+}

@@ -13,6 +13,9 @@
 // Every data file's name is its entry's name and these four characters (".dat").
 inline constexpr int kDataSuffixChars = 4;
 
+// The data file of an entry named `name` in `folder` (ending in '/').
+QString DataFileOf(const QString& folder, const QString& name);
+
 // The name a data file stands for in the lists: its file name without the last
 // four characters. nullopt for a file name of four characters or fewer, which
 // no entry of the program can have and which no list shows.

@@ -2,6 +2,8 @@
 // State shared by the whole program. The paths are set once at start-up and
 // then only read; the selection and the total follow the data files.
 
+#include "core/data_path.h"
+#include "core/listing_kind.h"
 #include "core/money.h"
 
 #include <QString>
@@ -15,6 +17,12 @@ inline QString UserName;    // logged-on user, or ""
 inline QString DataPath;    // data folder, ends in '/'
 inline QString StaffPath;   // DataPath + "Staff/"
 inline QString ClientsPath; // DataPath + "Clients/"
+
+// The three folders above as one value, for the actions that take them.
+inline DataFolders Folders()
+{
+    return DataFolders{DataPath, ClientsPath, StaffPath};
+}
 
 inline Money TotalOutstanding; // mirrors Tot.dat
 
@@ -32,9 +40,8 @@ inline Money CurrentRate;
 // recalculation fills it while it runs. The modal listing window keeps the two
 // uses apart.
 inline QStringList FileList{QString()};
-// Which listing the listing window holds: 0 client charges, 1 charge rates,
-// 2 client totals. Set by every listing, never reset; printing reads it.
-inline qint16 ListKind = 0;
+// Which listing the listing window holds. Set by every listing, never reset.
+inline ListingKind ListKind = ListingKind::ClientCharges;
 
 // Back to the one empty element.
 inline void EmptyFileList()

@@ -12,7 +12,6 @@
 #include <QByteArray>
 #include <QString>
 #include <optional>
-#include <vector>
 
 inline constexpr int kMoneyBytes = 8;
 inline constexpr int kRecordNameBytes = 50;
@@ -36,28 +35,3 @@ struct ChargeRecord {
 // nullopt when the name has a character outside Windows-1252 or is longer
 // than the 50-byte field.
 std::optional<QByteArray> EncodeChargeRecord(const ChargeRecord& record);
-ChargeRecord DecodeChargeRecord(const QByteArray& bytes, int offset = 0);
-
-struct TotalFile {
-    Money totalOutstanding;
-};
-
-struct RateFile {
-    Money rate;
-};
-
-struct ClientAccountFile {
-    Money chargesToDate;
-    std::vector<ChargeRecord> records;
-};
-
-QByteArray EncodeTotalFile(const TotalFile& file);
-QByteArray EncodeRateFile(const RateFile& file);
-std::optional<QByteArray> EncodeClientAccountFile(const ClientAccountFile& file);
-
-// Files shorter than their layout read as 0 where the field is missing.
-TotalFile DecodeTotalFile(const QByteArray& bytes);
-RateFile DecodeRateFile(const QByteArray& bytes);
-// Records are read while more than one byte remains after the position; a
-// final partial record reads its missing fields as blanks and zeros.
-ClientAccountFile DecodeClientAccountFile(const QByteArray& bytes);

@@ -2,7 +2,7 @@
 
 #include "core/ansi_text.h"
 #include "core/data_file.h"
-#include "core/global.h"
+#include "core/data_name.h"
 #include "core/layouts.h"
 
 #include <cerrno>
@@ -10,32 +10,9 @@
 namespace {
 
 const QString kLineEnd = QStringLiteral("\r\n");
-const QString kTotalWord = QStringLiteral("Total  ");
 
 // Records read from an account file at a time: whole records, about 64 KiB.
 constexpr qint64 kRecordsPerRead = 1000;
-
-// Characters that would break a listing line or move its columns.
-bool BreaksLine(QChar ch)
-{
-    switch (ch.category()) {
-    case QChar::Other_Control:
-    case QChar::Separator_Line:
-    case QChar::Separator_Paragraph:
-        return true;
-    default:
-        return false;
-    }
-}
-
-QString OneLine(QString text)
-{
-    for (QChar& ch : text) {
-        if (BreaksLine(ch))
-            ch = QLatin1Char(' ');
-    }
-    return text;
-}
 
 // Closes slot 1 when the reader leaves, also by an exception.
 struct SlotCloser {
@@ -44,6 +21,22 @@ struct SlotCloser {
 
 } // namespace
 
+QString OneLineText(QString text)
+{
+    for (QChar& ch : text) {
+        switch (ch.category()) {
+        case QChar::Other_Control:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+            ch = QLatin1Char(' ');
+            break;
+        default:
+            break;
+        }
+    }
+    return text;
+}
+
 QString ListingItemLine(const QString& name, Money amount)
 {
     const QString money = FormatMoney(amount);
@@ -51,7 +44,7 @@ QString ListingItemLine(const QString& name, Money amount)
     // FormatMoney is at most 20 characters with the point at 17 or less, so the
     // gap is never negative.
     const qsizetype gap = kListingPointColumn - kListingNameChars - point;
-    QString field = OneLine(name).leftJustified(kListingNameChars, QLatin1Char(' '), true);
+    QString field = OneLineText(name).leftJustified(kListingNameChars, QLatin1Char(' '), true);
     // A cut between the two halves of a surrogate pair would leave half a character.
     if (field.back().isHighSurrogate())
         field.back() = QLatin1Char(' ');
@@ -66,14 +59,7 @@ QString ListingTotalLine(Money total)
 
 QString ListingHeading(const QString& clientName)
 {
-    return OneLine(clientName) + kLineEnd + kLineEnd;
-}
-
-std::optional<QString> ListingDisplayName(const QString& fileName)
-{
-    if (fileName.size() <= kListingSuffixChars)
-        return std::nullopt;
-    return fileName.left(fileName.size() - kListingSuffixChars);
+    return OneLineText(clientName) + kLineEnd + kLineEnd;
 }
 
 qint64 ReadClientCharges(const QString& accountFilePath, const ListingItemSink& onItem)
@@ -109,7 +95,7 @@ qint64 ReadFolderAmounts(const QString& folder, const QStringList& fileList,
 {
     qint64 count = 0;
     for (const QString& fileName : fileList) {
-        const std::optional<QString> name = ListingDisplayName(fileName);
+        const std::optional<QString> name = DisplayNameOf(fileName);
         if (!name)
             continue;
         Money amount;
@@ -132,24 +118,29 @@ QStringList FileListOf(const QString& folder)
     return QStringList{QString()} + ListDataFolder(folder);
 }
 
-ListingSource CurrentListingSource(qint16 kind)
+QString ListedFolder(ListingKind kind, const DataFolders& folders)
+{
+    return kind == ListingKind::ChargeRates ? folders.staff : folders.clients;
+}
+
+ListingSource ListingSourceOf(ListingKind kind, const DataFolders& folders, const QString& client,
+                              Money clientBill, Money totalOutstanding,
+                              const QStringList& fileList)
 {
     ListingSource source;
     source.kind = kind;
     switch (kind) {
-    case 0:
-        source.clientName = Global::CurrentClient;
-        source.accountFile = Global::ClientsPath + Global::CurrentClient + QStringLiteral(".dat");
-        source.total = Global::CurrentClientBill;
+    case ListingKind::ClientCharges:
+        source.clientName = client;
+        source.accountFile = DataFileOf(folders.clients, client);
+        source.total = clientBill;
         break;
-    case 1:
-        source.folder = Global::StaffPath;
-        source.fileList = Global::FileList;
-        break;
-    default:
-        source.folder = Global::ClientsPath;
-        source.fileList = Global::FileList;
-        source.total = Global::TotalOutstanding;
+    case ListingKind::ChargeRates:
+    case ListingKind::ClientTotals:
+        source.folder = ListedFolder(kind, folders);
+        source.fileList = fileList;
+        if (kind == ListingKind::ClientTotals)
+            source.total = totalOutstanding;
         break;
     }
     return source;
@@ -161,7 +152,7 @@ qint64 BuildListing(const ListingSource& source, const std::function<void(const 
         append(ListingItemLine(item.name, item.amount) + kLineEnd);
     };
     qint64 count = 0;
-    if (source.kind == 0) {
+    if (source.kind == ListingKind::ClientCharges) {
         append(ListingHeading(source.clientName));
         count = ReadClientCharges(source.accountFile, onItem);
     } else {
@@ -170,11 +161,4 @@ qint64 BuildListing(const ListingSource& source, const std::function<void(const 
     if (source.total)
         append(ListingTotalLine(*source.total));
     return count;
-}
-
-QString ListingText(const ListingSource& source)
-{
-    QString text;
-    BuildListing(source, [&text](const QString& piece) { text += piece; });
-    return text;
 }

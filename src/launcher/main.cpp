@@ -6,8 +6,8 @@
 #include "core/ansi_text.h"
 #include "core/data_file.h"
 #include "core/data_path.h"
-#include "frame/message_box.h"
-#include "frame/open_link.h"
+#include "widgets/message_box.h"
+#include "core/hand_off.h"
 #include "platform/folders.h"
 
 #include <QApplication>

@@ -1,19 +1,12 @@
 #include "listings/itemize.h"
 
-#include "accounts/client_panel.h"
-#include "accounts/staff_panel.h"
-#include "billing/time_entry_panel.h"
 #include "core/global.h"
 #include "core/listing.h"
-#include "frame/edit.h"
-#include "frame/guarded.h"
-#include "frame/release_button.h"
-#include "frame/totals_panel.h"
 #include "listings/lister.h"
+#include "widgets/guarded.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QWindow>
@@ -55,22 +48,14 @@ void WaitUntilExposed(QWidget& window)
     handle->removeEventFilter(&watch);
 }
 
-QString FolderOf(qint16 index)
-{
-    return index == 1 ? Global::StaffPath : Global::ClientsPath;
-}
-
 } // namespace
 
-void Itemize_MouseUp(qint16 index)
+void Itemize(QWidget* mainWindow, ListingKind kind, const DataFolders& folders,
+             const ListingState& state)
 {
-    Edit* edit = Edit::Current();
-    if (edit)
-        edit->Picture1->InHrs->setFocus();
-
-    Lister lister(edit);
-    if (edit)
-        lister.move(edit->pos());
+    Lister lister(mainWindow);
+    if (mainWindow)
+        lister.move(mainWindow->pos());
     lister.Text1->clear();
     lister.show();
     lister.activateWindow();
@@ -81,13 +66,14 @@ void Itemize_MouseUp(qint16 index)
     // Undo steps for every appended piece would only cost time and memory.
     lister.Text1->setUndoRedoEnabled(false);
     const bool built = Guarded([&] {
-        Global::ListKind = index;
-        if (index != 0) {
-            Global::EmptyFileList();
-            Global::FileList = FileListOf(FolderOf(index));
-        }
-        BuildListing(CurrentListingSource(index),
-                     [&lister](const QString& piece) { lister.AppendText(piece); });
+        Global::ListKind = kind;
+        if (kind != ListingKind::ClientCharges)
+            Global::FileList = FileListOf(ListedFolder(kind, folders));
+        const ListingSource source =
+            ListingSourceOf(kind, folders, state.client, state.clientBill,
+                            state.totalOutstanding, Global::FileList);
+        lister.SetSource(source);
+        BuildListing(source, [&lister](const QString& piece) { lister.AppendText(piece); });
     });
     if (!built) {
         // A listing cut short is neither shown as complete nor printed.
@@ -101,17 +87,4 @@ void Itemize_MouseUp(qint16 index)
     // Modality is given to a hidden window only.
     lister.hide();
     lister.exec();
-}
-
-void ConnectItemize(Edit& edit)
-{
-    const std::pair<ReleaseButton*, qint16> buttons[] = {
-        {edit.ClientFrame->Itemize0, 0},
-        {edit.StaffFrame->Itemize1, 1},
-        {edit.TotalFrame->Itemize2, 2},
-    };
-    for (const auto& [button, index] : buttons) {
-        QObject::connect(button, &ReleaseButton::Released, &edit,
-                         [index = index] { Itemize_MouseUp(index); });
-    }
 }

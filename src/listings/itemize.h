@@ -1,20 +1,29 @@
 #pragma once
-// The Itemize buttons of the main window (Itemize(0) on the client panel,
-// Itemize(1) on the charge-rate panel, Itemize(2) on the totals panel) and
-// their one handler.
+// The one handler of the three Itemize buttons: the picked client's charges,
+// the charge rates, and the client totals.
 
-#include <QtGlobal>
+#include "core/listing_kind.h"
+#include "core/money.h"
 
-class Edit;
+#include <QString>
 
-// Opens the listing of `index` (0 the selected client's charges, 1 the charge
-// rates, 2 the client totals) in a new listing window over the main window,
+struct DataFolders;
+class QWidget;
+
+// What the listings read besides the files: the picked client, its charges to
+// date and the total outstanding, as the program holds them.
+struct ListingState {
+    QString client;
+    Money clientBill;
+    Money totalOutstanding;
+};
+
+// Opens the listing of `kind` in a new listing window over `mainWindow`,
 // builds it there visibly, puts the caret on its last line with the end in
-// view, and returns once the user has closed the window. Kinds 1 and 2 fill
-// Global::FileList with the listed folder and leave it so until the window
-// closes; kind 0 leaves it as it was. A data file that cannot be read stops
-// the listing with a message and closes the window.
-void Itemize_MouseUp(qint16 index);
-
-// Connects the release of each Itemize button of `edit` to the handler.
-void ConnectItemize(Edit& edit);
+// view, and returns once the user has closed the window. Sets Global::ListKind;
+// the rates and totals listings fill Global::FileList with the listed folder
+// and leave it so until the window closes, the client listing leaves it as it
+// was. A data file that cannot be read stops the listing with a message and
+// closes the window.
+void Itemize(QWidget* mainWindow, ListingKind kind, const DataFolders& folders,
+             const ListingState& state);

@@ -1,9 +1,9 @@
 #include "listings/lister.h"
 
 #include "core/global.h"
-#include "frame/controls.h"
-#include "frame/icon.h"
-#include "frame/release_button.h"
+#include "widgets/controls.h"
+#include "widgets/icon.h"
+#include "widgets/release_button.h"
 #include "listings/print_listing.h"
 
 #include <QFontDatabase>
@@ -132,7 +132,7 @@ void Lister::PrintListing()
     // through the edit menu, prints nothing: no job, not even an empty page.
     if (Text1->document()->isEmpty())
         return;
-    PrintCurrentListing(this);
+    ::PrintListing(this, source_);
 }
 
 void Lister::done(int result)

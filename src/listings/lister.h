@@ -7,6 +7,8 @@
 // The Itemize handler fills it while it is shown without modality (AppendText,
 // then ShowEnd) and then runs it modally until it is closed.
 
+#include "core/listing.h"
+
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QString>
@@ -35,6 +37,9 @@ public:
     // The caret at the start of the last line, the end of the listing in view.
     void ShowEnd();
 
+    // What Print reads the listing from again.
+    void SetSource(ListingSource source) { source_ = std::move(source); }
+
     // Prints the listing; acts on the release of any mouse button on Print.
     void PrintListing();
 
@@ -54,6 +59,7 @@ private:
     // Key and input-method events of Text1; true when the box must not see them.
     bool Text1_Key(QEvent* event);
 
+    ListingSource source_;
     QString pending_;
     QElapsedTimer sinceRepaint_;
 };

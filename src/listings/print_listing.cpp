@@ -1,9 +1,10 @@
 #include "listings/print_listing.h"
 
+#include "core/data_name.h"
 #include "core/global.h"
 #include "core/layouts.h"
-#include "frame/guarded.h"
-#include "frame/message_box.h"
+#include "widgets/guarded.h"
+#include "widgets/message_box.h"
 #include "listings/print_progress.h"
 #include "listings/print_spooler.h"
 
@@ -28,13 +29,13 @@ QString Reason(QString reason)
 // for the page count of the progress dialog only.
 qint64 ExpectedItems(const ListingSource& source)
 {
-    if (source.kind == 0) {
+    if (source.kind == ListingKind::ClientCharges) {
         const qint64 length = QFileInfo(source.accountFile).size();
         return std::max<qint64>(0, (length - kClientHeaderBytes) / kRecordBytes);
     }
     qint64 count = 0;
     for (const QString& fileName : source.fileList) {
-        if (ListingDisplayName(fileName))
+        if (DisplayNameOf(fileName))
             ++count;
     }
     return count;
@@ -50,7 +51,7 @@ QString JobTitle()
 PrintedListing PrintedListingOf(const ListingSource& source)
 {
     PrintedListing listing;
-    if (source.kind == 0) {
+    if (source.kind == ListingKind::ClientCharges) {
         listing.heading = source.clientName;
         listing.readItems = [path = source.accountFile](const ListingItemSink& sink) {
             return ReadClientCharges(path, sink);
@@ -78,9 +79,8 @@ QString PrinterFailedMessage(const QString& printer, const QString& reason)
            + kNothingPrinted;
 }
 
-void PrintCurrentListing(QWidget* window)
+void PrintListing(QWidget* window, const ListingSource& source)
 {
-    const ListingSource source = CurrentListingSource(Global::ListKind);
     PrintSpooler& spooler = CurrentPrintSpooler();
 
     QString problem;

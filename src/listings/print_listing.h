@@ -3,7 +3,7 @@
 //
 // The listing is read again from its sources, never taken from the listing
 // box: for the client listing the selected client's account file, for the
-// other two the file names that Global::FileList still holds, each file read
+// other two the file names listed when the listing was made, each file read
 // for its amount, and the totals held in memory. Its pages are drawn whole
 // into a PDF file before anything reaches the printer, and sent as one job.
 //
@@ -22,9 +22,9 @@ class QWidget;
 // The printed form of a listing read from `source`.
 PrintedListing PrintedListingOf(const ListingSource& source);
 
-// Prints the listing of kind Global::ListKind. `window` owns the progress
-// dialog of a long print.
-void PrintCurrentListing(QWidget* window);
+// Prints the listing read from `source`. `window` owns the progress dialog of
+// a long print.
+void PrintListing(QWidget* window, const ListingSource& source);
 
 // The messages of a print that could not be made.
 QString NoPrinterMessage(const QString& reason);

@@ -1,6 +1,6 @@
 #include "listings/print_pages.h"
 
-#include "frame/controls.h"
+#include "widgets/controls.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -8,29 +8,9 @@
 
 namespace {
 
-const QString kTotalWord = QStringLiteral("Total  ");
-
 // Leaves the item reader (which closes its file on the way out) when the
 // drawing cannot go on.
 struct DrawingStopped {};
-
-// A name from a file the program did not write may hold characters that would
-// break the line; they print as blanks.
-QString OnePrintedLine(QString text)
-{
-    for (QChar& ch : text) {
-        switch (ch.category()) {
-        case QChar::Other_Control:
-        case QChar::Separator_Line:
-        case QChar::Separator_Paragraph:
-            ch = QLatin1Char(' ');
-            break;
-        default:
-            break;
-        }
-    }
-    return text;
-}
 
 // The stored name field of a charge record is padded with blanks; the printed
 // name is not.
@@ -179,7 +159,7 @@ std::optional<int> DrawListing(QPrinter& printer, const PrintedListing& listing,
     bool drawing = true;
 
     if (listing.heading) {
-        drawing = writer.DrawAt(kPrintNameX, cursor.Y(), OnePrintedLine(*listing.heading));
+        drawing = writer.DrawAt(kPrintNameX, cursor.Y(), OneLineText(*listing.heading));
         cursor.SkipLines(2);
     }
     if (drawing && listing.readItems) {
@@ -187,7 +167,7 @@ std::optional<int> DrawListing(QPrinter& printer, const PrintedListing& listing,
             listing.readItems([&](const ListingItem& item) {
                 const qreal y = cursor.Y();
                 if (!writer.DrawAt(kPrintNameX, y,
-                                   OnePrintedLine(WithoutTrailingBlanks(item.name)))
+                                   OneLineText(WithoutTrailingBlanks(item.name)))
                     || !writer.DrawEndingAt(kPrintAmountRightX, qRound(y),
                                             FormatMoney(item.amount)))
                     throw DrawingStopped();

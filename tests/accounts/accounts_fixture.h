@@ -7,8 +7,8 @@
 #include "accounts/staff_panel.h"
 #include "billing/time_entry_panel.h"
 #include "core/money.h"
-#include "frame/edit.h"
-#include "frame/release_button.h"
+#include "app/edit.h"
+#include "widgets/release_button.h"
 #include "platform/sound.h"
 #include "support/ui_helpers.h"
 

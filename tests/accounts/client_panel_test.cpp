@@ -8,8 +8,8 @@
 #include "core/data_file.h"
 #include "core/file_calls.h"
 #include "core/layouts.h"
-#include "frame/release_button.h"
-#include "frame/totals_panel.h"
+#include "widgets/release_button.h"
+#include "app/totals_panel.h"
 #include "support/test_registry.h"
 
 #include <QApplication>

@@ -7,7 +7,7 @@
 #include "core/file_calls.h"
 #include "core/global.h"
 #include "core/layouts.h"
-#include "frame/release_button.h"
+#include "widgets/release_button.h"
 #include "support/test_registry.h"
 
 #include <QApplication>

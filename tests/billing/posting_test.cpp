@@ -1,7 +1,7 @@
 // The plain posting logic: the time of an entry, the record appended to the
 // account file and the header, and the postings that must touch no file.
 
-#include "billing/posting.h"
+#include "core/posting.h"
 #include "core/data_file.h"
 #include "core/layouts.h"
 
@@ -40,9 +40,8 @@ private:
     {
         // One folder for all: the account files, the rate files and Tot.dat.
         PostingRequest request;
-        request.dataFolder = dir.path() + QLatin1Char('/');
-        request.clientsFolder = request.dataFolder;
-        request.staffFolder = request.dataFolder;
+        const QString folder = dir.path() + QLatin1Char('/');
+        request.folders = DataFolders{folder, folder, folder};
         request.client = client;
         request.staff = staff;
         request.rate = Cents(rateCents);

@@ -8,9 +8,9 @@
 #include "core/data_file.h"
 #include "core/global.h"
 #include "core/layouts.h"
-#include "frame/edit.h"
-#include "frame/release_button.h"
-#include "frame/totals_panel.h"
+#include "app/edit.h"
+#include "widgets/release_button.h"
+#include "app/totals_panel.h"
 #include "platform/sound.h"
 
 #include "support/test_registry.h"

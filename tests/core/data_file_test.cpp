@@ -5,6 +5,7 @@
 #include "core/data_file.h"
 #include "core/data_name.h"
 #include "core/layouts.h"
+#include "support/file_layouts.h"
 
 #include "support/test_registry.h"
 

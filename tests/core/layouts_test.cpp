@@ -2,6 +2,7 @@
 
 #include "core/ansi_text.h"
 #include "core/layouts.h"
+#include "support/file_layouts.h"
 
 #include "support/test_registry.h"
 

@@ -1,7 +1,7 @@
 // The character codes the panels' key filters see for a key press, whatever
 // text the platform put into the event.
 
-#include "frame/key_filter_box.h"
+#include "widgets/key_filter_box.h"
 
 #include "support/test_registry.h"
 

@@ -3,7 +3,7 @@
 // on standard output (title, icon, buttons, text) and answered with OK.
 
 #include "core/data_file.h"
-#include "frame/message_box.h"
+#include "widgets/message_box.h"
 #include "support/ui_helpers.h"
 
 #include <QApplication>

@@ -3,9 +3,9 @@
 
 #include "core/global.h"
 #include "core/layouts.h"
-#include "frame/edit.h"
-#include "frame/startup.h"
-#include "frame/totals_panel.h"
+#include "app/edit.h"
+#include "app/startup.h"
+#include "app/totals_panel.h"
 #include "support/test_registry.h"
 #include "support/ui_helpers.h"
 

@@ -1,12 +1,12 @@
 // The main window's frame: fixed outer size, close box only, the panels at
 // their places, centred.
 
-#include "frame/controls.h"
-#include "frame/edit.h"
-#include "frame/icon.h"
-#include "frame/message_box.h"
-#include "frame/release_button.h"
-#include "frame/totals_panel.h"
+#include "widgets/controls.h"
+#include "app/edit.h"
+#include "widgets/icon.h"
+#include "widgets/message_box.h"
+#include "widgets/release_button.h"
+#include "app/totals_panel.h"
 #include "listings/print_progress.h"
 #include "support/test_registry.h"
 #include "support/ui_helpers.h"
@@ -97,7 +97,7 @@ private slots:
         int pagesStarted = 0;
         bool printGoing = true;
         QTimer::singleShot(0, &edit, [&] {
-            QTimer::singleShot(200, &edit, [] { Edit::EndProgram(); });
+            QTimer::singleShot(200, &edit, [&edit] { edit.EndProgram(); });
             answer = AskOkCancel(QStringLiteral(" Are you sure? "));
             ShowMessage(QStringLiteral(" Done. "));
             messageReturned = true;
@@ -112,7 +112,7 @@ private slots:
 
         // The print's progress shows after a quiet second; the end comes then.
         QTimer::singleShot(0, &edit, [&] {
-            QTimer::singleShot(PrintProgress::kQuietMs + 300, &edit, [] { Edit::EndProgram(); });
+            QTimer::singleShot(PrintProgress::kQuietMs + 300, &edit, [&edit] { edit.EndProgram(); });
             PrintProgress progress(&edit, 1000);
             while (pagesStarted < 1000 && (printGoing = progress.OnPage(++pagesStarted)))
                 QThread::msleep(5);

@@ -3,7 +3,7 @@
 #include "accounts/client_panel.h"
 #include "accounts/pick_list.h"
 #include "core/layouts.h"
-#include "frame/release_button.h"
+#include "widgets/release_button.h"
 
 #include <QListView>
 #include <QWindow>

@@ -3,7 +3,7 @@
 // window as the desktop would: mouse moves and button releases land on the
 // control that lies under the pointer.
 
-#include "frame/edit.h"
+#include "app/edit.h"
 #include "help/help_panel.h"
 #include "support/ui_helpers.h"
 

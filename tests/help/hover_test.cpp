@@ -6,7 +6,7 @@
 #include "accounts/client_panel.h"
 #include "accounts/staff_panel.h"
 #include "core/help_table.h"
-#include "frame/release_button.h"
+#include "widgets/release_button.h"
 #include "support/test_registry.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 
 #include "accounts/client_panel.h"
 #include "core/help_table.h"
-#include "frame/release_button.h"
+#include "widgets/release_button.h"
 #include "support/test_registry.h"
 
 #include <QAccessible>

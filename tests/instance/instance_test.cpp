@@ -3,10 +3,10 @@
 
 #include "core/clock_stamp.h"
 #include "core/global.h"
-#include "frame/edit.h"
-#include "frame/registered_window.h"
-#include "frame/startup.h"
-#include "frame/title_clock.h"
+#include "app/edit.h"
+#include "widgets/registered_window.h"
+#include "app/startup.h"
+#include "widgets/title_clock.h"
 #include "platform/window_registry.h"
 
 #include "support/test_registry.h"

@@ -2,7 +2,7 @@
 
 #include "core/clock_stamp.h"
 #include "core/global.h"
-#include "frame/title_clock.h"
+#include "widgets/title_clock.h"
 
 #include "support/test_registry.h"
 

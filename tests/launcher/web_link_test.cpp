@@ -3,9 +3,9 @@
 // to the (recording) desktop opener.
 
 #include "core/global.h"
-#include "frame/edit.h"
-#include "frame/link_panel.h"
-#include "frame/open_link.h"
+#include "app/edit.h"
+#include "app/link_panel.h"
+#include "core/hand_off.h"
 #include "recording_opener.h"
 #include "support/test_registry.h"
 #include "support/ui_helpers.h"

@@ -9,8 +9,8 @@
 #include "core/data_file.h"
 #include "core/global.h"
 #include "core/listing.h"
-#include "frame/edit.h"
-#include "frame/release_button.h"
+#include "app/edit.h"
+#include "widgets/release_button.h"
 #include "listings/lister.h"
 #include "support/test_registry.h"
 
@@ -180,11 +180,11 @@ private slots:
         QVERIFY(f.WithListing(index, [&](Lister* lister) {
             box = lister->Text1->toPlainText();
             QCOMPARE(Global::FileList, fileList);
-            QCOMPARE(Global::ListKind, qint16(index));
+            QCOMPARE(Global::ListKind, static_cast<ListingKind>(index));
         }));
         QCOMPARE(box, BoxTextOf(listing));
         QCOMPARE(Global::FileList, QStringList{QString()});
-        QCOMPARE(Global::ListKind, qint16(index));
+        QCOMPARE(Global::ListKind, static_cast<ListingKind>(index));
         QVERIFY(!Slot(1).IsOpen());
         QCOMPARE(f.edit->focusWidget(), f.edit->Picture1->InHrs);
     }
@@ -262,7 +262,7 @@ private slots:
         }));
         QVERIFY(closed);
         QCOMPARE(Global::FileList, QStringList{QString()});
-        QCOMPARE(Global::ListKind, qint16(2));
+        QCOMPARE(Global::ListKind, ListingKind::ClientTotals);
     }
 
     // Any mouse button opens a listing; the keyboard never does.

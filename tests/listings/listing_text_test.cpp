@@ -20,10 +20,18 @@ QString Blanks(int count)
     return QString(count, QLatin1Char(' '));
 }
 
-ListingSource FolderSource(qint16 kind, const QString& folder, std::optional<Money> total)
+// The whole text of a listing, as the listing window receives it piece by piece.
+QString ListingText(const ListingSource& source)
+{
+    QString text;
+    BuildListing(source, [&text](const QString& piece) { text += piece; });
+    return text;
+}
+
+ListingSource FolderSource(int kind, const QString& folder, std::optional<Money> total)
 {
     ListingSource source;
-    source.kind = kind;
+    source.kind = static_cast<ListingKind>(kind);
     source.folder = folder;
     source.fileList = FileListOf(folder);
     source.total = total;
@@ -33,7 +41,7 @@ ListingSource FolderSource(qint16 kind, const QString& folder, std::optional<Mon
 ListingSource ClientSource(const QString& folder, const QString& name, Money bill)
 {
     ListingSource source;
-    source.kind = 0;
+    source.kind = ListingKind::ClientCharges;
     source.clientName = name;
     source.accountFile = folder + name + QStringLiteral(".dat");
     source.total = bill;
@@ -76,7 +84,9 @@ private slots:
             Global::FileList = QStringList{QString(), "Office.dat", "J Brown.dat"};
         else if (kind == 2)
             Global::FileList = QStringList{QString(), "Smith Hardware.dat", "Acme Ltd.dat"};
-        const QString text = ListingText(CurrentListingSource(static_cast<qint16>(kind)));
+        const QString text = ListingText(ListingSourceOf(
+            static_cast<ListingKind>(kind), Global::Folders(), Global::CurrentClient,
+            Global::CurrentClientBill, Global::TotalOutstanding, Global::FileList));
         Global::EmptyFileList();
         QCOMPARE(text, expected);
     }
@@ -192,7 +202,7 @@ private slots:
         std::optional<Money> total;
         if (kind == 2)
             total = Cents(0);
-        QCOMPARE(ListingText(FolderSource(static_cast<qint16>(kind), folder, total)), expected);
+        QCOMPARE(ListingText(FolderSource(kind, folder, total)), expected);
     }
 
     // Every regular, visible file counts, whatever its extension, in folder

@@ -5,9 +5,9 @@
 #include "core/data_file.h"
 #include "core/global.h"
 #include "core/layouts.h"
-#include "frame/edit.h"
-#include "frame/release_button.h"
-#include "frame/totals_panel.h"
+#include "app/edit.h"
+#include "widgets/release_button.h"
+#include "app/totals_panel.h"
 #include "listings/lister.h"
 
 #include <QPushButton>
@@ -46,7 +46,7 @@ ListingsFixture::ListingsFixture()
     Global::CurrentClient.clear();
     Global::CurrentClientBill = Money{};
     Global::EmptyFileList();
-    Global::ListKind = 0;
+    Global::ListKind = ListingKind::ClientCharges;
     WriteFileBytes(home.DataPath() + "Tot.dat", MoneyBytes(0));
     edit = new Edit;
     ShowActive(edit);

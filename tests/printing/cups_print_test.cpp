@@ -7,6 +7,7 @@
 // and cups-pdf not installed.
 
 #include "core/layouts.h"
+#include "support/file_layouts.h"
 #include "listings/print_listing.h"
 #include "pdf_text.h"
 #include "private_cups.h"

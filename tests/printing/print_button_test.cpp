@@ -11,7 +11,7 @@
 #include "print_fixture.h"
 #include "recording_spooler.h"
 
-#include "frame/release_button.h"
+#include "widgets/release_button.h"
 #include "support/test_registry.h"
 
 #include <QDir>
@@ -51,7 +51,7 @@ private slots:
             QCOMPARE(lister->focusWidget(), lister->Holdfocus);
             QCOMPARE(lister->Text1->toPlainText(), boxText);
             QCOMPARE(Global::FileList, fileList);
-            QCOMPARE(Global::ListKind, qint16(2));
+            QCOMPARE(Global::ListKind, ListingKind::ClientTotals);
         }));
         QCOMPARE(printing.jobs->size(), 1);
         const RecordedJob job = printing.jobs->first();

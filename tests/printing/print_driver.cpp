@@ -11,11 +11,11 @@
 #include "accounts/staff_panel.h"
 #include "core/data_file.h"
 #include "core/global.h"
-#include "frame/edit.h"
-#include "frame/message_box.h"
-#include "frame/release_button.h"
-#include "frame/startup.h"
-#include "frame/totals_panel.h"
+#include "app/edit.h"
+#include "widgets/message_box.h"
+#include "widgets/release_button.h"
+#include "app/startup.h"
+#include "app/totals_panel.h"
 #include "listings/lister.h"
 
 #include <QApplication>

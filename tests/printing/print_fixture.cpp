@@ -5,9 +5,9 @@
 #include "accounts/client_panel.h"
 #include "accounts/staff_panel.h"
 #include "core/data_file.h"
-#include "frame/edit.h"
-#include "frame/release_button.h"
-#include "frame/totals_panel.h"
+#include "app/edit.h"
+#include "widgets/release_button.h"
+#include "app/totals_panel.h"
 #include "listings/lister.h"
 #include "listings/print_listing.h"
 
@@ -43,7 +43,7 @@ void PrintData::Client(const QString& name, qint64 billCents,
 void PrintData::ListingOpened(qint16 kind, const QString& client, qint64 billCents,
                               qint64 totalCents) const
 {
-    Global::ListKind = kind;
+    Global::ListKind = static_cast<ListingKind>(kind);
     Global::CurrentClient = client;
     Global::CurrentClientBill = Cents(billCents);
     Global::TotalOutstanding = Cents(totalCents);
@@ -62,7 +62,10 @@ PrintedPdf PrintToPdf(const QPageSize& pageSize)
     printer.setOutputFileName(path);
     printer.setPageSize(pageSize);
     PrintedPdf pdf;
-    pdf.pages = DrawListing(printer, PrintedListingOf(CurrentListingSource(Global::ListKind)));
+    const ListingSource source =
+        ListingSourceOf(Global::ListKind, Global::Folders(), Global::CurrentClient,
+                        Global::CurrentClientBill, Global::TotalOutstanding, Global::FileList);
+    pdf.pages = DrawListing(printer, PrintedListingOf(source));
     pdf.fileMade = QFile::exists(path);
     if (pdf.fileMade)
         pdf.read = ReadPdfPages(path);
@@ -112,7 +115,7 @@ MainWindowFixture::MainWindowFixture()
     Global::CurrentClient.clear();
     Global::CurrentClientBill = Money{};
     Global::EmptyFileList();
-    Global::ListKind = 0;
+    Global::ListKind = ListingKind::ClientCharges;
     WriteFileBytes(data.home.DataPath() + "Tot.dat", EncodeMoney(Money{}));
     edit = new Edit;
     ShowActive(edit);

@@ -2,6 +2,7 @@
 // Data files for the printing tests, and the listing printed to a PDF file.
 
 #include "core/layouts.h"
+#include "support/file_layouts.h"
 #include "core/money.h"
 #include "listings/print_pages.h"
 #include "pdf_text.h"

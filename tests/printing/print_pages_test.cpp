@@ -138,8 +138,8 @@ private slots:
             data.ListingOpened(2, {}, 0, 0);
             break;
         }
-        const bool heading = Global::ListKind == 0;
-        const bool total = Global::ListKind != 1;
+        const bool heading = Global::ListKind == ListingKind::ClientCharges;
+        const bool total = Global::ListKind != ListingKind::ChargeRates;
         const PrintedPdf pdf = PrintToPdf();
         QVERIFY(pdf.fileMade);
         QCOMPARE(pdf.pages, std::optional<int>(1));

@@ -7,9 +7,9 @@
 #include "core/global.h"
 #include "core/layouts.h"
 #include "core/recalculation.h"
-#include "frame/edit.h"
-#include "frame/startup.h"
-#include "frame/totals_panel.h"
+#include "app/edit.h"
+#include "app/startup.h"
+#include "app/totals_panel.h"
 
 #include "recalc_fixture.h"
 #include "support/test_registry.h"

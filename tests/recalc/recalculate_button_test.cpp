@@ -10,9 +10,9 @@
 #include "core/journal.h"
 #include "core/layouts.h"
 #include "core/recalculation.h"
-#include "frame/edit.h"
-#include "frame/release_button.h"
-#include "frame/totals_panel.h"
+#include "app/edit.h"
+#include "widgets/release_button.h"
+#include "app/totals_panel.h"
 
 #include "recalc_fixture.h"
 #include "support/test_registry.h"

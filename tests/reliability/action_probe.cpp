@@ -24,11 +24,11 @@
 #include "core/global.h"
 #include "core/journal.h"
 #include "core/layouts.h"
-#include "frame/edit.h"
-#include "frame/message_box.h"
-#include "frame/release_button.h"
-#include "frame/startup.h"
-#include "frame/totals_panel.h"
+#include "app/edit.h"
+#include "widgets/message_box.h"
+#include "widgets/release_button.h"
+#include "app/startup.h"
+#include "app/totals_panel.h"
 #include "support/ui_helpers.h"
 
 #include <QApplication>

@@ -1,6 +1,7 @@
 #include "data_folder.h"
 
 #include "core/layouts.h"
+#include "support/file_layouts.h"
 #include "support/ui_helpers.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "support/ui_helpers.h"
 
 #include "core/global.h"
-#include "frame/startup.h"
+#include "app/startup.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
 #pragma once
-#include "frame/controls.h"
+#include "widgets/controls.h"
 
 // The totals panel: the total outstanding over all clients.
 class TotalsPanel : public Panel {

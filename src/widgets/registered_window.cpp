@@ -1,4 +1,4 @@
-#include "frame/registered_window.h"
+#include "widgets/registered_window.h"
 
 #include "platform/window_registry.h"
 

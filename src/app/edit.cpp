@@ -1,17 +1,19 @@
-#include "frame/edit.h"
+#include "app/edit.h"
 
 #include "accounts/client_panel.h"
 #include "accounts/staff_panel.h"
+#include "app/link_panel.h"
+#include "app/totals_panel.h"
 #include "billing/recalculate.h"
 #include "billing/time_entry_panel.h"
-#include "frame/close_request_filter.h"
-#include "frame/controls.h"
-#include "frame/icon.h"
-#include "frame/link_panel.h"
-#include "frame/totals_panel.h"
+#include "core/global.h"
 #include "help/help_panel.h"
 #include "help/hover_help.h"
 #include "listings/itemize.h"
+#include "widgets/close_request_filter.h"
+#include "widgets/controls.h"
+#include "widgets/icon.h"
+#include "widgets/release_button.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -20,15 +22,10 @@
 #include <QScreen>
 #include <QWindow>
 
-namespace {
-Edit* current = nullptr;
-} // namespace
-
 Edit::Edit(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                           | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
-    current = this;
     setObjectName(QStringLiteral("Edit"));
     setWindowIcon(ProgramIcon());
     setFont(ProgramFont());
@@ -49,23 +46,65 @@ Edit::Edit(QWidget* parent)
     Holdfocus->setGeometry(TwipsRect(8208, 6732, 516, 264));
     Holdfocus->setFocusPolicy(Qt::StrongFocus);
 
-    ConnectItemize(*this);
-    ConnectRecalculate(*this);
+    Connect();
     WireQuickHelp(this, Helpframe);
 
-    closeRequests_ = std::make_unique<CloseRequestFilter>(*this, &Edit::EndProgram);
+    closeRequests_ = std::make_unique<CloseRequestFilter>(*this, [this] { EndProgram(); });
     closeRequests_->Install();
 }
 
-Edit::~Edit()
+Edit::~Edit() = default;
+
+void Edit::Connect()
 {
-    if (current == this)
-        current = nullptr;
+    connect(ClientFrame, &ClientPanel::ClientShown, Picture1->InClient, &QLabel::setText);
+    connect(ClientFrame, &ClientPanel::TotalChanged, this, &Edit::ShowTotal);
+    connect(ClientFrame, &ClientPanel::FocusReturned, this, &Edit::FocusHours);
+    connect(ClientFrame, &ClientPanel::ListingRequested, this, &Edit::Itemize);
+
+    connect(StaffFrame, &StaffPanel::StaffShown, Picture1->InStaff, &QLabel::setText);
+    connect(StaffFrame, &StaffPanel::FocusReturned, this, &Edit::FocusHours);
+    connect(StaffFrame, &StaffPanel::ListingRequested, this, &Edit::Itemize);
+
+    connect(Picture1, &TimeEntryPanel::ChooseClientRequested, ClientFrame,
+            &ClientPanel::ChooseClient);
+    connect(Picture1, &TimeEntryPanel::ChooseStaffRequested, StaffFrame, &StaffPanel::ChooseStaff);
+    connect(Picture1, &TimeEntryPanel::Posted, this, [this] {
+        ShowTotal();
+        ClientFrame->ShowBill();
+    });
+
+    connect(TotalFrame->Itemize2, &ReleaseButton::Released, this,
+            [this] { Itemize(ListingKind::ClientTotals); });
+    connect(TotalFrame->ReCalc, &ReleaseButton::Released, this, &Edit::Recalculate);
 }
 
-Edit* Edit::Current()
+void Edit::FocusHours()
 {
-    return current;
+    Picture1->InHrs->setFocus();
+}
+
+void Edit::ShowTotal()
+{
+    TotalFrame->Total->setText(FormatMoney(Global::TotalOutstanding));
+}
+
+void Edit::Itemize(ListingKind kind)
+{
+    FocusHours();
+    ::Itemize(this, kind, Global::Folders(),
+              ListingState{Global::CurrentClient, Global::CurrentClientBill,
+                           Global::TotalOutstanding});
+}
+
+void Edit::Recalculate()
+{
+    FocusHours();
+    const bool billChanged =
+        ::Recalculate(this, TotalFrame, Global::Folders(), ClientFrame->ClientNameBox->text());
+    if (billChanged)
+        ClientFrame->ShowBill();
+    ShowTotal();
 }
 
 void Edit::EndProgram()
@@ -78,7 +117,7 @@ void Edit::EndProgram()
     // picked, a print under way abandoned rather than sent) and returns.
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (QWidget* window : windows) {
-        if (window != current && window->isVisible())
+        if (window != this && window->isVisible())
             window->close();
     }
 }

@@ -1,4 +1,4 @@
-#include "frame/close_request_filter.h"
+#include "widgets/close_request_filter.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

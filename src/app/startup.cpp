@@ -1,4 +1,4 @@
-#include "frame/startup.h"
+#include "app/startup.h"
 
 #include "core/clock_stamp.h"
 #include "core/data_file.h"
@@ -7,13 +7,12 @@
 #include "core/journal.h"
 #include "core/layouts.h"
 #include "core/recalculation.h"
-#include "frame/edit.h"
-#include "frame/message_box.h"
-#include "frame/registered_window.h"
-#include "frame/title_clock.h"
-#include "frame/totals_panel.h"
+#include "app/edit.h"
 #include "platform/folders.h"
 #include "platform/window_registry.h"
+#include "widgets/guarded.h"
+#include "widgets/registered_window.h"
+#include "widgets/title_clock.h"
 
 #include <QDateTime>
 #include <memory>
@@ -36,7 +35,7 @@ void SetUpDataFolders(const QString& specialFolder, const QString& fallbackRoot)
 
 void LoadTotal()
 {
-    const QString path = Global::DataPath + QStringLiteral("Tot.dat");
+    const QString path = Global::Folders().TotalFile();
     OpenDataFile(path);
     DataSlot& file = Slot(1);
     const qint64 length = file.Length();
@@ -73,18 +72,16 @@ Edit* Main()
     if (!CheckPreviousInstance(*edit))
         return nullptr;
 
-    try {
+    // Without its data folder the program has nothing to work on.
+    const bool loaded = Guarded([] {
         // An action stopped half way is put back before any file is read.
         RecoverInterruptedChange(Global::DataPath);
         RepairInterruptedRecalculation(Global::DataPath, Global::ClientsPath);
         LoadTotal();
-    } catch (const DataFileError& error) {
-        // Without its data folder the program has nothing to work on.
-        CloseAllSlots();
-        ShowMessage(error.UserMessage(), QMessageBox::Warning);
+    });
+    if (!loaded)
         return nullptr;
-    }
-    edit->TotalFrame->Total->setText(FormatMoney(Global::TotalOutstanding));
+    edit->ShowTotal();
     edit->CenterOnScreen();
     edit->show();
     return edit.release();

@@ -1,6 +1,10 @@
 #pragma once
-// The main window: a fixed frame of seven panels. Each panel is its own class;
-// this window only places them and ends the program when it is closed.
+// The main window: a fixed frame of seven panels. Each panel is its own class
+// that emits what the others must hear of; this window builds them, connects
+// them in one place, runs the actions that belong to no one panel (the
+// listings, Recalculate) and ends the program when it is closed.
+
+#include "core/listing_kind.h"
 
 #include <QWidget>
 
@@ -24,13 +28,13 @@ public:
     explicit Edit(QWidget* parent = nullptr);
     ~Edit() override;
 
-    // The main window while one exists, else nullptr.
-    static Edit* Current();
-
     // Ends the program at once: every event loop, the modal ones included,
     // returns, so no window stays open and no handler waits for an answer.
     // Nothing is saved, since every change is written when it is made.
-    static void EndProgram();
+    void EndProgram();
+
+    // Shows TotalOutstanding in the totals panel.
+    void ShowTotal();
 
     // Places the window's outer frame in the middle of the screen. A window
     // manager's frame is known only once it has framed the shown window, so a
@@ -51,6 +55,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void Connect();
+    // The focus goes back to the first box of the window, the hours box.
+    void FocusHours();
+    void Itemize(ListingKind kind);
+    void Recalculate();
+
     bool centerWhenFramed_ = false;
     // Closing the window must end the program while a modal window is open too.
     std::unique_ptr<CloseRequestFilter> closeRequests_;

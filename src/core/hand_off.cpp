@@ -1,4 +1,4 @@
-#include "frame/open_link.h"
+#include "core/hand_off.h"
 
 #include "core/ansi_text.h"
 #include "core/data_file.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "frame/controls.h"
+#include "widgets/controls.h"
 
 #include <QCursor>
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "frame/totals_panel.h"
+#include "app/totals_panel.h"
 
-#include "frame/release_button.h"
+#include "widgets/release_button.h"
 
 TotalsPanel::TotalsPanel(QWidget* parent)
     : Panel(parent, "TotalFrame", TwipsRect(5256, 3060, 2028, 1848))

@@ -1,6 +1,6 @@
-#include "frame/controls.h"
+#include "widgets/controls.h"
 
-#include "frame/release_button.h"
+#include "widgets/release_button.h"
 
 #include <QApplication>
 

@@ -1,4 +1,4 @@
-#include "frame/release_button.h"
+#include "widgets/release_button.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

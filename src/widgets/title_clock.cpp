@@ -1,4 +1,4 @@
-#include "frame/title_clock.h"
+#include "widgets/title_clock.h"
 
 #include "core/clock_stamp.h"
 #include "core/global.h"

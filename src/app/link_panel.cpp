@@ -1,7 +1,7 @@
-#include "frame/link_panel.h"
+#include "app/link_panel.h"
 
-#include "frame/guarded.h"
-#include "frame/open_link.h"
+#include "widgets/guarded.h"
+#include "core/hand_off.h"
 
 #include <QMouseEvent>
 #include <QPixmap>

@@ -1,6 +1,7 @@
-#include "billing/posting.h"
+#include "core/posting.h"
 
 #include "core/data_file.h"
+#include "core/data_name.h"
 #include "core/journal.h"
 #include "core/layouts.h"
 
@@ -33,12 +34,12 @@ std::optional<std::int64_t> EntryMinutes(const QString& hoursText, const QString
 
 QString AccountFilePath(const PostingRequest& request)
 {
-    return request.clientsFolder + request.client + QStringLiteral(".dat");
+    return DataFileOf(request.folders.clients, request.client);
 }
 
 QString RateFilePath(const PostingRequest& request)
 {
-    return request.staffFolder + request.staff + QStringLiteral(".dat");
+    return DataFileOf(request.folders.staff, request.staff);
 }
 
 namespace {
@@ -93,9 +94,9 @@ Posting PostCharge(const PostingRequest& request)
         return posting;
 
     const QString account = AccountFilePath(request);
-    AllOrNothing(request.dataFolder, [&](JournaledChange& change) {
+    AllOrNothing(request.folders.data, [&](JournaledChange& change) {
         const qint64 length = change.KeepHead(account);
-        change.Keep(request.dataFolder + QStringLiteral("Tot.dat"));
+        change.Keep(request.folders.TotalFile());
         change.Begin();
         // The record is on disk before the header that counts it.
         OpenDataFile(account);
@@ -106,7 +107,7 @@ Posting PostCharge(const PostingRequest& request)
         slot.WriteMoney(*newBill);
         slot.Sync();
         slot.Close();
-        OverwriteDataFile(request.dataFolder + QStringLiteral("Tot.dat"), EncodeMoney(*newTotal));
+        OverwriteDataFile(request.folders.TotalFile(), EncodeMoney(*newTotal));
     });
     return posting;
 }

@@ -4,7 +4,7 @@
 // it had open, and the program keeps running.
 
 #include "core/data_file.h"
-#include "frame/message_box.h"
+#include "widgets/message_box.h"
 
 template <class Body>
 bool Guarded(Body&& body)

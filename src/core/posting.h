@@ -6,6 +6,7 @@
 // core/journal.h puts them back). The time-entry panel decides when to post
 // and shows the outcome.
 
+#include "core/data_path.h"
 #include "core/money.h"
 
 #include <QByteArray>
@@ -20,12 +21,10 @@
 std::optional<std::int64_t> EntryMinutes(const QString& hoursText, const QString& minutesText);
 
 struct PostingRequest {
-    QString dataFolder;      // ends in '/'; holds Tot.dat and the journal
-    QString clientsFolder;   // ends in '/'
-    QString client;          // the account file is clientsFolder + client + ".dat"
-    QString staffFolder;     // ends in '/'
+    DataFolders folders;
+    QString client;          // the account file is folders.clients + client + ".dat"
     QString staff;           // the name written into the record; its rate file
-                             // is staffFolder + staff + ".dat"
+                             // is folders.staff + staff + ".dat"
     Money rate;              // hourly rate, whole cents
     std::int64_t minutes = 0;
     Money clientBill;        // charges to date as the program holds them; the

@@ -1,4 +1,4 @@
-#include "frame/icon.h"
+#include "widgets/icon.h"
 
 #include <QPixmap>
 

@@ -1,8 +1,8 @@
 #include "core/data_file.h"
 #include "core/global.h"
-#include "frame/edit.h"
-#include "frame/message_box.h"
-#include "frame/startup.h"
+#include "app/edit.h"
+#include "widgets/message_box.h"
+#include "app/startup.h"
 
 #include <QApplication>
 #include <memory>

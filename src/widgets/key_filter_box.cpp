@@ -1,6 +1,6 @@
-#include "frame/key_filter_box.h"
+#include "widgets/key_filter_box.h"
 
-#include "frame/controls.h"
+#include "widgets/controls.h"
 
 #include <QKeyEvent>
 
