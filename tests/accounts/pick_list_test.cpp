@@ -75,7 +75,8 @@ private slots:
             QCOMPARE(list->CancelBtn->text(), QStringLiteral("Cancel"));
             QVERIFY(!list->CancelBtn->isDefault());
             QVERIFY(!list->CancelBtn->autoDefault());
-            QCOMPARE(QApplication::focusWidget(), list->List1);
+            // The window system hands the focus over once the window is active.
+            QTRY_COMPARE(QApplication::focusWidget(), list->List1);
             QTest::mouseClick(list->CancelBtn, Qt::LeftButton);
         }));
         // Unloaded, not hidden.

@@ -3,7 +3,7 @@
 // opener as one argument that no shell sees.
 
 #include "core/data_file.h"
-#include "frame/message_recorder.h"
+#include "app/message_recorder.h"
 #include "recording_opener.h"
 #include "support/test_registry.h"
 #include "support/ui_helpers.h"

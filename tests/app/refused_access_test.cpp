@@ -5,7 +5,7 @@
 // for the user in front of the message box.
 
 #include "core/data_file.h"
-#include "frame/message_recorder.h"
+#include "app/message_recorder.h"
 #include "support/test_registry.h"
 #include "support/ui_helpers.h"
 

@@ -4,7 +4,7 @@
 // text, icon and buttons as JSON, and is then answered with OK. The program
 // itself is the one that ships, unchanged.
 
-#include "frame/message_recorder.h"
+#include "app/message_recorder.h"
 
 #include <QApplication>
 #include <QJsonArray>
