@@ -14,7 +14,8 @@
 
 #include <algorithm>
 
-ClientPanel::ClientPanel(QWidget* parent) : Panel(parent, "ClientFrame", TwipsRect(36, 36, 5160, 1416))
+ClientPanel::ClientPanel(QWidget* parent) : Panel(parent, "ClientFrame", TwipsRect(36, 36, 5160, 1416),
+            QStringLiteral("Clients"))
 {
     Label4 = MakeCaption(this, "Label4", QStringLiteral("Clients"), TwipsRect(72, 36, 1092, 264),
                          true);
@@ -26,15 +27,15 @@ ClientPanel::ClientPanel(QWidget* parent) : Panel(parent, "ClientFrame", TwipsRe
     nameBox->SetKeyPress([this](const QString& typed) { return ClientNameBox_KeyPress(typed); });
     ClientNameBox = nameBox;
     ClientBill = MakeValueLabel(this, "ClientBill", TwipsRect(3276, 576, 1776, 300), Qt::AlignRight);
-    ClientAdd = MakeButton(this, "ClientAdd", QStringLiteral("Add"), TwipsRect(72, 972, 948, 300));
+    ClientAdd = MakeButton(this, "ClientAdd", QStringLiteral("Add"), TwipsRect(72, 972, 948, 300), QStringLiteral("client"));
     ClientSelect = MakeButton(this, "ClientSelect", QStringLiteral("Select"),
-                              TwipsRect(1044, 972, 984, 300));
+                              TwipsRect(1044, 972, 984, 300), QStringLiteral("client"));
     ClientDelete = MakeButton(this, "ClientDelete", QStringLiteral("Delete"),
-                              TwipsRect(2052, 972, 948, 300));
+                              TwipsRect(2052, 972, 948, 300), QStringLiteral("client"));
     ClientReset = MakeButton(this, "ClientReset", QStringLiteral("Reset"),
-                             TwipsRect(3276, 972, 876, 300));
+                             TwipsRect(3276, 972, 876, 300), QStringLiteral("client account"));
     Itemize0 = MakeButton(this, "Itemize0", QStringLiteral("Itemize"),
-                          TwipsRect(4176, 972, 876, 300));
+                          TwipsRect(4176, 972, 876, 300), QStringLiteral("client charges"));
     ClientDelete->setEnabled(false);
     ClientReset->setEnabled(false);
     Itemize0->setEnabled(false);
@@ -158,7 +159,9 @@ void ClientPanel::ClientSelect_MouseUp()
         PickList::Run(window(), PickListSetup{"ClientPicklist", 4116, 4008, Global::ClientsPath,
                                               ClientNameBox, &Global::CurrentClient,
                                               &Global::CurrentClientBill,
-                                              [this] { SetClientPanel(0); }, false});
+                                              [this] { SetClientPanel(0); }, false,
+                                              QStringLiteral("Choose a client"),
+                                              QStringLiteral("Clients")});
         return;
     }
     SetClientPanel(1);

@@ -42,6 +42,7 @@ PickList::PickList(PickListSetup setup, QWidget* parent)
 {
     setObjectName(QLatin1String(setup_.objectName));
     setWindowTitle(QStringLiteral("Please choose..."));
+    setAccessibleName(setup_.windowName);
     setFont(ProgramFont());
     // The size is that of the area inside the frame, so that the Cancel button,
     // the only way out, is never hidden under a title bar.
@@ -50,6 +51,7 @@ PickList::PickList(PickListSetup setup, QWidget* parent)
     names_ = new QStringListModel(this);
     List1 = new QListView(this);
     List1->setObjectName(QStringLiteral("List1"));
+    List1->setAccessibleName(setup_.listName);
     List1->setGeometry(TwipsRect(36, 36, setup_.listWidthTwips, 4464));
     List1->setModel(names_);
     List1->setSelectionMode(QAbstractItemView::SingleSelection);

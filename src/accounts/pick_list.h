@@ -25,6 +25,9 @@ struct PickListSetup {
     Money* value;            // receives the first 8 bytes of the picked file
     std::function<void()> showSelected; // puts the panel into its selected state
     bool closeFileBeforeUnload;
+    // For screen readers: the window ("Choose a client") and its list ("Clients").
+    QString windowName;
+    QString listName;
 };
 
 // The entries of a data folder listing: each file name without its last four

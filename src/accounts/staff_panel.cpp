@@ -18,7 +18,8 @@ const QString kRateCharacters = QStringLiteral("1234567890.");
 
 } // namespace
 
-StaffPanel::StaffPanel(QWidget* parent) : Panel(parent, "StaffFrame", TwipsRect(36, 1548, 5160, 1416))
+StaffPanel::StaffPanel(QWidget* parent) : Panel(parent, "StaffFrame", TwipsRect(36, 1548, 5160, 1416),
+            QStringLiteral("Charge Rates"))
 {
     Label5 = MakeCaption(this, "Label5", QStringLiteral("Charge Rates"),
                          TwipsRect(72, 36, 1416, 264), true);
@@ -33,15 +34,15 @@ StaffPanel::StaffPanel(QWidget* parent) : Panel(parent, "StaffFrame", TwipsRect(
     auto* costBox = new KeyFilterBox(this, "StaffCostBox", TwipsRect(3312, 576, 1776, 300), 0);
     costBox->SetKeyPress([this](const QString& typed) { return StaffCostBox_KeyPress(typed); });
     StaffCostBox = costBox;
-    StaffAdd = MakeButton(this, "StaffAdd", QStringLiteral("Add"), TwipsRect(72, 972, 948, 300));
+    StaffAdd = MakeButton(this, "StaffAdd", QStringLiteral("Add"), TwipsRect(72, 972, 948, 300), QStringLiteral("staff member or department"));
     StaffSelect = MakeButton(this, "StaffSelect", QStringLiteral("Select"),
-                             TwipsRect(1044, 972, 984, 300));
+                             TwipsRect(1044, 972, 984, 300), QStringLiteral("staff member or department"));
     StaffDelete = MakeButton(this, "StaffDelete", QStringLiteral("Delete"),
-                             TwipsRect(2052, 972, 948, 300));
+                             TwipsRect(2052, 972, 948, 300), QStringLiteral("staff member or department"));
     StaffUpdate = MakeButton(this, "StaffUpdate", QStringLiteral("Change"),
-                             TwipsRect(3312, 972, 876, 300));
+                             TwipsRect(3312, 972, 876, 300), QStringLiteral("charge rate"));
     Itemize1 = MakeButton(this, "Itemize1", QStringLiteral("Itemize"),
-                          TwipsRect(4212, 972, 876, 300));
+                          TwipsRect(4212, 972, 876, 300), QStringLiteral("charge rates"));
     StaffDelete->setEnabled(false);
     StaffUpdate->setEnabled(false);
 
@@ -189,7 +190,9 @@ void StaffPanel::StaffSelect_MouseUp()
         PickList::Run(window(), PickListSetup{"StaffPicklist", 4128, 4044, Global::StaffPath,
                                               StaffNameBox, &Global::CurrentStaff,
                                               &Global::CurrentRate, [this] { SetStaffPanel(0); },
-                                              true});
+                                              true,
+                                              QStringLiteral("Choose a staff member or department"),
+                                              QStringLiteral("Staff members and departments")});
     } else {
         SetStaffPanel(1);
     }

@@ -12,6 +12,7 @@
 #include "listings/itemize.h"
 #include "widgets/close_request_filter.h"
 #include "widgets/controls.h"
+#include "widgets/hold_focus.h"
 #include "widgets/icon.h"
 #include "widgets/release_button.h"
 
@@ -45,6 +46,7 @@ Edit::Edit(QWidget* parent)
     Holdfocus->setObjectName(QStringLiteral("Holdfocus"));
     Holdfocus->setGeometry(TwipsRect(8208, 6732, 516, 264));
     Holdfocus->setFocusPolicy(Qt::StrongFocus);
+    Holdfocus->setAccessibleName(kHoldfocusName);
 
     Connect();
     WireQuickHelp(this, Helpframe);

@@ -60,26 +60,29 @@ private:
 } // namespace
 
 TimeEntryPanel::TimeEntryPanel(QWidget* parent)
-    : Panel(parent, "Picture1", TwipsRect(36, 3060, 5160, 1848))
+    : Panel(parent, "Picture1", TwipsRect(36, 3060, 5160, 1848),
+            QStringLiteral("Bill Client"))
 {
     // Created in tab order: the hours box is the first stop of the window.
     InHrs = MakeTextBox(this, "InHrs", TwipsRect(72, 756, 552, 300), 4);
     InMins = MakeTextBox(this, "InMins", TwipsRect(1332, 756, 552, 300), 2);
+    InHrs->setAccessibleName(QStringLiteral("Hours worked"));
+    InMins->setAccessibleName(QStringLiteral("Minutes worked"));
     Label6[0] = MakeCaption(this, "Label6_0", QStringLiteral("Bill Client"),
                             TwipsRect(72, 72, 1416, 264), true);
     InClient = MakeValueLabel(this, "InClient", TwipsRect(72, 360, 3972, 300));
     InClientSelect = MakeButton(this, "InClientSelect", QStringLiteral("Select"),
-                                TwipsRect(4104, 360, 984, 300));
+                                TwipsRect(4104, 360, 984, 300), QStringLiteral("client to bill"));
     Label6[1] = MakeCaption(this, "Label6_1", QStringLiteral("Hours"),
                             TwipsRect(684, 864, 768, 264), true);
     Label6[2] = MakeCaption(this, "Label6_2", QStringLiteral("Minutes"),
                             TwipsRect(1944, 864, 768, 264), true);
-    InSave = MakeButton(this, "InSave", QStringLiteral("Save"), TwipsRect(4104, 684, 984, 696));
+    InSave = MakeButton(this, "InSave", QStringLiteral("Save"), TwipsRect(4104, 684, 984, 696), QStringLiteral("charge"));
     Label6[3] = MakeCaption(this, "Label6_3", QStringLiteral("For work by"),
                             TwipsRect(72, 1152, 1740, 264), true);
     InStaff = MakeValueLabel(this, "InStaff", TwipsRect(72, 1404, 3972, 300));
     inStaffSelect = MakeButton(this, "inStaffSelect", QStringLiteral("Select"),
-                               TwipsRect(4104, 1404, 984, 300));
+                               TwipsRect(4104, 1404, 984, 300), QStringLiteral("staff member or department for the work"));
 
     for (QLineEdit* box : {InHrs, InMins}) {
         box->installEventFilter(this);

@@ -7,7 +7,10 @@
 
 namespace {
 
+// The panel's light yellow and the text colour that goes with it, whatever
+// the desktop's colour scheme: black on it reads at 19:1.
 const QColor kHelpYellow(255, 255, 192);
+const QColor kHelpText(0, 0, 0);
 
 QLabel* MakeHelpLabel(QWidget* parent, const char* name, const QRect& twips, bool bold)
 {
@@ -19,11 +22,13 @@ QLabel* MakeHelpLabel(QWidget* parent, const char* name, const QRect& twips, boo
 
 } // namespace
 
-HelpPanel::HelpPanel(QWidget* parent) : Panel(parent, "Helpframe", TwipsRect(5256, 36, 4164, 2952))
+HelpPanel::HelpPanel(QWidget* parent) : Panel(parent, "Helpframe", TwipsRect(5256, 36, 4164, 2952),
+            QStringLiteral("Quick Help"))
 {
     setAutoFillBackground(true);
     QPalette colours = palette();
     colours.setColor(QPalette::Window, kHelpYellow);
+    colours.setColor(QPalette::WindowText, kHelpText);
     setPalette(colours);
 
     HelpLabel[0] = MakeHelpLabel(this, "HelpLabel0", TwipsRect(108, 36, 3936, 228), true);

@@ -106,7 +106,9 @@ private:
         if (!text || text->body.isEmpty())
             return;
         control->setAccessibleDescription(text->body);
-        if (!qobject_cast<QAbstractButton*>(control) && !qobject_cast<QLabel*>(control))
+        // A control named by its panel (what it acts on) keeps that name.
+        if (!qobject_cast<QAbstractButton*>(control) && !qobject_cast<QLabel*>(control)
+            && control->accessibleName().isEmpty())
             control->setAccessibleName(text->title);
     }
 

@@ -8,8 +8,9 @@
 // Alt is held, nothing is handed over, so the panel keeps its texts.
 //
 // The same texts serve screen readers: each control with a key is described
-// by the body of its key, and a text box or panel, which has no caption of its
-// own, is named by the title. Buttons and labels keep their captions as names.
+// by the body of its key, and a text box or panel that has no name of its own
+// is named by the title. Buttons keep the names their panels give them, and
+// labels their captions.
 
 class HelpPanel;
 class QWidget;

@@ -2,6 +2,7 @@
 
 #include "core/global.h"
 #include "widgets/controls.h"
+#include "widgets/hold_focus.h"
 #include "widgets/icon.h"
 #include "widgets/release_button.h"
 #include "listings/print_listing.h"
@@ -9,6 +10,7 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -69,9 +71,15 @@ Lister::Lister(QWidget* parent)
     Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Text1->setFont(FittedFixedFont(TextWidth(*Text1), kLineChars));
+    Text1->setAccessibleName(QStringLiteral("Listing"));
     Text1->installEventFilter(this);
+    // No text is dragged within the box or dropped into it: a drag would move
+    // the listing's lines about.
+    Text1->setAcceptDrops(false);
+    Text1->viewport()->setAcceptDrops(false);
+    Text1->viewport()->installEventFilter(this);
 
-    Print = MakeButton(this, "Print", QStringLiteral("Print"), TwipsRect(72, 4644, 1920, 300));
+    Print = MakeButton(this, "Print", QStringLiteral("Print"), TwipsRect(72, 4644, 1920, 300), QStringLiteral("listing"));
     connect(Print, &ReleaseButton::Released, this, &Lister::PrintListing);
 
     Close = new QPushButton(QStringLiteral("Close"), this);
@@ -88,6 +96,7 @@ Lister::Lister(QWidget* parent)
     Holdfocus->setObjectName(QStringLiteral("Holdfocus"));
     Holdfocus->setGeometry(TwipsRect(2196, 5796, 300, 192));
     Holdfocus->setFocusPolicy(Qt::StrongFocus);
+    Holdfocus->setAccessibleName(kHoldfocusName);
 
     setTabOrder(Text1, Print);
     setTabOrder(Print, Close);
@@ -145,6 +154,8 @@ bool Lister::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Text1 && Text1_Key(event))
         return true;
+    if (watched == Text1->viewport() && event->type() == QEvent::MouseButtonPress)
+        Text1_MouseDown(*static_cast<QMouseEvent*>(event));
     return QDialog::eventFilter(watched, event);
 }
 
@@ -171,6 +182,21 @@ bool Lister::Text1_Key(QEvent* event)
     default:
         return false;
     }
+}
+
+void Lister::Text1_MouseDown(const QMouseEvent& press)
+{
+    // A left press inside the selection would start dragging it. Without
+    // Shift (which extends the selection) the press drops the selection
+    // anyway, so dropping it first leaves a plain press: a click places the
+    // caret, a drag selects.
+    if (press.button() != Qt::LeftButton || (press.modifiers() & Qt::ShiftModifier))
+        return;
+    QTextCursor caret = Text1->textCursor();
+    if (!caret.hasSelection())
+        return;
+    caret.clearSelection();
+    Text1->setTextCursor(caret);
 }
 
 void Lister::keyPressEvent(QKeyEvent* event)

@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QString>
 
+class QMouseEvent;
 class QPlainTextEdit;
 class QPushButton;
 class ReleaseButton;
@@ -58,6 +59,8 @@ protected:
 private:
     // Key and input-method events of Text1; true when the box must not see them.
     bool Text1_Key(QEvent* event);
+    // A mouse press in Text1, before the box sees it.
+    void Text1_MouseDown(const QMouseEvent& press);
 
     ListingSource source_;
     QString pending_;

@@ -61,18 +61,21 @@ QLineEdit* MakeTextBox(QWidget* parent, const char* name, const QRect& twips, in
 }
 
 ReleaseButton* MakeButton(QWidget* parent, const char* name, const QString& caption,
-                          const QRect& twips)
+                          const QRect& twips, const QString& subject)
 {
     auto* button = new ReleaseButton(caption, parent);
+    button->SetSubject(subject);
     button->setObjectName(QLatin1String(name));
     button->setGeometry(twips);
     button->setFont(ProgramFont());
     return button;
 }
 
-Panel::Panel(QWidget* parent, const char* name, const QRect& twips) : QFrame(parent)
+Panel::Panel(QWidget* parent, const char* name, const QRect& twips, const QString& title)
+    : QFrame(parent)
 {
     setObjectName(QLatin1String(name));
+    setAccessibleName(title);
     setGeometry(twips);
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(1);

@@ -28,12 +28,14 @@ QLabel* MakeCaption(QWidget* parent, const char* name, const QString& text,
 QLabel* MakeValueLabel(QWidget* parent, const char* name, const QRect& twips,
                        Qt::Alignment alignment = Qt::AlignLeft);
 QLineEdit* MakeTextBox(QWidget* parent, const char* name, const QRect& twips, int maxLength);
+// `subject` says what the button acts on, for screen readers (ReleaseButton::SetSubject).
 ReleaseButton* MakeButton(QWidget* parent, const char* name, const QString& caption,
-                          const QRect& twips);
+                          const QRect& twips, const QString& subject);
 
-// A picture box used as a panel on the main window.
+// A picture box used as a panel on the main window. `title` names it for
+// screen readers, so that moving into it says which group of controls it is.
 class Panel : public QFrame {
     Q_OBJECT
 public:
-    Panel(QWidget* parent, const char* name, const QRect& twips);
+    Panel(QWidget* parent, const char* name, const QRect& twips, const QString& title);
 };

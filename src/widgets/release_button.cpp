@@ -7,6 +7,30 @@ ReleaseButton::ReleaseButton(const QString& caption, QWidget* parent) : QPushBut
 {
     setAutoDefault(false);
     setDefault(false);
+    // The mouse and the keys never reach QAbstractButton's own handling, so
+    // a click comes only from click() or animateClick(): the accessibility
+    // press action.
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        setFocus(Qt::OtherFocusReason);
+        emit Released();
+    });
+}
+
+void ReleaseButton::SetSubject(const QString& subject)
+{
+    subject_ = subject;
+    Name();
+}
+
+void ReleaseButton::setText(const QString& caption)
+{
+    QPushButton::setText(caption);
+    Name();
+}
+
+void ReleaseButton::Name()
+{
+    setAccessibleName(subject_.isEmpty() ? QString() : text() + QLatin1Char(' ') + subject_);
 }
 
 void ReleaseButton::mousePressEvent(QMouseEvent* event)

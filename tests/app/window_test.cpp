@@ -178,7 +178,8 @@ private slots:
     {
         QFETCH(int, button);
         QWidget host;
-        ReleaseButton* b = MakeButton(&host, "B", QStringLiteral("Add"), TwipsRect(0, 0, 948, 300));
+        ReleaseButton* b = MakeButton(&host, "B", QStringLiteral("Add"), TwipsRect(0, 0, 948, 300),
+                                      QStringLiteral("client"));
         host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host));
         QSignalSpy released(b, &ReleaseButton::Released);

@@ -4,11 +4,15 @@
 #include "help_fixture.h"
 
 #include "accounts/client_panel.h"
+#include "core/global.h"
 #include "core/help_table.h"
 #include "widgets/release_button.h"
 #include "support/test_registry.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QLabel>
 #include <QtTest>
 
 namespace {
@@ -24,26 +28,26 @@ QString AccessibleText(QWidget* control, QAccessible::Text which)
 class ScreenReaderTest : public QObject {
     Q_OBJECT
 private slots:
-    // Buttons and labels are named by the caption they show; a text box or the
-    // help panel, which shows none, by its help title. Each is described by
-    // its help body.
+    // Buttons are named by their caption and what they act on, labels by the
+    // caption they show, a text box by its help title, a panel by its heading.
+    // Each is described by its help body.
     void namesAndDescriptions_data()
     {
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("key");
-        QTest::newRow("ClientAdd") << "ClientAdd" << "Add" << "ca";
-        QTest::newRow("ClientSelect") << "ClientSelect" << "Select" << "cs";
-        QTest::newRow("ClientDelete, disabled") << "ClientDelete" << "Delete" << "cd";
+        QTest::newRow("ClientAdd") << "ClientAdd" << "Add client" << "ca";
+        QTest::newRow("ClientSelect") << "ClientSelect" << "Select client" << "cs";
+        QTest::newRow("ClientDelete, disabled") << "ClientDelete" << "Delete client" << "cd";
         QTest::newRow("ClientNameBox") << "ClientNameBox" << "Client Name" << "cn";
-        QTest::newRow("StaffSelect") << "StaffSelect" << "Select" << "ss";
-        QTest::newRow("StaffUpdate") << "StaffUpdate" << "Change" << "su";
+        QTest::newRow("StaffSelect") << "StaffSelect" << "Select staff member or department" << "ss";
+        QTest::newRow("StaffUpdate") << "StaffUpdate" << "Change charge rate" << "su";
         QTest::newRow("StaffNameBox") << "StaffNameBox" << "Staff Member or Department Name" << "sn";
         QTest::newRow("StaffCostBox") << "StaffCostBox" << "Staff Member or Department Charge Rate"
                                       << "sc";
-        QTest::newRow("InSave") << "InSave" << "Save" << "save";
-        QTest::newRow("Itemize(2)") << "Itemize2" << "Itemize" << "ti";
-        QTest::newRow("ReCalc") << "ReCalc" << "Recalculate" << "rec";
+        QTest::newRow("InSave") << "InSave" << "Save charge" << "save";
+        QTest::newRow("Itemize(2)") << "Itemize2" << "Itemize client totals" << "ti";
+        QTest::newRow("ReCalc") << "ReCalc" << "Recalculate all bills" << "rec";
         QTest::newRow("Total") << "Total" << "12.50" << "t1";
         QTest::newRow("InClient") << "InClient" << "Acme" << "ic";
         QTest::newRow("Helpframe") << "Helpframe" << "Quick Help" << "h";
@@ -77,18 +81,61 @@ private slots:
         QCOMPARE(AccessibleText(f.Control(control), QAccessible::Description), QString());
     }
 
+    // Every control that Tab stops at, and every panel, has a name, and no two
+    // buttons share one: a screen reader says what each acts on.
+    void everyControlNamedForWhatItActsOn()
+    {
+        HelpFixture f;
+        QStringList buttonNames;
+        const QList<QWidget*> widgets = f.edit.findChildren<QWidget*>();
+        for (QWidget* widget : widgets) {
+            const bool panel = qobject_cast<QFrame*>(widget) && widget->parentWidget() == &f.edit
+                            && !qobject_cast<QLabel*>(widget);
+            if (widget->focusPolicy() == Qt::NoFocus && !panel)
+                continue;
+            const QString name = AccessibleText(widget, QAccessible::Name);
+            QVERIFY2(!name.trimmed().isEmpty(), qPrintable(widget->objectName()));
+            if (qobject_cast<QAbstractButton*>(widget))
+                buttonNames.append(name);
+        }
+        QCOMPARE(AccessibleText(f.Control("InHrs"), QAccessible::Name),
+                 QStringLiteral("Hours worked"));
+        QCOMPARE(AccessibleText(f.Control("ClientFrame"), QAccessible::Name),
+                 QStringLiteral("Clients"));
+        QCOMPARE(buttonNames.size(), 15);
+        buttonNames.removeDuplicates();
+        QCOMPARE(buttonNames.size(), 15);
+    }
+
+    // A screen reader's "Press" does what a left-button release does: on the
+    // charge-rate panel's Itemize, the listing of the rates opens.
+    void pressActionOpensTheListing()
+    {
+        HelpFixture f;
+        QString opened;
+        AnswerNextModal([&](QWidget* modal) {
+            opened = modal->objectName();
+            modal->close();
+        });
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(f.Control("Itemize1"));
+        QVERIFY(face && face->actionInterface());
+        face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(opened, QStringLiteral("Lister"));
+        QCOMPARE(Global::ListKind, ListingKind::ChargeRates);
+    }
+
     // The Select button's name and description follow its caption.
     void selectFollowsItsCaption()
     {
         HelpFixture f;
         ReleaseButton* select = f.edit.ClientFrame->ClientSelect;
         f.PickClient(QStringLiteral("Acme"));
-        QCOMPARE(AccessibleText(select, QAccessible::Name), QStringLiteral("Clear"));
+        QCOMPARE(AccessibleText(select, QAccessible::Name), QStringLiteral("Clear client"));
         QTRY_COMPARE(AccessibleText(select, QAccessible::Description),
                      QStringLiteral("Clears the selected client to add a new one."));
         f.ClickOn(select, Qt::LeftButton);
         QCOMPARE(select->text(), QStringLiteral("Select"));
-        QCOMPARE(AccessibleText(select, QAccessible::Name), QStringLiteral("Select"));
+        QCOMPARE(AccessibleText(select, QAccessible::Name), QStringLiteral("Select client"));
         QTRY_COMPARE(AccessibleText(select, QAccessible::Description),
                      QStringLiteral("Selects an existing client to check charges to date."));
     }

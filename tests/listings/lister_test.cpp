@@ -411,6 +411,18 @@ private slots:
             QVERIFY(box->textCursor().hasSelection());
             QVERIFY(box->textCursor().selectedText().startsWith(QStringLiteral("Client 00")));
 
+            // Text is never dragged about in the box: a press inside the
+            // selection drops it, so that a drag from there selects anew;
+            // nothing may be dropped into the box either.
+            const QPoint inside = first.center() + QPoint(40, 0);
+            QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, inside);
+            QVERIFY(!box->textCursor().hasSelection());
+            QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, inside);
+            QCOMPARE(box->toPlainText(), before);
+            QVERIFY(!box->acceptDrops() && !view->acceptDrops());
+            QTest::mouseClick(view, Qt::LeftButton, Qt::ShiftModifier, first.center());
+            QVERIFY(box->textCursor().hasSelection());
+
             QContextMenuEvent context(QContextMenuEvent::Mouse, first.center(),
                                       view->mapToGlobal(first.center()));
             QApplication::sendEvent(view, &context);
