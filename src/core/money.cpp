@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <string>
 
 std::optional<Money> AddMoney(Money a, Money b)
@@ -39,13 +40,22 @@ QString FormatMoney(Money value)
     // Work on the magnitude as unsigned so that the smallest value has one too.
     const std::uint64_t magnitude = negative ? (~static_cast<std::uint64_t>(value.units) + 1)
                                              : static_cast<std::uint64_t>(value.units);
-    const std::uint64_t whole = magnitude / Money::kUnitsPerWhole;
-    const std::uint64_t cents = (magnitude % Money::kUnitsPerWhole) / 100;
-    QString text = negative ? QStringLiteral("-") : QString();
-    text += QString::number(whole);
-    text += QLatin1Char('.');
-    text += QStringLiteral("%1").arg(cents, 2, 10, QLatin1Char('0'));
-    return text;
+    std::uint64_t whole = magnitude / Money::kUnitsPerWhole;
+    const auto cents = static_cast<unsigned>((magnitude % Money::kUnitsPerWhole) / 100);
+    // Written from the end into a buffer that holds the longest text
+    // ("-922337203685477.58", 19 characters): one allocation for the string.
+    char16_t buffer[24];
+    char16_t* start = std::end(buffer);
+    *--start = static_cast<char16_t>(u'0' + cents % 10);
+    *--start = static_cast<char16_t>(u'0' + cents / 10);
+    *--start = u'.';
+    do {
+        *--start = static_cast<char16_t>(u'0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    if (negative)
+        *--start = u'-';
+    return QString(reinterpret_cast<const QChar*>(start), std::end(buffer) - start);
 }
 
 double ReadNumber(const QString& text)
