@@ -47,7 +47,7 @@ public:
     {
         if (!BeginLine())
             return false;
-        const qreal width = QFontMetricsF(painter_.font(), &printer_).horizontalAdvance(text);
+        const qreal width = fontMetrics_->horizontalAdvance(text);
         painter_.drawText(QPointF(right - width, y + metrics_.ascent), text);
         return true;
     }
@@ -71,6 +71,8 @@ private:
             if (pages_ > 0 || !painter_.begin(&printer_))
                 return false;
             painter_.setFont(PrintFont());
+            // Measured once: the font and the device stay the same to the end.
+            fontMetrics_.emplace(painter_.font(), &printer_);
             return Begun();
         }
         if (pageBreakWaiting_) {
@@ -92,6 +94,7 @@ private:
     PrintMetrics metrics_;
     const std::function<bool(int)>& onPage_;
     QPainter painter_;
+    std::optional<QFontMetricsF> fontMetrics_;
     int pages_ = 0;
     bool pageBreakWaiting_ = false;
 };

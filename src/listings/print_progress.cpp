@@ -34,6 +34,12 @@ bool PrintProgress::OnPage(int page)
         QObject::connect(dialog_, &QProgressDialog::canceled, dialog_,
                          [this] { cancelled_ = true; });
     }
+    // The dialog is brought up to date and input handled about once a
+    // display frame, not for every page: a fast print of many pages spends
+    // its time drawing them.
+    if (dialog_->isVisible() && sinceUpdate_.isValid() && sinceUpdate_.elapsed() < kUpdateMs)
+        return !cancelled_;
+    sinceUpdate_.start();
     // Files that grew since the count was made can add pages.
     const int count = std::max(pageCount_, page);
     dialog_->setMaximum(count);

@@ -21,11 +21,14 @@ public:
     bool Cancelled() const { return cancelled_; }
 
     static constexpr int kQuietMs = 1000;
+    // How often a shown dialog is brought up to date and takes input.
+    static constexpr int kUpdateMs = 16;
 
 private:
     QWidget* parent_;
     int pageCount_;
     QElapsedTimer clock_;
+    QElapsedTimer sinceUpdate_;
     QPointer<QProgressDialog> dialog_;
     bool cancelled_ = false;
 };
