@@ -16,6 +16,7 @@
 
 #include <QDateTime>
 #include <memory>
+#include <optional>
 
 void SetUpIdentity()
 {
@@ -47,20 +48,32 @@ void LoadTotal()
         ReplaceDataFile(path, Global::TotalOutstanding);
 }
 
-bool CheckPreviousInstance(Edit& edit)
+std::optional<QString> FirstCopyTitle()
 {
     // One reading of the clock for both titles, so that they are a minute apart.
     const RunningCopyTitles titles =
         RunningCopyTitlesAt(Global::AppTitle, QDateTime::currentDateTime());
     if (const auto running = FindWindowByTitle({titles.present, titles.earlier})) {
         ShowRegisteredWindow(*running, ShowCommand::Normal);
-        return false;
+        return std::nullopt;
     }
-    edit.setWindowTitle(titles.present);
+    return titles.present;
+}
+
+void TakeTitle(Edit& edit, const QString& title)
+{
+    edit.setWindowTitle(title);
     // Findable from here on, while the window is still hidden.
     RegisterTopLevelWindow(&edit);
     new TitleClock(&edit);
-    return true;
+}
+
+bool CheckPreviousInstance(Edit& edit)
+{
+    const std::optional<QString> title = FirstCopyTitle();
+    if (title)
+        TakeTitle(edit, *title);
+    return title.has_value();
 }
 
 Edit* Main()
@@ -68,9 +81,13 @@ Edit* Main()
     SetUpIdentity();
     SetUpDataFolders(GetSpecialFolder(kAppDataFolder, 0));
 
-    auto edit = std::make_unique<Edit>();
-    if (!CheckPreviousInstance(*edit))
+    // A second copy hands over to the running one before anything of the
+    // main window is built.
+    const std::optional<QString> title = FirstCopyTitle();
+    if (!title)
         return nullptr;
+    auto edit = std::make_unique<Edit>();
+    TakeTitle(*edit, *title);
 
     // Without its data folder the program has nothing to work on.
     const bool loaded = Guarded([] {

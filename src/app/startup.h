@@ -5,6 +5,7 @@
 #include "core/data_path.h"
 
 #include <QString>
+#include <optional>
 
 class Edit;
 
@@ -20,8 +21,13 @@ void SetUpDataFolders(const QString& specialFolder, const QString& fallbackRoot 
 // it is longer. Throws DataFileError.
 void LoadTotal();
 
-// Gives the main window its title, or returns false when another copy of the
-// program is running (that copy has been brought forward).
+// The title this copy's main window takes, or nullopt when another copy of
+// the program is running (that copy has been brought forward).
+std::optional<QString> FirstCopyTitle();
+// Gives the main window `title` and makes it findable by other copies.
+void TakeTitle(Edit& edit, const QString& title);
+// Both in one: gives the main window its title, or returns false when another
+// copy of the program is running (that copy has been brought forward).
 bool CheckPreviousInstance(Edit& edit);
 
 // Runs the whole start-up. Returns the shown main window, or nullptr when this
