@@ -9,9 +9,7 @@
 #include "core/recalculation.h"
 #include "frame/edit.h"
 #include "frame/guarded.h"
-#include "frame/message_box.h"
 #include "frame/release_button.h"
-#include "frame/save_total.h"
 #include "frame/totals_panel.h"
 #include "platform/ticks.h"
 
@@ -34,28 +32,6 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-// Writes the total and lifts the marker; the sentence to show when it fails.
-QString SaveRecalculatedTotal(Edit& edit, const Recalculation& result)
-{
-    try {
-        if (result.total) {
-            Global::TotalOutstanding = *result.total;
-            SaveTotal();
-        } else if (result.partlyApplied) {
-            // No total to write: the marker stays, so that the next start
-            // makes Tot.dat agree with the headers.
-            return QString();
-        }
-        EndRecalculation(Global::DataPath);
-    } catch (const DataFileError& error) {
-        CloseAllSlots();
-        // The headers stand as recalculated; the next start mends Tot.dat.
-        edit.TotalFrame->Total->setText(FormatMoney(Global::TotalOutstanding));
-        return error.UserMessage();
-    }
-    return QString();
-}
-
 } // namespace
 
 void SetWaitObserver(std::function<void(QWidget*)> observer)
@@ -70,34 +46,32 @@ void ReCalc_MouseUp(Edit& edit)
     // journal can never later undo what this run writes.
     if (!Guarded([] { RecoverInterruptedChange(Global::DataPath); }))
         return;
-    QString totalFailure;
-    Recalculation result;
-    {
-        WaitCursor cursor;
-        Wait wait(&edit);
-        wait.PlaceOver(edit);
-        wait.ShowPainted();
-        if (WaitObserver())
-            WaitObserver()(&wait);
-        Pause(1000);
+    // A failure unwinds the Wait window and the cursor before its message.
+    Guarded([&edit] {
+        Recalculation result;
+        {
+            WaitCursor cursor;
+            Wait wait(&edit);
+            wait.PlaceOver(edit);
+            wait.ShowPainted();
+            if (WaitObserver())
+                WaitObserver()(&wait);
+            Pause(1000);
 
-        Global::EmptyFileList();
-        Global::FileList += ListDataFolder(Global::ClientsPath);
-        result = RecalculateBills(
-            RecalculationFolders{Global::DataPath, Global::ClientsPath, Global::StaffPath},
-            Global::FileList.mid(1), edit.ClientFrame->ClientNameBox->text());
+            Global::EmptyFileList();
+            Global::FileList += ReadDataFolder(Global::ClientsPath);
+            result = RecalculateBills(DataFoldersIn(Global::DataPath), Global::FileList.mid(1),
+                                      edit.ClientFrame->ClientNameBox->text());
+            wait.close();
+        }
         if (result.clientNameBill) {
             Global::CurrentClientBill = *result.clientNameBill;
             edit.ClientFrame->ClientBill->setText(FormatMoney(Global::CurrentClientBill));
         }
-        totalFailure = SaveRecalculatedTotal(edit, result);
-        wait.close();
-    }
+        Global::TotalOutstanding = result.total;
+        edit.TotalFrame->Total->setText(FormatMoney(Global::TotalOutstanding));
+    });
     Global::EmptyFileList();
-    if (result.Failed())
-        ShowMessage(result.failure, QMessageBox::Warning);
-    if (!totalFailure.isEmpty())
-        ShowMessage(totalFailure, QMessageBox::Warning);
 }
 
 void ConnectRecalculate(Edit& edit)

@@ -6,7 +6,6 @@
 #include "core/global.h"
 #include "core/journal.h"
 #include "core/layouts.h"
-#include "core/recalculation.h"
 #include "frame/edit.h"
 #include "frame/message_box.h"
 #include "frame/registered_window.h"
@@ -76,7 +75,6 @@ Edit* Main()
     try {
         // An action stopped half way is put back before any file is read.
         RecoverInterruptedChange(Global::DataPath);
-        RepairInterruptedRecalculation(Global::DataPath, Global::ClientsPath);
         LoadTotal();
     } catch (const DataFileError& error) {
         // Without its data folder the program has nothing to work on.
