@@ -245,6 +245,18 @@ private slots:
         QVERIFY(!DataFileExists(base, QStringLiteral(".hidden.dat")));
         QVERIFY(!DataFileExists(base, QStringLiteral("sub.dat")));
         QVERIFY(!DataFileExists(base, QStringLiteral("acme ltd.dat")));
+        QCOMPARE(ReadDataFolder(base), ListDataFolder(base));
+        // A folder that cannot be read is no empty folder to an action.
+        const QString missing = base + QStringLiteral("missing/");
+        QCOMPARE(ListDataFolder(missing), QStringList());
+        try {
+            ReadDataFolder(missing);
+            QFAIL("a missing folder was listed");
+        } catch (const DataFileError& failure) {
+            QCOMPARE(failure.action(), DataFileError::Action::Read);
+            QCOMPARE(failure.errorNumber(), ENOENT);
+            QCOMPARE(failure.path(), missing);
+        }
     }
 
     // Removing: the file goes; one already gone is nothing to do; anything
