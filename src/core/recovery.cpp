@@ -6,17 +6,20 @@
 // (core/journal.h). It passes through these states, in this order:
 //
 //   1. Nothing begun. The action reads its files and prepares what it can
-//      without changing any data file's content or name: hidden files
-//      (".journal.tmp", ".creating.tmp", ".replacing.tmp", the new account
-//      files in "Clients/.recalc/") and second names for old files that
-//      will be replaced ("Clients/.recalc/<n>.old"). Stopped here, every
-//      data file is as before; the next start removes the hidden files.
+//      without changing any data file's content or name: Recalculate's new
+//      account files ("Clients/.recalc/<n>.new") and second names for the
+//      old ones ("Clients/.recalc/<n>.old"), then the journal under
+//      ".journal.tmp". Stopped here, every data file is as before; the next
+//      start removes the hidden files.
 //   2. Journal written. ".journal" in the data folder stands whole and on
 //      disk, holding the old state of every file the action will touch.
-//   3. Files changing. The action writes, renames and removes its files.
-//      Stopped here, the journal puts every file back: at once when a call
-//      failed (JournaledChange::Undo), at the next start (or before the next
-//      action) when the program was killed or the power went.
+//   3. Files changing. The action writes, renames and removes its files; a
+//      file made or replaced whole is first written under a hidden name
+//      (".creating.tmp", ".replacing.tmp") and then renamed. Stopped here,
+//      the journal puts every file back: at once when a call failed
+//      (JournaledChange::Undo), at the next start (or before the next
+//      action) when the program was killed or the power went; the next
+//      start removes the hidden files.
 //   4. Committed. Every changed file and folder is on disk, then the journal
 //      is removed and its removal is on disk: the action stands. What it
 //      leaves (second names of old files, the run's hidden folder) is hidden
