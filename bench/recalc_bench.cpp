@@ -61,21 +61,18 @@ void MakeOffice(const QString& clients, const QString& staff, int clientCount, i
     WriteRates(staff, rates, 1);
 }
 
-// The work of one press of Recalculate after the pause: the listing, the run,
-// Tot.dat replaced whole, the end of the run.
-double TimeRecalculation(const QString& data, const QString& clients, const QString& staff)
+// The work of one press of Recalculate after the pause: the listing and the
+// run, which writes Tot.dat and commits.
+double TimeRecalculation(const QString& data)
 {
     const auto start = Clock::now();
-    const Recalculation result =
-        RecalculateBills({data, clients, staff}, ListDataFolder(clients), QString());
-    if (result.Failed() || !result.total) {
-        std::fprintf(stderr, "recalculation failed: %s\n", qPrintable(result.failure));
+    const DataFolders folders = DataFoldersIn(data);
+    try {
+        (void)RecalculateBills(folders, ReadDataFolder(folders.clients), QString());
+    } catch (const DataFileError& error) {
+        std::fprintf(stderr, "recalculation failed: %s\n", qPrintable(error.UserMessage()));
         std::exit(1);
     }
-    OpenDataFile(data + QStringLiteral("Tot.dat"));
-    Slot(1).WriteMoney(*result.total);
-    CloseAllSlots();
-    EndRecalculation(data);
     return MillisecondsSince(start);
 }
 
@@ -144,7 +141,7 @@ void Run(int clientCount, int records, int rates, int rounds)
     std::vector<double> inPlaceFloors;
     for (int round = 0; round < rounds; ++round) {
         WriteRates(staff, rates, round);
-        figures.push_back(TimeRecalculation(data, clients, staff));
+        figures.push_back(TimeRecalculation(data));
         floors.push_back(TimeFloor(data, clients, staff, false));
         inPlaceFloors.push_back(TimeFloor(data, clients, staff, true));
     }

@@ -6,7 +6,6 @@
 #include "core/global.h"
 #include "core/journal.h"
 #include "core/layouts.h"
-#include "core/recalculation.h"
 #include "app/edit.h"
 #include "platform/folders.h"
 #include "platform/window_registry.h"
@@ -93,7 +92,6 @@ Edit* Main()
     const bool loaded = Guarded([] {
         // An action stopped half way is put back before any file is read.
         RecoverInterruptedChange(Global::DataPath);
-        RepairInterruptedRecalculation(Global::DataPath, Global::ClientsPath);
         LoadTotal();
     });
     if (!loaded)

@@ -2,13 +2,11 @@
 
 #include "billing/wait_window.h"
 #include "core/data_file.h"
-#include "core/data_name.h"
 #include "core/global.h"
 #include "core/journal.h"
 #include "core/recalculation.h"
 #include "platform/ticks.h"
 #include "widgets/guarded.h"
-#include "widgets/message_box.h"
 
 #include <QApplication>
 
@@ -29,28 +27,6 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-// Writes the total and lifts the marker; the sentence to show when it fails.
-QString SaveRecalculatedTotal(const DataFolders& folders, const Recalculation& result)
-{
-    try {
-        if (result.total) {
-            Global::TotalOutstanding = *result.total;
-            CloseAllSlots();
-            ReplaceDataFile(folders.TotalFile(), Global::TotalOutstanding);
-        } else if (result.partlyApplied) {
-            // No total to write: the marker stays, so that the next start
-            // makes Tot.dat agree with the headers.
-            return QString();
-        }
-        EndRecalculation(folders.data);
-    } catch (const DataFileError& error) {
-        CloseAllSlots();
-        // The headers stand as recalculated; the next start mends Tot.dat.
-        return error.UserMessage();
-    }
-    return QString();
-}
-
 } // namespace
 
 void SetWaitObserver(std::function<void(QWidget*)> observer)
@@ -65,31 +41,26 @@ bool Recalculate(QWidget* mainWindow, QWidget* panel, const DataFolders& folders
     // journal can never later undo what this run writes.
     if (!Guarded([&] { RecoverInterruptedChange(folders.data); }))
         return false;
-    QString totalFailure;
-    Recalculation result;
-    {
-        WaitCursor cursor;
-        Wait wait(mainWindow, panel);
-        wait.PlaceOver();
-        wait.ShowPainted();
-        if (WaitObserver())
-            WaitObserver()(&wait);
-        Pause(1000);
-
-        Global::EmptyFileList();
-        Global::FileList += ListDataFolder(folders.clients);
-        result = RecalculateBills(
-            RecalculationFolders{folders.data, folders.clients, folders.staff},
-            Global::FileList.mid(1), clientNameText);
-        if (result.clientNameBill)
+    // A failure unwinds the Wait window and the cursor before its message.
+    bool billChanged = false;
+    Guarded([&] {
+        Recalculation result;
+        {
+            WaitCursor cursor;
+            Wait wait(mainWindow, panel);
+            wait.PlaceOver();
+            wait.ShowPainted();
+            if (WaitObserver())
+                WaitObserver()(&wait);
+            Pause(1000);
+            result = RecalculateBills(folders, ReadDataFolder(folders.clients), clientNameText);
+            wait.close();
+        }
+        if (result.clientNameBill) {
             Global::CurrentClientBill = *result.clientNameBill;
-        totalFailure = SaveRecalculatedTotal(folders, result);
-        wait.close();
-    }
-    Global::EmptyFileList();
-    if (result.Failed())
-        ShowMessage(result.failure, QMessageBox::Warning);
-    if (!totalFailure.isEmpty())
-        ShowMessage(totalFailure, QMessageBox::Warning);
-    return result.clientNameBill.has_value();
+            billChanged = true;
+        }
+        Global::TotalOutstanding = result.total;
+    });
+    return billChanged;
 }

@@ -11,8 +11,9 @@ class QWidget;
 // Recalculates the data set in `folders` with the Wait window over
 // `mainWindow`, covering `panel`. `clientNameText` is the text of the client
 // name box: the client of that name takes its new charges to date as
-// CurrentClientBill. TotalOutstanding follows Tot.dat. A failure is shown as
-// a message. True when CurrentClientBill took a new value.
+// CurrentClientBill, and TotalOutstanding the new total. The run is all or
+// nothing: a failure is shown as a message and changes neither. True when
+// CurrentClientBill took a new value.
 bool Recalculate(QWidget* mainWindow, QWidget* panel, const DataFolders& folders,
                  const QString& clientNameText);
 

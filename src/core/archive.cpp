@@ -61,9 +61,8 @@ void KeepInArchive(const QString& accountPath, const QString& archivePath,
 {
     if (FileCalls::Link(QFile::encodeName(accountPath), QFile::encodeName(archivePath)) == 0)
         return;
-    const int error = errno;
-    if (error != EPERM && error != EOPNOTSUPP && error != EXDEV && error != EMLINK)
-        throw DataFileError(DataFileError::Action::Write, archivePath, error);
+    if (!FileCalls::KeepsNoSecondNames(errno))
+        throw DataFileError(DataFileError::Action::Write, archivePath, errno);
     CreateDataFile(archivePath, content);
 }
 

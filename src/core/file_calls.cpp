@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -137,6 +138,61 @@ int Link(const QByteArray& from, const QByteArray& to)
     return ::link(from.constData(), to.constData());
 }
 
+bool KeepsNoSecondNames(int error)
+{
+    return error == EPERM || error == EOPNOTSUPP || error == EXDEV || error == EMLINK;
+}
+
+int RemoveFolder(const QByteArray& path)
+{
+    FAULT_POINT("rmdir", -1);
+    return ::rmdir(path.constData());
+}
+
+int Chmod(const QByteArray& path, mode_t mode)
+{
+    FAULT_POINT("chmod", -1);
+    return ::chmod(path.constData(), mode);
+}
+
+int SyncFs(int fd)
+{
+    FAULT_POINT("syncfs", -1);
+    return Retried([&] { return ::syncfs(fd); });
+}
+
+int ReadFolder(const QByteArray& path, std::vector<FolderEntry>* entries)
+{
+    entries->clear();
+    if (const int injected = Injected("opendir"))
+        return injected;
+    DIR* dir = ::opendir(path.constData());
+    if (!dir)
+        return errno;
+    int error = 0;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (!entry) {
+            error = errno;
+            break;
+        }
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        bool regular = entry->d_type == DT_REG;
+        if (entry->d_type == DT_UNKNOWN) {
+            // Some file systems do not tell the kind in the listing.
+            struct stat info {};
+            regular = ::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0
+                   && S_ISREG(info.st_mode);
+        }
+        entries->push_back({name, regular});
+    }
+    ::closedir(dir);
+    return error;
+}
+
 #undef FAULT_POINT
 
 int WriteAllAt(int fd, const QByteArray& bytes, off_t offset)
@@ -190,6 +246,17 @@ int SyncFolder(const QString& folder)
     if (fd < 0)
         return errno;
     int error = FSync(fd) == 0 ? 0 : errno;
+    if (Close(fd) != 0 && error == 0)
+        error = errno;
+    return error;
+}
+
+int SyncFileSystemOf(const QString& folder)
+{
+    const int fd = Open(QFile::encodeName(folder), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return errno;
+    int error = SyncFs(fd) == 0 ? 0 : errno;
     if (Close(fd) != 0 && error == 0)
         error = errno;
     return error;

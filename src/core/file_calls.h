@@ -11,6 +11,7 @@
 #include <functional>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <vector>
 
 // Called before each call with the call's name; a non-zero answer is the errno
 // with which that call fails instead of running (a close still releases its
@@ -37,6 +38,22 @@ int RenameNoReplace(const QByteArray& from, const QByteArray& to);
 int MakeFolder(const QByteArray& path, mode_t mode);
 // A second name for a file; never replaces anything (EEXIST).
 int Link(const QByteArray& from, const QByteArray& to);
+// Whether a failed Link means that the file system (or the file) takes no
+// second name, so that the caller keeps a copy instead.
+bool KeepsNoSecondNames(int error);
+int RemoveFolder(const QByteArray& path); // rmdir
+int Chmod(const QByteArray& path, mode_t mode);
+// Puts everything written to the file system that holds `fd` on the disk.
+int SyncFs(int fd);
+
+// One name of a folder, as the file system holds it.
+struct FolderEntry {
+    QByteArray name;
+    bool regular = false; // a regular file (not a link, a folder, a device)
+};
+// Every name of the folder but "." and ".."; the errno of a failure to open or
+// read it (one fault point, "opendir", for the whole reading).
+int ReadFolder(const QByteArray& path, std::vector<FolderEntry>* entries);
 
 // Writes all of `bytes` at `offset`, or returns the errno of the failure (a
 // write that makes no progress counts as a full disk).
@@ -51,5 +68,8 @@ int ReadAllFrom(int fd, off_t offset, QByteArray* bytes);
 // Flushes a folder's entries (new, renamed and removed names) to the disk;
 // the errno of a failure.
 int SyncFolder(const QString& folder);
+// Flushes everything written to the file system that holds the folder: one
+// flush for many files; the errno of a failure.
+int SyncFileSystemOf(const QString& folder);
 
 } // namespace FileCalls

@@ -36,9 +36,7 @@ inline Money CurrentRate;
 // File names (name and extension) from one folder listing. Element 0 is always
 // there and always empty; the names stand from element 1 on, in folder order.
 // A listing of charge rates or client totals fills it and leaves it filled while
-// the listing window is open, so that printing goes through the same files;
-// recalculation fills it while it runs. The modal listing window keeps the two
-// uses apart.
+// the listing window is open; the window prints from the same files.
 inline QStringList FileList{QString()};
 // Which listing the listing window holds. Set by every listing, never reset.
 inline ListingKind ListKind = ListingKind::ClientCharges;

@@ -1,23 +1,28 @@
 #pragma once
 // All or nothing across files: a writing action that touches several data
-// files (an account file, Tot.dat, a rate file, the archive) first writes, in
-// a hidden journal in the data folder, the state each file had before, and
+// files (account files, Tot.dat, a rate file, the archive) first writes, in a
+// hidden journal in the data folder, the state each file had before, and
 // flushes it; only then does it change the files. It removes the journal once
 // every change is flushed. Whatever stops it half way (a failed call, the
 // process killed, the power cut), the files go back to their old state from
 // the journal: at once when the action fails, or at the next start when the
 // program was stopped. So the files always end exactly as before the action
-// or exactly as after it.
+// or exactly as after it. The order of the steps and why each flush is there:
+// core/recovery.cpp.
 //
 // The journal (".journal", never listed) holds for each file its path within
-// the data folder and either its whole old content, that it did not exist, or
-// (for an append) its old length and first eight bytes.
+// the data folder and either its whole old content, that it did not exist,
+// (for an append) its old length and first eight bytes, or (for a file
+// replaced whole by a rename) the second name under which the old file itself
+// stands until the change is committed.
 
 #include <QByteArray>
 #include <QString>
 #include <functional>
 #include <optional>
 #include <vector>
+
+struct JournalEntry; // one kept file, as the journal holds it (core/journal_format.h)
 
 class JournaledChange {
 public:
@@ -37,25 +42,30 @@ public:
     // For a file the action only appends to and rewrites the first eight bytes
     // of: its length and those bytes. The file must exist. Returns its length.
     qint64 KeepHead(const QString& path);
+    // For an existing file the action replaces whole by renaming a flushed
+    // file over it: the old file gets the second name `keptPath` (hidden, in
+    // the data folder, on the same file system, free), which the undo renames
+    // back and the commit removes; nothing is copied. Where the file system
+    // keeps no second names, `content` (the file's whole content, as the
+    // caller read it) goes into the journal instead. Throws DataFileError
+    // (Write) naming `path`.
+    void KeepLinked(const QString& path, const QString& keptPath, const QByteArray& content);
 
     // Writes and flushes the journal. Nothing has changed before it returns.
     void Begin();
     // Flushes every kept file and folder, then removes the journal and
     // flushes that: from here on the action stands. Throws DataFileError
-    // (the caller then undoes).
+    // (the caller then undoes). A file kept by KeepLinked is not flushed
+    // here: what was renamed over it was flushed before the rename.
     void Commit();
     // Puts every kept file back as it was, whatever state each is in, and
     // removes the journal. False when some file could not be put back: the
     // journal then stays, and the next start (or the next action) finishes.
     bool Undo() noexcept;
 
-    struct Entry; // one kept file, as the journal holds it
-
 private:
-    QString JournalPath() const;
-
     QString dataFolder_;
-    std::vector<Entry> entries_;
+    std::vector<JournalEntry> entries_;
     bool begun_ = false;
     bool finished_ = false; // committed or undone
 };
@@ -67,8 +77,11 @@ private:
 // could be put back yet.
 void AllOrNothing(const QString& dataFolder, const std::function<void(JournaledChange&)>& body);
 
-// For start-up, before any data file is read: puts back the files of an action
-// that was stopped half way, then removes its journal. With no journal this
-// costs one failed open. A journal that is damaged (not written by a whole
-// Begin) is set aside as ".journal.damaged" and reported. Throws DataFileError.
+// For start-up, before any data file is read, and before an action that must
+// not meet the leftovers of another: puts back the files of an action that
+// was stopped half way (or whose undo could not finish) and removes its
+// journal; removes the hidden files that stopped actions leave; mends a
+// recalculation stopped under the program's previous version. A damaged
+// journal is set aside as ".journal.damaged" and reported. Throws
+// DataFileError. Defined in core/recovery.cpp.
 void RecoverInterruptedChange(const QString& dataFolder);

@@ -7,7 +7,7 @@
 
 RateBook::RateBook(QString staffFolder) : folder_(std::move(staffFolder))
 {
-    for (const QString& file : ListDataFolder(folder_)) {
+    for (const QString& file : ReadDataFolder(folder_)) {
         files_.insert(file);
         const QString key = file.toCaseFolded();
         const auto found = folded_.constFind(key);
@@ -57,18 +57,17 @@ QString RateBook::FileFor(const QString& name) const
 std::optional<Money> RateBook::ReadRateFile(const QString& fileName)
 {
     const QString path = folder_ + fileName;
-    OpenDataFile2(path);
-    DataSlot& slot = Slot(2);
-    const qint64 length = slot.Length();
-    const QByteArray bytes = slot.Read(kMoneyBytes);
-    slot.Close();
-    if (length == 0) {
+    // Gone since the listing: no rate, and nothing is made in its place.
+    const std::optional<QByteArray> bytes = ReadDataFile(path);
+    if (!bytes)
+        return std::nullopt;
+    if (bytes->isEmpty()) {
         emptyFiles_.append(path);
         return std::nullopt;
     }
     // One to seven bytes hold no rate the program wrote: repricing at 0 would
     // wipe the charges, so the records keep theirs and the file stays.
-    if (bytes.size() < kMoneyBytes)
+    if (bytes->size() < kMoneyBytes)
         return std::nullopt;
-    return DecodeMoney(bytes);
+    return DecodeMoney(*bytes);
 }

@@ -22,7 +22,8 @@
 
 class RateBook {
 public:
-    // Lists `staffFolder` (ends in '/').
+    // Lists `staffFolder` (ends in '/'). Throws DataFileError when it cannot
+    // be read: no listing is not the same as no rates.
     explicit RateBook(QString staffFolder);
 
     // The rate for a record's name field, given as its Windows-1252 bytes with
@@ -31,8 +32,7 @@ public:
     std::optional<Money> RateFor(std::string_view nameField);
 
     // Rate files found existing and empty (a rate that no longer exists). The
-    // run deletes them once its account files are in place, so that a failed
-    // run changes nothing.
+    // run deletes them within its change, so that a failed run changes nothing.
     const QStringList& EmptyRateFiles() const { return emptyFiles_; }
 
 private:

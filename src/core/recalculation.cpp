@@ -1,6 +1,9 @@
 #include "core/recalculation.h"
 
 #include "core/data_file.h"
+#include "core/data_name.h"
+#include "core/file_calls.h"
+#include "core/journal.h"
 #include "core/layouts.h"
 #include "core/rate_book.h"
 
@@ -8,348 +11,196 @@
 
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
-#include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
-// New contents wait under these hidden names in the clients folder, numbered,
-// until all of them are on disk. No listing counts them.
-const QString kWaitingPrefix = QStringLiteral(".recalc-");
+// The run's hidden folder: each new account file waits there as "<n>.new"
+// until all of them are on disk; each old one stands there as "<n>.old" (its
+// second name, core/journal.h) until the change commits. No listing counts
+// them, and the next start removes whatever a stopped run left.
+class WaitingRoom {
+public:
+    // Makes the folder afresh, emptied of what an earlier run left. A
+    // failure to make it names the clients folder, which is what the user
+    // knows.
+    explicit WaitingRoom(QString clientsFolder)
+        : clients_(std::move(clientsFolder)), folder_(clients_ + kRecalculationFolder)
+    {
+        RemoveRecalculationLeftovers(clients_);
+        if (FileCalls::MakeFolder(QFile::encodeName(folder_.chopped(1)), 0700) != 0)
+            throw DataFileError(DataFileError::Action::Write, clients_, errno);
+    }
 
-QString WaitingName(std::size_t number)
-{
-    return kWaitingPrefix + QString::number(number) + QStringLiteral(".tmp");
-}
+    QString NewPath(std::size_t number) const { return Name(number, ".new"); }
+    QString OldPath(std::size_t number) const { return Name(number, ".old"); }
 
-// A sum that leaves Money's range; `path` is the file whose charges it adds up.
-struct TooLarge {
-    QString path;
+    // Writes the new content of `account` as new file `number`, not flushed
+    // yet (Flush does that for all of them). Failures name the account file.
+    void Write(std::size_t number, const QByteArray& content, const QString& account) const
+    {
+        const int fd = FileCalls::Open(QFile::encodeName(NewPath(number)),
+                                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+        if (fd < 0)
+            throw DataFileError(DataFileError::Action::Write, account, errno);
+        int error = FileCalls::WriteAllAt(fd, content, 0);
+        if (FileCalls::Close(fd) != 0 && error == 0)
+            error = errno;
+        if (error != 0)
+            throw DataFileError(DataFileError::Action::Write, account, error);
+    }
+
+    // Puts every new file, and every second name made in the folder, on the
+    // disk: one flush of the file system instead of one for each file, which
+    // bench/recalc_bench measures at about a third of the time.
+    void Flush() const
+    {
+        if (const int error = FileCalls::SyncFileSystemOf(folder_))
+            throw DataFileError(DataFileError::Action::Write, clients_, error);
+    }
+
+private:
+    QString Name(std::size_t number, const char* suffix) const
+    {
+        return folder_ + QString::number(number) + QLatin1String(suffix);
+    }
+
+    QString clients_;
+    QString folder_;
 };
 
-QByteArray Encoded(const QString& path)
+struct Replacement {
+    QString waiting;
+    QString account;
+};
+
+DataFileError TooLarge(const QString& path, const DataFolders& folders)
 {
-    return QFile::encodeName(path);
+    DataFileError error(DataFileError::Action::Write, path, EOVERFLOW);
+    error.SetFault(path == folders.TotalFile()
+                       ? QStringLiteral("The charges of all clients add up to more than the "
+                                        "program can hold.")
+                       : QStringLiteral("The charges in the data file \"%1\" add up to more than "
+                                        "the program can hold.")
+                             .arg(path));
+    return error;
 }
 
-// Makes a folder's entries (new names, removed names) last across a power
-// cut; a failure costs only that, so it is not reported.
-void SyncFolder(const QString& folder)
+// Recalculation's wording: failures on its hidden files are told as the
+// clients folder's, and the outcome speaks of bills.
+void WordForRecalculation(DataFileError& error, const DataFolders& folders)
 {
-    const int fd = ::open(Encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        (void)::fsync(fd);
-        ::close(fd);
-    }
+    if (!error.HasOwnFault())
+        error.SetFault(error.path() == folders.clients
+                           ? QStringLiteral("The data files in \"%1\" cannot be written: %2.")
+                                 .arg(error.path(),
+                                      QString::fromLocal8Bit(std::strerror(error.errorNumber())))
+                           : error.PlainFault());
+    error.SetOutcome(QStringLiteral("No bill was recalculated."));
 }
 
-// Puts everything written to the folder's file system on disk: one flush for
-// all the waiting files instead of one for each.
-void FlushFileSystem(const QString& folder)
+// What a run leaves once it has ended either way; the next start removes what
+// cannot be removed now, and the run's outcome stands either way.
+void RemoveQuietly(const QString& clientsFolder) noexcept
 {
-    const int fd = ::open(Encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        throw DataFileError(DataFileError::Action::Write, folder, errno);
-    const int result = ::syncfs(fd);
-    const int error = errno;
-    ::close(fd);
-    if (result != 0)
-        throw DataFileError(DataFileError::Action::Write, folder, error);
-}
-
-void RemoveWaitingFiles(const QString& clientsFolder)
-{
-    DIR* dir = ::opendir(Encoded(clientsFolder).constData());
-    if (!dir)
-        return;
-    const QByteArray prefix = Encoded(kWaitingPrefix);
-    while (const dirent* entry = ::readdir(dir)) {
-        if (std::strncmp(entry->d_name, prefix.constData(), static_cast<size_t>(prefix.size())) == 0)
-            (void)::unlinkat(::dirfd(dir), entry->d_name, 0);
-    }
-    ::closedir(dir);
-}
-
-bool Exists(const QString& path)
-{
-    struct stat info {};
-    return ::lstat(Encoded(path).constData(), &info) == 0;
-}
-
-void PlaceMarker(const RecalculationFolders& folders)
-{
-    const QString marker = folders.data + kRecalculationMarker;
-    // A marker left by a run that was stopped may have waiting files beside it.
-    if (Exists(marker))
-        RemoveWaitingFiles(folders.clients);
-    OpenDataFile2(marker);
-    Slot(2).Close();
-    SyncFolder(folders.data);
-}
-
-// Writes the new content of the account file `target` under a waiting name.
-// Failures name the account file, which is what the user knows.
-void WriteWaitingFile(const QString& waiting, const QByteArray& content, const QString& target)
-{
-    OpenDataFile2(waiting);
-    DataSlot& slot = Slot(2);
     try {
-        slot.Write(content);
-        slot.SetLength(content.size());
-    } catch (const DataFileError& error) {
-        slot.Close();
-        throw DataFileError(error.action(), target, error.errorNumber());
+        RemoveRecalculationLeftovers(clientsFolder);
+    } catch (const DataFileError&) {
     }
-    slot.Close();
 }
-
-QByteArray ReadWhole(const QString& path)
-{
-    OpenDataFile(path);
-    DataSlot& slot = Slot(1);
-    const QByteArray bytes = slot.Read(slot.Length());
-    slot.Close();
-    return bytes;
-}
-
-// Deletes a rate file that is still there, regular and empty; a rate file
-// that someone filled meanwhile is a rate again and stays.
-void DeleteEmptyRateFile(const QString& path)
-{
-    struct stat info {};
-    const QByteArray name = Encoded(path);
-    if (::lstat(name.constData(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0)
-        (void)::unlink(name.constData());
-}
-
-QString ActionText(DataFileError::Action action)
-{
-    switch (action) {
-    case DataFileError::Action::Open: return QStringLiteral("cannot be opened");
-    case DataFileError::Action::Read: return QStringLiteral("cannot be read");
-    case DataFileError::Action::Write: return QStringLiteral("cannot be written");
-    case DataFileError::Action::Delete: return QStringLiteral("cannot be deleted");
-    }
-    return QString();
-}
-
-QString FailureText(const DataFileError& error, const RecalculationFolders& folders, bool partly)
-{
-    const QString reason = QString::fromLocal8Bit(std::strerror(error.errorNumber()));
-    const QString what = error.path() == folders.clients
-        ? QStringLiteral("The data files in \"%1\" cannot be written: %2.").arg(error.path(), reason)
-        : QStringLiteral("The data file \"%1\" %2: %3.")
-              .arg(error.path(), ActionText(error.action()), reason);
-    if (!partly)
-        return what + QStringLiteral("\r\n\r\nNo bill was recalculated.");
-    return what
-         + QStringLiteral("\r\n\r\nThe bills of the files listed before it were recalculated; "
-                          "it and the files after it were left as they were.");
-}
-
-QString TooLargeText(const TooLarge& tooLarge, const RecalculationFolders& folders)
-{
-    if (tooLarge.path == folders.data + QStringLiteral("Tot.dat"))
-        return QStringLiteral("The charges of all clients add up to more than the program can "
-                              "hold.\r\n\r\nNo bill was recalculated.");
-    return QStringLiteral("The charges in the data file \"%1\" add up to more than the program "
-                          "can hold.\r\n\r\nNo bill was recalculated.")
-        .arg(tooLarge.path);
-}
-
-// An account file of the run: its sum, and the waiting file that holds its new
-// content (none when the content does not change).
-struct Account {
-    QString fileName;
-    Money sum;
-    std::optional<std::size_t> waiting;
-};
-
-struct Waiting {
-    QString path;
-    QString target;
-};
 
 } // namespace
 
-std::optional<Money> RecordCharge(Money rate, Money minutes)
-{
-    const __int128 scaled = static_cast<__int128>(rate.units) * minutes.units;
-    __int128 product = scaled / Money::kUnitsPerWhole;
-    const __int128 twice = (scaled % Money::kUnitsPerWhole) * 2;
-    // Nearest 1/10000, halves to the even neighbour, as a Money product rounds.
-    if (twice > Money::kUnitsPerWhole || (twice == Money::kUnitsPerWhole && (product & 1)))
-        ++product;
-    else if (twice < -Money::kUnitsPerWhole || (twice == -Money::kUnitsPerWhole && (product & 1)))
-        --product;
-    if (product > INT64_MAX || product < INT64_MIN)
-        return std::nullopt;
-    return ChargeFor(Money::FromUnits(static_cast<std::int64_t>(product)), 1);
-}
-
-std::optional<RepricedAccount> RepriceAccount(const QByteArray& content, RateBook& rates)
-{
-    RepricedAccount account{content, Money{}};
-    if (content.size() < kClientHeaderBytes)
-        return account;
-    char* bytes = account.content.data();
-    const qsizetype size = account.content.size();
-    Money sum{};
-    for (qsizetype at = kClientHeaderBytes; size - at >= kRecordBytes; at += kRecordBytes) {
-        std::string_view name(bytes + at, kRecordNameBytes);
-        while (!name.empty() && name.back() == ' ')
-            name.remove_suffix(1);
-        char* amountField = bytes + at + kRecordNameBytes + kMoneyBytes;
-        Money charge = LoadMoney(amountField);
-        if (const std::optional<Money> rate = rates.RateFor(name)) {
-            const std::optional<Money> repriced =
-                RecordCharge(*rate, LoadMoney(bytes + at + kRecordNameBytes));
-            if (!repriced)
-                return std::nullopt;
-            charge = *repriced;
-            StoreMoney(amountField, charge);
-        }
-        const std::optional<Money> added = AddMoney(sum, charge);
-        if (!added)
-            return std::nullopt;
-        sum = *added;
-    }
-    StoreMoney(bytes, sum);
-    account.sum = sum;
-    return account;
-}
-
-std::optional<Money> SumOfHeaders(const QString& clientsFolder, const QStringList& clientFiles)
-{
-    Money total{};
-    for (const QString& name : clientFiles) {
-        if (!DataFileExists(clientsFolder, name))
-            continue;
-        OpenDataFile(clientsFolder + name);
-        DataSlot& slot = Slot(1);
-        const Money header = slot.Length() >= kClientHeaderBytes ? slot.ReadMoney() : Money{};
-        slot.Close();
-        const std::optional<Money> added = AddMoney(total, header);
-        if (!added)
-            return std::nullopt;
-        total = *added;
-    }
-    return total;
-}
-
-Recalculation RecalculateBills(const RecalculationFolders& folders, const QStringList& clientFiles,
+Recalculation RecalculateBills(const DataFolders& folders, const QStringList& clientFiles,
                                const QString& clientName)
 {
     Recalculation result;
-    std::vector<Account> accounts;
-    std::vector<Waiting> waiting;
-    std::size_t replaced = 0;
-    bool replacing = false;
     try {
-        PlaceMarker(folders);
-        RateBook rates(folders.staff);
-        Money total{};
-        for (const QString& fileName : clientFiles) {
-            // Gone since the listing: opening it would make an empty file.
-            if (!DataFileExists(folders.clients, fileName))
-                continue;
-            const QString path = folders.clients + fileName;
-            const QByteArray old = ReadWhole(path);
-            const std::optional<RepricedAccount> repriced = RepriceAccount(old, rates);
-            if (!repriced)
-                throw TooLarge{path};
-            const std::optional<Money> added = AddMoney(total, repriced->sum);
-            if (!added)
-                throw TooLarge{folders.data + QStringLiteral("Tot.dat")};
-            total = *added;
-            Account account{fileName, repriced->sum, std::nullopt};
-            if (repriced->content != old) {
-                account.waiting = waiting.size();
-                waiting.push_back({folders.clients + WaitingName(waiting.size()), path});
-                WriteWaitingFile(waiting.back().path, repriced->content, path);
+        AllOrNothing(folders.data, [&](JournaledChange& change) {
+            const WaitingRoom room(folders.clients);
+            RateBook rates(folders.staff);
+            std::vector<Replacement> replacements;
+            Money total{};
+            for (const QString& fileName : clientFiles) {
+                const QString path = folders.clients + fileName;
+                const std::optional<QByteArray> old = ReadDataFile(path);
+                if (!old)
+                    continue; // gone since the listing
+                const std::optional<RepricedAccount> repriced = RepriceAccount(*old, rates);
+                if (!repriced)
+                    throw TooLarge(path, folders);
+                const std::optional<Money> added = AddMoney(total, repriced->sum);
+                if (!added)
+                    throw TooLarge(folders.TotalFile(), folders);
+                total = *added;
+                if (repriced->content != *old) {
+                    const std::size_t number = replacements.size();
+                    change.KeepLinked(path, room.OldPath(number), *old);
+                    room.Write(number, repriced->content, path);
+                    replacements.push_back({room.NewPath(number), path});
+                }
+                result.clients.push_back({fileName, repriced->sum});
+                if (DisplayNameOf(fileName) == clientName)
+                    result.clientNameBill = repriced->sum;
             }
-            accounts.push_back(account);
-        }
-        FlushFileSystem(folders.clients);
+            QStringList emptyRates;
+            for (const QString& rateFile : rates.EmptyRateFiles()) {
+                const std::optional<QByteArray> now = change.Keep(rateFile);
+                if (now && now->isEmpty())
+                    emptyRates.append(rateFile);
+            }
+            change.Keep(folders.TotalFile());
+            room.Flush();
 
-        replacing = true;
-        for (; replaced < waiting.size(); ++replaced) {
-            const Waiting& next = waiting[replaced];
-            if (::rename(Encoded(next.path).constData(), Encoded(next.target).constData()) != 0)
-                throw DataFileError(DataFileError::Action::Write, next.target, errno);
-        }
-        SyncFolder(folders.clients);
-        for (const QString& empty : rates.EmptyRateFiles())
-            DeleteEmptyRateFile(empty);
-        result.total = total;
-    } catch (const DataFileError& error) {
-        CloseAllSlots();
-        result.failedFile = error.path();
-        result.partlyApplied = replaced > 0;
-        result.failure = FailureText(error, folders, replacing && replaced > 0);
-    } catch (const TooLarge& tooLarge) {
-        CloseAllSlots();
-        result.failedFile = tooLarge.path;
-        result.failure = TooLargeText(tooLarge, folders);
+            change.Begin();
+            for (const Replacement& next : replacements) {
+                if (FileCalls::Rename(QFile::encodeName(next.waiting),
+                                      QFile::encodeName(next.account))
+                    != 0)
+                    throw DataFileError(DataFileError::Action::Write, next.account, errno);
+            }
+            OverwriteDataFile(folders.TotalFile(), EncodeMoney(total));
+            for (const QString& rateFile : emptyRates)
+                RemoveDataFile(rateFile);
+            result.total = total;
+        });
+    } catch (DataFileError& error) {
+        // With the undo pending, the old files kept in the folder are still
+        // needed: the next start puts them back and then removes the folder.
+        if (!error.undoPending())
+            RemoveQuietly(folders.clients);
+        WordForRecalculation(error, folders);
+        throw;
     }
-
-    for (std::size_t i = replaced; i < waiting.size(); ++i)
-        (void)::unlink(Encoded(waiting[i].path).constData());
-
-    const bool complete = !result.Failed();
-    for (const Account& account : accounts) {
-        if (!complete && account.waiting && *account.waiting >= replaced)
-            continue;
-        if (!complete && !account.waiting && !replacing)
-            continue; // nothing of the run reached the disk
-        result.clients.push_back({account.fileName, account.sum});
-        if (account.fileName.size() > 4 && account.fileName.chopped(4) == clientName)
-            result.clientNameBill = account.sum;
-    }
-    if (!complete) {
-        try {
-            result.total = SumOfHeaders(folders.clients, clientFiles);
-        } catch (const DataFileError&) {
-            CloseAllSlots();
-            result.total.reset();
-        }
-    }
+    RemoveQuietly(folders.clients);
     return result;
 }
 
-void EndRecalculation(const QString& dataFolder)
+void RemoveRecalculationLeftovers(const QString& clientsFolder)
 {
-    const QString total = dataFolder + QStringLiteral("Tot.dat");
-    const int fd = ::open(Encoded(total).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        throw DataFileError(DataFileError::Action::Write, total, errno);
-    const int result = ::fsync(fd);
-    const int error = errno;
-    ::close(fd);
-    if (result != 0)
-        throw DataFileError(DataFileError::Action::Write, total, error);
-    (void)::unlink(Encoded(dataFolder + kRecalculationMarker).constData());
-}
-
-bool RepairInterruptedRecalculation(const QString& dataFolder, const QString& clientsFolder)
-{
-    if (!Exists(dataFolder + kRecalculationMarker))
-        return false;
-    try {
-        RemoveWaitingFiles(clientsFolder);
-        const std::optional<Money> total = SumOfHeaders(clientsFolder, ListDataFolder(clientsFolder));
-        // A sum beyond Money's range has no Tot.dat to give; the old one stays.
-        if (total) {
-            OpenDataFile(dataFolder + QStringLiteral("Tot.dat"));
-            Slot(1).WriteMoney(*total);
-            Slot(1).Close();
-        }
-        EndRecalculation(dataFolder);
-    } catch (const DataFileError&) {
-        CloseAllSlots();
+    const QString folder = clientsFolder + kRecalculationFolder;
+    const QByteArray name = QFile::encodeName(folder.chopped(1));
+    if (FileCalls::RemoveFolder(name) == 0 || errno == ENOENT)
+        return;
+    if (errno == ENOTDIR) {
+        // A folder on the way is not one (nothing to remove), or the name
+        // holds a file or a link someone put there: that goes too, so that
+        // the run's folder can be made.
+        if (FileCalls::Unlink(name) != 0 && errno != ENOENT && errno != ENOTDIR)
+            throw DataFileError(DataFileError::Action::Delete, folder, errno);
+        return;
     }
-    return true;
+    if (errno != ENOTEMPTY && errno != EEXIST)
+        throw DataFileError(DataFileError::Action::Delete, folder, errno);
+    std::vector<FileCalls::FolderEntry> entries;
+    if (const int error = FileCalls::ReadFolder(name, &entries))
+        throw DataFileError(DataFileError::Action::Read, folder, error);
+    // By the names' own bytes: a name that is not UTF-8 goes as well.
+    for (const FileCalls::FolderEntry& entry : entries) {
+        if (FileCalls::Unlink(name + '/' + entry.name) != 0 && errno != ENOENT)
+            throw DataFileError(DataFileError::Action::Delete,
+                                folder + QFile::decodeName(entry.name), errno);
+    }
+    if (FileCalls::RemoveFolder(name) != 0 && errno != ENOENT)
+        throw DataFileError(DataFileError::Action::Delete, folder, errno);
 }

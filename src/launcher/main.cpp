@@ -27,7 +27,12 @@ QByteArray TakeHandOff(const QString& path)
         const qint64 length = file.Length();
         const QByteArray bytes = length > 0 ? file.Read(length) : QByteArray();
         CloseAllSlots();
-        DeleteDataFile(path);
+        try {
+            RemoveDataFile(path);
+        } catch (const DataFileError&) {
+            // The link is read: a file that cannot be deleted does not keep
+            // it from being opened.
+        }
         return bytes;
     } catch (const DataFileError&) {
         CloseAllSlots();

@@ -17,6 +17,7 @@
 #include "platform/sound.h"
 
 #include "support/file_size_limit.h"
+#include "support/small_disk.h"
 #include "support/test_registry.h"
 #include "support/ui_helpers.h"
 
@@ -40,45 +41,6 @@ Money Cents(qint64 cents)
 {
     return Money::FromUnits(cents * 100);
 }
-
-// A small tmpfs over a folder for as long as it lives.
-class SmallFileSystem {
-public:
-    explicit SmallFileSystem(const QString& folder) : folder_(QFile::encodeName(folder))
-    {
-        mounted_ = ::mount("tmpfs", folder_.constData(), "tmpfs", 0, "size=128k") == 0;
-        error_ = errno;
-    }
-    ~SmallFileSystem()
-    {
-        if (mounted_)
-            ::umount2(folder_.constData(), MNT_DETACH);
-    }
-    bool Mounted() const { return mounted_; }
-    int Error() const { return error_; }
-
-    // Writes a filler file until the file system has no free block left.
-    bool Fill() const
-    {
-        const QByteArray path = folder_ + "/filler";
-        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd < 0)
-            return false;
-        const QByteArray block(4096, 'x');
-        while (::write(fd, block.constData(), static_cast<size_t>(block.size())) > 0) {
-        }
-        const bool full = errno == ENOSPC;
-        while (::write(fd, block.constData(), 1) > 0) {
-        }
-        ::close(fd);
-        return full;
-    }
-
-private:
-    QByteArray folder_;
-    bool mounted_ = false;
-    int error_ = 0;
-};
 
 } // namespace
 
@@ -104,16 +66,16 @@ private slots:
         QFETCH(QString, fault);
         QFETCH(QString, message);
         TempDataHome home;
-        std::unique_ptr<SmallFileSystem> disk;
+        std::unique_ptr<SmallDisk> disk;
         if (fault == QLatin1String("tmpfs")) {
             // The data folder moves onto the small disk; the rest of the home stays.
             const QString diskFolder = QDir(home.Root()).absoluteFilePath(QStringLiteral("disk"));
             QVERIFY(QDir().mkpath(diskFolder));
-            disk = std::make_unique<SmallFileSystem>(diskFolder);
+            disk = std::make_unique<SmallDisk>(diskFolder, 128);
             if (!disk->Mounted())
                 QSKIP(qPrintable(QStringLiteral("a tmpfs cannot be mounted here (%1); the file "
                                                 "size limit row covers the failed write")
-                                     .arg(QString::fromLocal8Bit(std::strerror(disk->Error())))));
+                                     .arg(disk->Error())));
             SetUpDataFolders(diskFolder);
         }
 

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -154,6 +155,63 @@ private slots:
         QCOMPARE(Slot(1).Position(), 3);
     }
 
+    // The one text every failure is shown with: the fault, then what became
+    // of the action; an action may word either part its own way, but an
+    // undo left pending always asks for a restart.
+    void userMessage_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("fault");   // own fault sentence, empty for none
+        QTest::addColumn<QString>("outcome"); // own outcome sentence, empty for none
+        QTest::addColumn<bool>("pending");
+        QTest::addColumn<QString>("text");
+        const QString restart = QStringLiteral(
+            "The files could not all be put back yet. Please restart the program: it puts them "
+            "back as they were when it starts.");
+        QTest::newRow("standard")
+            << ENOSPC << "" << "" << false
+            << "The data file \"/d/Tot.dat\" cannot be written: No space left on device.\r\n\r\n"
+               "Nothing was changed.";
+        QTest::newRow("a link")
+            << ELOOP << "" << "" << false
+            << "The data file \"/d/Tot.dat\" is a link to another place; the program does not "
+               "open its data files through links.\r\n\r\nNothing was changed.";
+        QTest::newRow("standard, undo pending")
+            << EIO << "" << "" << true
+            << "The data file \"/d/Tot.dat\" cannot be written: Input/output error.\r\n\r\n" + restart;
+        QTest::newRow("own outcome")
+            << ELOOP << "" << "No bill was recalculated." << false
+            << "The data file \"/d/Tot.dat\" is a link to another place; the program does not "
+               "open its data files through links.\r\n\r\nNo bill was recalculated.";
+        QTest::newRow("own fault and outcome")
+            << EOVERFLOW << "Too much." << "No bill was recalculated." << false
+            << "Too much.\r\n\r\nNo bill was recalculated.";
+        QTest::newRow("own outcome, undo pending")
+            << EIO << "Too much." << "No bill was recalculated." << true
+            << "Too much.\r\n\r\n" + restart;
+    }
+    void userMessage()
+    {
+        QFETCH(int, error);
+        QFETCH(QString, fault);
+        QFETCH(QString, outcome);
+        QFETCH(bool, pending);
+        QFETCH(QString, text);
+        DataFileError failure(DataFileError::Action::Write, QStringLiteral("/d/Tot.dat"), error);
+        if (!fault.isEmpty())
+            failure.SetFault(fault);
+        if (!outcome.isEmpty())
+            failure.SetOutcome(outcome);
+        if (pending)
+            failure.SetUndoPending();
+        QCOMPARE(failure.UserMessage(), text);
+        QCOMPARE(failure.HasOwnFault(), !fault.isEmpty());
+        // The plain sentence names the file and the reason, a link's too.
+        QCOMPARE(failure.PlainFault(),
+                 QStringLiteral("The data file \"/d/Tot.dat\" cannot be written: %1.")
+                     .arg(QString::fromLocal8Bit(std::strerror(error))));
+    }
+
     void lockMessageText()
     {
         QCOMPARE(LockMessageText(),
@@ -188,8 +246,40 @@ private slots:
         QVERIFY(!DataFileExists(base, QStringLiteral(".hidden.dat")));
         QVERIFY(!DataFileExists(base, QStringLiteral("sub.dat")));
         QVERIFY(!DataFileExists(base, QStringLiteral("acme ltd.dat")));
-        QVERIFY(DeleteDataFile(base + QStringLiteral("notes.txt")));
-        QVERIFY(!DeleteDataFile(base + QStringLiteral("notes.txt")));
+        QCOMPARE(ReadDataFolder(base), ListDataFolder(base));
+        // A folder that cannot be read is no empty folder to an action.
+        const QString missing = base + QStringLiteral("missing/");
+        QCOMPARE(ListDataFolder(missing), QStringList());
+        try {
+            ReadDataFolder(missing);
+            QFAIL("a missing folder was listed");
+        } catch (const DataFileError& failure) {
+            QCOMPARE(failure.action(), DataFileError::Action::Read);
+            QCOMPARE(failure.errorNumber(), ENOENT);
+            QCOMPARE(failure.path(), missing);
+        }
+    }
+
+    // Removing: the file goes; one already gone is nothing to do; anything
+    // that cannot be removed is thrown, naming it.
+    void removeDataFile()
+    {
+        QTemporaryDir folder;
+        const QString base = folder.path() + QLatin1Char('/');
+        WriteAll(base + QStringLiteral("notes.txt"), "x");
+        RemoveDataFile(base + QStringLiteral("notes.txt"));
+        QVERIFY(!QFileInfo::exists(base + QStringLiteral("notes.txt")));
+        RemoveDataFile(base + QStringLiteral("notes.txt"));
+        QVERIFY(QDir(base).mkdir(QStringLiteral("sub.dat")));
+        try {
+            RemoveDataFile(base + QStringLiteral("sub.dat"));
+            QFAIL("a folder was removed as a data file");
+        } catch (const DataFileError& failure) {
+            QCOMPARE(failure.action(), DataFileError::Action::Delete);
+            QCOMPARE(failure.errorNumber(), EISDIR);
+            QCOMPARE(failure.path(), base + QStringLiteral("sub.dat"));
+        }
+        QVERIFY(QFileInfo(base + QStringLiteral("sub.dat")).isDir());
     }
 
     // Add's way of making a file: never over anything, never leaving a part.

@@ -1,11 +1,15 @@
-// A recalculation that stops part-way: a full disk, a file that may grow no
-// larger, an account file that cannot be replaced. Afterwards every account
-// file holds its old or its new content byte for byte, Tot.dat and the total
-// are the sum of the headers as they stand, nothing hidden is left behind and
-// the message names the file.
+// A recalculation that fails part-way: a full disk, a file that may grow no
+// larger, an account file that cannot be replaced, Tot.dat that cannot be
+// written once the account files were replaced, on a file system with second
+// names and on one without. Afterwards every account file and Tot.dat holds
+// its old content byte for byte, the total and the labels are as they were,
+// nothing hidden is left behind, and the message names the file; once the
+// fault is gone, the next press recalculates every bill.
 
+#include "accounts/client_panel.h"
 #include "billing/time_entry_panel.h"
 #include "core/data_file.h"
+#include "core/file_calls.h"
 #include "core/global.h"
 #include "core/layouts.h"
 #include "core/recalculation.h"
@@ -16,6 +20,7 @@
 
 #include "recalc_fixture.h"
 #include "support/file_size_limit.h"
+#include "support/small_disk.h"
 #include "support/test_registry.h"
 #include "support/ui_helpers.h"
 
@@ -33,48 +38,6 @@
 #include <unistd.h>
 
 namespace {
-
-// A small tmpfs over a folder for as long as it lives.
-class SmallDisk {
-public:
-    explicit SmallDisk(const QString& folder) : folder_(QFile::encodeName(folder))
-    {
-        mounted_ = ::mount("tmpfs", folder_.constData(), "tmpfs", 0, "size=256k") == 0;
-        error_ = errno;
-    }
-    ~SmallDisk()
-    {
-        if (mounted_)
-            ::umount2(folder_.constData(), MNT_DETACH);
-    }
-    bool Mounted() const { return mounted_; }
-    int Error() const { return error_; }
-
-    // Fills the disk, then frees `pages` pages of 4096 bytes.
-    bool FillLeaving(int pages) const
-    {
-        const QByteArray spare = folder_ + "/spare";
-        const QByteArray filler = folder_ + "/filler";
-        const QByteArray block(4096, 'x');
-        int fd = ::open(spare.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        for (int i = 0; i < pages; ++i)
-            (void)::write(fd, block.constData(), static_cast<size_t>(block.size()));
-        ::close(fd);
-        fd = ::open(filler.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        while (::write(fd, block.constData(), static_cast<size_t>(block.size())) > 0) {
-        }
-        const bool full = errno == ENOSPC;
-        while (::write(fd, block.constData(), 1) > 0) {
-        }
-        ::close(fd);
-        return full && ::unlink(spare.constData()) == 0;
-    }
-
-private:
-    QByteArray folder_;
-    bool mounted_ = false;
-    int error_ = 0;
-};
 
 // A file mounted over itself: it reads as before, but cannot be renamed over.
 class PinnedFile {
@@ -125,23 +88,29 @@ QByteArray NewAccount(int records)
 class RecalcFailureTest : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { CloseAllSlots(); }
+    void cleanup()
+    {
+        SetFileCallHook({});
+        CloseAllSlots();
+    }
 
-    void stopsPartWay_data()
+    void failureChangesNothing_data()
     {
         QTest::addColumn<QString>("fault");
-        QTest::addColumn<int>("failing"); // the client file named by the message
-        QTest::addColumn<int>("replaced"); // clients 1..replaced hold their new content
+        QTest::addColumn<int>("failing"); // the client file named by the message; 0: Tot.dat
         QTest::addColumn<QString>("reason");
-        QTest::newRow("disk full") << "tmpfs" << 4 << 0 << "No space left on device";
-        QTest::newRow("file may not grow") << "limit" << 3 << 0 << "File too large";
-        QTest::newRow("file cannot be replaced") << "pinned" << 3 << 2 << "busy";
+        QTest::newRow("disk full") << "tmpfs" << 4 << "No space left on device";
+        QTest::newRow("file may not grow") << "limit" << 3 << "File too large";
+        // Clients 1 and 2 were replaced already.
+        QTest::newRow("file cannot be replaced") << "pinned" << 3 << "Device or resource busy";
+        QTest::newRow("Tot.dat fails after the accounts were replaced")
+            << "total" << 0 << "Input/output error";
+        QTest::newRow("the same without second names") << "nolinks" << 0 << "Input/output error";
     }
-    void stopsPartWay()
+    void failureChangesNothing()
     {
         QFETCH(QString, fault);
         QFETCH(int, failing);
-        QFETCH(int, replaced);
         QFETCH(QString, reason);
         TempDataHome home;
         std::unique_ptr<SmallDisk> disk;
@@ -152,32 +121,55 @@ private slots:
             if (!disk->Mounted())
                 QSKIP(qPrintable(QStringLiteral("no tmpfs here (%1); the file size limit row "
                                                 "covers a failed write")
-                                     .arg(QString::fromLocal8Bit(std::strerror(disk->Error())))));
+                                     .arg(disk->Error())));
             SetUpDataFolders(folder);
         }
         const Office office{Global::DataPath};
         office.Rate(QStringLiteral("Design.dat"), RateBytes(6000));
         // One page each; under the size limit, client 3 is the one too large.
         QList<int> records{0, 40, 40, fault == QLatin1String("limit") ? 80 : 40, 40, 40};
-        qint64 oldSum = 0;
+        qint64 newSum = 0;
         for (int c = 1; c <= 5; ++c) {
             office.Client(ClientFile(c), OldAccount(records[c]));
-            oldSum += 100 * records[c];
+            newSum += 3000 * records[c];
         }
-        WriteFileBytes(Global::DataPath + QStringLiteral("Tot.dat"), RateBytes(1));
+        const QString total = Global::DataPath + QStringLiteral("Tot.dat");
+        WriteFileBytes(total, RateBytes(1));
         Global::TotalOutstanding = Cents(1);
+        Global::CurrentClientBill = Cents(7);
 
         Edit edit;
+        edit.ClientFrame->ClientNameBox->setText(QStringLiteral("Client 2"));
+        edit.ClientFrame->ClientBill->setText(QStringLiteral("0.07"));
+        edit.TotalFrame->Total->setText(QStringLiteral("0.01"));
         edit.show();
         std::unique_ptr<PinnedFile> pinned;
         if (fault == QLatin1String("tmpfs")) {
-            QVERIFY(disk->FillLeaving(failing - 1));
+            QVERIFY(disk->Fill(failing - 1));
         } else if (fault == QLatin1String("pinned")) {
             pinned = std::make_unique<PinnedFile>(office.clients() + ClientFile(failing));
             if (!pinned->Pinned())
                 QSKIP(qPrintable(QStringLiteral("cannot mount over a file here (%1)")
                                      .arg(QString::fromLocal8Bit(std::strerror(pinned->Error())))));
         }
+        const bool noLinks = fault == QLatin1String("nolinks");
+        const bool totalFails = fault == QLatin1String("total") || noLinks;
+        int renames = 0;
+        int renamedBeforeFailure = 0;
+        bool failed = false;
+        SetFileCallHook([&](const char* call) {
+            if (noLinks && std::strcmp(call, "link") == 0)
+                return EXDEV;
+            renames += std::strcmp(call, "rename") == 0 ? 1 : 0;
+            // The first rename is the journal's; Tot.dat is written after the
+            // accounts' renames.
+            if (totalFails && !failed && renames > 1 && std::strcmp(call, "pwrite") == 0) {
+                failed = true;
+                renamedBeforeFailure = renames;
+                return EIO;
+            }
+            return 0;
+        });
         SeenMessage seen;
         AcceptNextMessage(&seen);
         {
@@ -187,34 +179,42 @@ private slots:
             PressRelease(edit.TotalFrame->ReCalc);
         }
         pinned.reset();
+        // The journal's rename and all five accounts'.
+        QCOMPARE(renamedBeforeFailure, totalFails ? 1 + 5 : 0);
 
         QCOMPARE(seen.count, 1);
         QCOMPARE(seen.title, QStringLiteral(" Tarvo Quillet"));
-        QVERIFY2(seen.text.contains(QLatin1Char('"') + office.clients() + ClientFile(failing) + QLatin1Char('"')),
-                 qPrintable(seen.text));
-        QVERIFY2(seen.text.contains(reason, Qt::CaseInsensitive), qPrintable(seen.text));
-        qint64 sum = 0;
-        for (int c = 1; c <= 5; ++c) {
-            const bool isNew = c <= replaced;
-            QCOMPARE(office.ClientBytes(ClientFile(c)),
-                     isNew ? NewAccount(records[c]) : OldAccount(records[c]));
-            sum += (isNew ? 3000 : 100) * records[c];
-        }
-        QVERIFY(replaced > 0 || sum == oldSum);
-        QCOMPARE(FileBytes(Global::DataPath + QStringLiteral("Tot.dat")), RateBytes(sum));
-        QCOMPARE(Global::TotalOutstanding, Cents(sum));
-        QCOMPARE(edit.TotalFrame->Total->text(), FormatMoney(Cents(sum)));
-        QCOMPARE(QDir(office.clients()).entryList(QDir::Files | QDir::Hidden).size(), 5);
-        QVERIFY(!QFile::exists(Global::DataPath + kRecalculationMarker));
+        QCOMPARE(seen.text,
+                 QStringLiteral("The data file \"%1\" cannot be written: %2.\r\n\r\n"
+                                "No bill was recalculated.")
+                     .arg(failing ? office.clients() + ClientFile(failing) : total, reason));
+        for (int c = 1; c <= 5; ++c)
+            QCOMPARE(office.ClientBytes(ClientFile(c)), OldAccount(records[c]));
+        QCOMPARE(FileBytes(total), RateBytes(1));
+        QCOMPARE(Global::TotalOutstanding, Cents(1));
+        QCOMPARE(edit.TotalFrame->Total->text(), QStringLiteral("0.01"));
+        QCOMPARE(Global::CurrentClientBill, Cents(7));
+        QCOMPARE(edit.ClientFrame->ClientBill->text(), QStringLiteral("0.07"));
+        const QDir::Filters everything =
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+        QCOMPARE(QDir(office.clients()).entryList(everything).size(), 5);
+        QCOMPARE(QDir(Global::DataPath).entryList(everything),
+                 (QStringList{QStringLiteral("Clients"), QStringLiteral("Staff"),
+                              QStringLiteral("Tot.dat")}));
         QVERIFY(!QApplication::overrideCursor());
         QVERIFY(!Slot(1).IsOpen() && !Slot(2).IsOpen());
 
-        // Once the fault is gone, the next press completes the work.
+        // Once the fault is gone, the next press recalculates every bill.
+        failed = true;
         disk.reset();
         if (fault != QLatin1String("tmpfs")) {
             PressRelease(edit.TotalFrame->ReCalc);
             for (int c = 1; c <= 5; ++c)
                 QCOMPARE(office.ClientBytes(ClientFile(c)), NewAccount(records[c]));
+            QCOMPARE(FileBytes(total), RateBytes(newSum));
+            QCOMPARE(edit.TotalFrame->Total->text(), FormatMoney(Cents(newSum)));
+            QCOMPARE(Global::CurrentClientBill, Cents(3000 * records[2]));
+            QCOMPARE(QDir(office.clients()).entryList(everything).size(), 5);
         }
     }
 };

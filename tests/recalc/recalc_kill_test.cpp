@@ -1,10 +1,12 @@
 // A recalculation stopped part-way in a real process, by a kill or by an
 // account file the user may not open (the lock message ends the program):
-// every account file holds one whole version, and the next start of the
-// program brings Tot.dat in line with the headers and clears what the run left.
+// the next start of the program leaves every account file and Tot.dat
+// exactly as before the run or exactly as after it, all of them alike, and
+// nothing hidden behind.
 
 #include "core/data_file.h"
 #include "core/global.h"
+#include "core/journal.h"
 #include "core/layouts.h"
 #include "core/recalculation.h"
 #include "app/edit.h"
@@ -29,17 +31,53 @@ namespace {
 
 constexpr int kClients = 300;
 
-// Every client file under one version of the rates.
-QMap<QString, QByteArray> Version(const Office& office, int version)
+// One version of the office: every account file and Tot.dat.
+using Files = QMap<QString, QByteArray>;
+
+Files FilesOf(const Office& office)
 {
-    WriteBusyRates(office, version);
-    const Recalculation result = RecalculateBills(
-        {office.data, office.clients(), office.staff()}, ListDataFolder(office.clients()), QString());
-    EndRecalculation(office.data);
-    QMap<QString, QByteArray> files;
+    Files files;
     for (const QString& name : ListDataFolder(office.clients()))
         files.insert(name, office.ClientBytes(name));
+    files.insert(QStringLiteral("Tot.dat"), FileBytes(office.data + QStringLiteral("Tot.dat")));
     return files;
+}
+
+// Every account file and Tot.dat under one version of the rates.
+Files Version(const Office& office, int version)
+{
+    WriteBusyRates(office, version);
+    RecalculateBills(DataFoldersIn(office.data), ListDataFolder(office.clients()), QString());
+    return FilesOf(office);
+}
+
+// Whatever a run can leave: the journal, the run's hidden folder.
+QStringList HiddenLeft(const Office& office)
+{
+    QStringList left;
+    for (const QString& folder : {office.data, office.clients()}) {
+        for (const QString& name :
+             QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                    | QDir::NoDotAndDotDot)) {
+            if (name.startsWith(QLatin1Char('.')))
+                left << folder + name;
+        }
+    }
+    return left;
+}
+
+// The next start, through the program's own start-up: the files and what
+// the window shows.
+void StartAndCheck(const Office& office, const Files& expected)
+{
+    SetUpIdentity();
+    std::unique_ptr<Edit> edit(Main());
+    QVERIFY(edit);
+    QCOMPARE(FilesOf(office), expected);
+    const Money total = DecodeMoney(expected.value(QStringLiteral("Tot.dat")));
+    QCOMPARE(Global::TotalOutstanding, total);
+    QCOMPARE(edit->TotalFrame->Total->text(), FormatMoney(total));
+    QCOMPARE(HiddenLeft(office), QStringList());
 }
 
 } // namespace
@@ -49,16 +87,46 @@ class RecalcKillTest : public QObject {
 private slots:
     void cleanup() { CloseAllSlots(); }
 
-    void killedRunIsMendedAtStart()
+    // Killed between two renames: one account file holds its new content,
+    // the others their old; the next start puts the first one back.
+    void killBetweenTwoRenames()
     {
         TempDataHome home;
         const Office office{home.DataPath()};
         MakeBusyOffice(office, kClients, 20);
         WriteFileBytes(office.data + QStringLiteral("Tot.dat"), RateBytes(0));
-        const QMap<QString, QByteArray> versions[2] = {Version(office, 0), Version(office, 1)};
+        const Files after = Version(office, 1);
+        const Files before = Version(office, 0);
+        QVERIFY(before != after);
+
+        WriteBusyRates(office, 1);
+        QProcess child;
+        child.start(QStringLiteral(RECALC_CHILD), {office.data, QStringLiteral("rename:3")});
+        QVERIFY(child.waitForFinished(20000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        QVERIFY(QFile::exists(office.data + QStringLiteral(".journal")));
+        int replaced = 0;
+        for (const QString& name : ListDataFolder(office.clients())) {
+            const QByteArray bytes = office.ClientBytes(name);
+            QVERIFY2(bytes == before.value(name) || bytes == after.value(name), qPrintable(name));
+            replaced += bytes != before.value(name) ? 1 : 0;
+        }
+        QCOMPARE(replaced, 1);
+
+        StartAndCheck(office, before);
+    }
+
+    // Killed anywhere: all as before or all as after, and Tot.dat with them.
+    void killedAnywhere()
+    {
+        TempDataHome home;
+        const Office office{home.DataPath()};
+        MakeBusyOffice(office, kClients, 20);
+        WriteFileBytes(office.data + QStringLiteral("Tot.dat"), RateBytes(0));
+        const Files versions[2] = {Version(office, 0), Version(office, 1)};
         QVERIFY(versions[0] != versions[1]);
 
-        // Kill until one kill lands while a run stands (its marker is there).
+        // Kill until one kill lands while a run stands (its folder is there).
         bool landed = false;
         for (int attempt = 0; attempt < 20 && !landed; ++attempt) {
             QProcess child;
@@ -68,28 +136,17 @@ private slots:
             QTest::qSleep(QRandomGenerator::global()->bounded(5, 120));
             ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
             QVERIFY(child.waitForFinished(10000));
-            landed = QFile::exists(office.data + kRecalculationMarker);
+            landed = QFileInfo::exists(office.clients() + kRecalculationFolder);
         }
         QVERIFY2(landed, "no kill landed inside a run");
 
-        for (const QString& name : versions[0].keys()) {
-            const QByteArray bytes = office.ClientBytes(name);
-            QVERIFY2(bytes == versions[0].value(name) || bytes == versions[1].value(name),
-                     qPrintable(name));
-        }
-
-        // The next start, through the program's own start-up.
         SetUpIdentity();
         std::unique_ptr<Edit> edit(Main());
         QVERIFY(edit);
-        const std::optional<Money> sum =
-            SumOfHeaders(office.clients(), ListDataFolder(office.clients()));
-        QVERIFY(sum);
-        QCOMPARE(FileBytes(office.data + QStringLiteral("Tot.dat")), EncodeMoney(*sum));
-        QCOMPARE(Global::TotalOutstanding, *sum);
-        QCOMPARE(edit->TotalFrame->Total->text(), FormatMoney(*sum));
-        QVERIFY(!QFile::exists(office.data + kRecalculationMarker));
-        QCOMPARE(QDir(office.clients()).entryList(QDir::Files | QDir::Hidden).size(), kClients);
+        const Files now = FilesOf(office);
+        QVERIFY2(now == versions[0] || now == versions[1], "the files are of two versions");
+        QCOMPARE(Global::TotalOutstanding, DecodeMoney(now.value(QStringLiteral("Tot.dat"))));
+        QCOMPARE(HiddenLeft(office), QStringList());
     }
 
     void refusedAccountEndsTheProgram()
@@ -102,9 +159,7 @@ private slots:
         MakeBusyOffice(office, 5, 10);
         WriteBusyRates(office, 1);
         WriteFileBytes(office.data + QStringLiteral("Tot.dat"), RateBytes(0));
-        QMap<QString, QByteArray> before;
-        for (const QString& name : ListDataFolder(office.clients()))
-            before.insert(name, office.ClientBytes(name));
+        const Files before = FilesOf(office);
         // The unprivileged user owns everything but the third account file.
         const QByteArray root = QFile::encodeName(dir.path());
         ::chmod(root.constData(), 0755);
@@ -127,14 +182,13 @@ private slots:
                      "Error - One of the program's data files cannot be opened !"),
                  "no lock message");
         QVERIFY(child.readAllStandardOutput().isEmpty());
-        for (const QString& name : before.keys())
-            QCOMPARE(office.ClientBytes(name), before.value(name));
-        QVERIFY(QFile::exists(office.data + kRecalculationMarker));
+        QCOMPARE(FilesOf(office), before);
+        QVERIFY(QFileInfo::exists(office.clients() + kRecalculationFolder));
 
-        QVERIFY(RepairInterruptedRecalculation(office.data, office.clients()));
-        QCOMPARE(QDir(office.clients()).entryList(QDir::Files | QDir::Hidden).size(), 5);
-        QCOMPARE(FileBytes(office.data + QStringLiteral("Tot.dat")), Account(5 * 10 * 100));
-        QVERIFY(!QFile::exists(office.data + kRecalculationMarker));
+        // The next start clears what the run had prepared, and changes nothing.
+        RecoverInterruptedChange(office.data);
+        QCOMPARE(FilesOf(office), before);
+        QCOMPARE(HiddenLeft(office), QStringList());
     }
 };
 

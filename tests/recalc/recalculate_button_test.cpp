@@ -19,6 +19,7 @@
 #include "support/ui_helpers.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QtTest>
@@ -134,7 +135,14 @@ private slots:
         QCOMPARE(FileBytes(home.DataPath() + QStringLiteral("Tot.dat")), RateBytes(4500));
         QCOMPARE(Global::TotalOutstanding, Cents(4500));
         QCOMPARE(edit.TotalFrame->Total->text(), QStringLiteral("45.00"));
-        QVERIFY(!QFile::exists(home.DataPath() + kRecalculationMarker));
+        // Nothing of the run is left beside the data files.
+        QCOMPARE(QDir(home.DataPath()).entryList(QDir::Hidden | QDir::AllEntries | QDir::System
+                                                 | QDir::NoDotAndDotDot),
+                 (QStringList{QStringLiteral("Clients"), QStringLiteral("Staff"),
+                              QStringLiteral("Tot.dat")}));
+        QCOMPARE(QDir(home.ClientsPath()).entryList(QDir::Hidden | QDir::AllEntries | QDir::System
+                                                    | QDir::NoDotAndDotDot),
+                 (QStringList{QStringLiteral("Acme.dat"), QStringLiteral("Bolt.dat")}));
     }
 
     void emptyClientsFolder()

@@ -1,8 +1,9 @@
 // The plain recalculation: what every kind of account and rate file becomes,
 // the charge of one record, record names that must never reach a path, and
-// the start-up repair after a stopped run.
+// the start after a run stopped under the program's previous version.
 
 #include "core/data_file.h"
+#include "core/journal.h"
 #include "core/layouts.h"
 #include "core/recalculation.h"
 
@@ -106,7 +107,7 @@ public:
         if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             file.write(EncodeMoney(total));
     }
-    RecalculationFolders Paths() const { return {office.data, office.clients(), office.staff()}; }
+    DataFolders Paths() const { return DataFoldersIn(office.data); }
     QTemporaryDir dir;
     Office office{dir.path() + QStringLiteral("/data/")};
 };
@@ -139,10 +140,10 @@ private slots:
 
         const Recalculation result = RecalculateBills(
             folders.Paths(), ListDataFolder(folders.office.clients()), c.clientName);
-        EndRecalculation(folders.office.data);
 
-        QVERIFY2(!result.Failed(), qPrintable(result.failure));
-        QCOMPARE(result.total, std::optional<Money>(Cents(c.totalCents)));
+        QCOMPARE(result.total, Cents(c.totalCents));
+        QCOMPARE(FileBytes(folders.office.data + QStringLiteral("Tot.dat")),
+                 RateBytes(c.totalCents));
         QCOMPARE(result.clients.size(), std::size_t(c.clients.size()));
         if (c.clientNameBillCents)
             QCOMPARE(result.clientNameBill, std::optional<Money>(Cents(*c.clientNameBillCents)));
@@ -150,13 +151,15 @@ private slots:
             QVERIFY(!result.clientNameBill);
         for (auto it = c.clients.begin(); it != c.clients.end(); ++it)
             QCOMPARE(folders.office.ClientBytes(it.key()), c.changed.value(it.key(), it.value()));
-        // Nothing left behind in the clients folder, no rate file made even for a moment.
-        QCOMPARE(QDir(folders.office.clients()).entryList(QDir::Files | QDir::Hidden).size(),
-                 c.clients.size());
-        QCOMPARE(QDir(folders.office.staff()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
-                 c.staffAfter);
+        // Nothing left behind, no rate file made even for a moment.
+        const QDir::Filters everything =
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+        QCOMPARE(QDir(folders.office.clients()).entryList(everything).size(), c.clients.size());
+        QCOMPARE(QDir(folders.office.staff()).entryList(everything, QDir::Name), c.staffAfter);
+        QCOMPARE(QDir(folders.office.data).entryList(everything, QDir::Name),
+                 (QStringList{QStringLiteral("Clients"), QStringLiteral("Staff"),
+                              QStringLiteral("Tot.dat")}));
         QCOMPARE(watch.Created(), QStringList());
-        QVERIFY(!QFile::exists(folders.office.data + kRecalculationMarker));
     }
 
     void recordCharge_data()
@@ -200,7 +203,8 @@ private slots:
         const Office office{data};
         WriteFileBytes(outside + QStringLiteral("x.dat"), RateBytes(100000));
         WriteFileBytes(outside + QStringLiteral("y.dat"), QByteArray());
-        WriteFileBytes(data + QStringLiteral("Tot.dat"), Account(99));
+        // Tot.dat already right: nothing in the tree is to change.
+        WriteFileBytes(data + QStringLiteral("Tot.dat"), RateBytes(111 * 12 + 7500));
         office.Rate(QStringLiteral("Design.dat"), RateBytes(7500));
         office.Rate(QStringLiteral(".hidden.dat"), RateBytes(100000));
         office.Rate(QStringLiteral("sub/z.dat"), RateBytes(100000));
@@ -215,23 +219,25 @@ private slots:
 
         const QMap<QString, QByteArray> before = TreeOf(root.path());
         CreationWatch watch({outside, office.staff(), office.staff() + QStringLiteral("sub")});
-        const Recalculation result = RecalculateBills({data, office.clients(), office.staff()},
-                                                      ListDataFolder(office.clients()), QString());
-        EndRecalculation(data);
+        const Recalculation result =
+            RecalculateBills(DataFoldersIn(data), ListDataFolder(office.clients()), QString());
 
-        QVERIFY2(!result.Failed(), qPrintable(result.failure));
-        QCOMPARE(result.total, std::optional<Money>(Cents(111 * names.size() + 7500)));
+        QCOMPARE(names.size(), 12);
+        QCOMPARE(result.total, Cents(111 * names.size() + 7500));
         QCOMPARE(watch.Created(), QStringList());
         QCOMPARE(TreeOf(root.path()), before);
     }
 
-    void repairAfterAStoppedRun_data()
+    // A start after a kill under the previous version, whose marker stood
+    // while it replaced account files one by one: its waiting files go,
+    // Tot.dat becomes the sum of the headers as they stand, the marker goes.
+    void upgradeAfterAStoppedRun_data()
     {
         QTest::addColumn<bool>("marker");
         QTest::newRow("no marker: nothing done") << false;
         QTest::newRow("marker: Tot.dat from the headers") << true;
     }
-    void repairAfterAStoppedRun()
+    void upgradeAfterAStoppedRun()
     {
         QFETCH(bool, marker);
         Folders folders;
@@ -241,14 +247,14 @@ private slots:
         folders.office.Client(QStringLiteral("Tiny.dat"), Bytes("\x05"));
         // What a run stopped before its files took their places leaves.
         folders.office.Client(QStringLiteral(".recalc-0.tmp"), Account(777));
+        const QString markerPath = folders.office.data + QStringLiteral(".recalculating");
         if (marker)
-            WriteFileBytes(folders.office.data + kRecalculationMarker, QByteArray());
+            WriteFileBytes(markerPath, QByteArray());
 
-        QCOMPARE(RepairInterruptedRecalculation(folders.office.data, folders.office.clients()),
-                 marker);
+        RecoverInterruptedChange(folders.office.data);
         QCOMPARE(FileBytes(folders.office.data + QStringLiteral("Tot.dat")),
                  marker ? RateBytes(1250) : RateBytes(5));
-        QVERIFY(!QFile::exists(folders.office.data + kRecalculationMarker));
+        QVERIFY(!QFile::exists(markerPath));
         QCOMPARE(QFile::exists(folders.office.clients() + QStringLiteral(".recalc-0.tmp")), !marker);
         QCOMPARE(folders.office.ClientBytes(QStringLiteral("Acme.dat")),
                  Account(1000, {Record("X", 1, 7)}));

@@ -6,7 +6,8 @@
 //   reliability_probe <home> recover     what start-up does before the window
 //
 // <home> is the folder that holds "Tarvo Software/Quillet/". The fixture the
-// actions expect: client Acme, staff Design; Add makes "Newco" or "Legal".
+// actions expect: client Acme, staff Design; Add makes "Newco" or "Legal";
+// Recalculate ("recalc") runs with Acme picked.
 //
 // FENDREL_TEST_FAULT="N:ERRNO" makes the Nth data-file call of the action
 // fail with ENOSPC or EIO, "N+:ERRNO" that call and every one after it, and
@@ -116,7 +117,7 @@ int main(int argc, char** argv)
     Global::TotalOutstanding = HeaderOf(Global::DataPath + QStringLiteral("Tot.dat"));
     edit.TotalFrame->Total->setText(FormatMoney(Global::TotalOutstanding));
     // The selection as the pick lists leave it.
-    if (action == "reset" || action == "delete" || action == "post") {
+    if (action == "reset" || action == "delete" || action == "post" || action == "recalc") {
         Global::CurrentClient = QStringLiteral("Acme");
         Global::CurrentClientBill = HeaderOf(Global::ClientsPath + QStringLiteral("Acme.dat"));
         client->ClientNameBox->setText(Global::CurrentClient);
@@ -149,6 +150,8 @@ int main(int argc, char** argv)
         entry->InHrs->setText(QStringLiteral("1"));
         entry->InMins->setText(QStringLiteral("30"));
         button = entry->InSave;
+    } else if (action == "recalc") {
+        button = edit.TotalFrame->ReCalc;
     } else {
         return 2;
     }

@@ -23,6 +23,17 @@ QByteArray Record(const QString& name, qint64 minutes, qint64 cents)
 
 } // namespace
 
+namespace {
+
+bool IsTemporary(const QString& relative)
+{
+    const QString name = relative.mid(relative.lastIndexOf('/') + 1);
+    return name == ".replacing.tmp" || name == ".creating.tmp" || name == ".journal.tmp"
+        || relative.startsWith("Clients/.recalc/");
+}
+
+} // namespace
+
 Snapshot TakeSnapshot(const QString& dataFolder)
 {
     Snapshot files;
@@ -32,11 +43,8 @@ Snapshot TakeSnapshot(const QString& dataFolder)
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        const QString name = it.fileName();
-        if (name == ".replacing.tmp" || name == ".creating.tmp" || name == ".journal.tmp")
-            continue;
         const QString relative = root.relativeFilePath(path);
-        if (relative.startsWith("Clients/.archive/"))
+        if (relative.startsWith("Clients/.archive/") && !IsTemporary(relative))
             archived.append(FileBytes(path));
         else
             files.insert(relative, FileBytes(path));
@@ -45,6 +53,16 @@ Snapshot TakeSnapshot(const QString& dataFolder)
     for (int i = 0; i < archived.size(); ++i)
         files.insert(QStringLiteral("archive#%1").arg(i), archived.at(i));
     return files;
+}
+
+Snapshot WithoutTemporaries(const Snapshot& files)
+{
+    Snapshot kept;
+    for (auto it = files.begin(); it != files.end(); ++it) {
+        if (!IsTemporary(it.key()))
+            kept.insert(it.key(), it.value());
+    }
+    return kept;
 }
 
 void WriteFixture(const QString& dataFolder)
@@ -61,13 +79,24 @@ void WriteFixture(const QString& dataFolder)
     WriteFileBytes(dataFolder + "Tot.dat", EncodeMoney(Cents(10750)));
 }
 
-QStringList BrokenRules(const Snapshot& files)
+void WriteRecalculationFixture(const QString& dataFolder)
+{
+    WriteFixture(dataFolder);
+    WriteFileBytes(dataFolder + "Staff/Design.dat", EncodeMoney(Cents(8000)));
+    WriteFileBytes(dataFolder + "Staff/Old.dat", QByteArray());
+    WriteFileBytes(dataFolder + "Clients/Beta.dat", EncodeMoney(Cents(500)) + Record("Old", 30, 500));
+    WriteFileBytes(dataFolder + "Tot.dat", EncodeMoney(Cents(11250)));
+}
+
+QStringList BrokenRules(const Snapshot& files, const QStringList& emptyRates)
 {
     QStringList broken;
     qint64 headers = 0;
     for (auto it = files.begin(); it != files.end(); ++it) {
         const QByteArray& bytes = it.value();
-        if (it.key().startsWith("Clients/")) {
+        if (it.key().startsWith('.') || it.key().contains("/.")) {
+            broken << QStringLiteral("%1 is left in the data folder").arg(it.key());
+        } else if (it.key().startsWith("Clients/")) {
             if (bytes.size() < kClientHeaderBytes
                 || (bytes.size() - kClientHeaderBytes) % kRecordBytes != 0) {
                 broken << QStringLiteral("%1 is %2 bytes long").arg(it.key()).arg(bytes.size());
@@ -84,7 +113,7 @@ QStringList BrokenRules(const Snapshot& files)
                               .arg(sum);
             headers += account.chargesToDate.units;
         } else if (it.key().startsWith("Staff/") || it.key() == "Tot.dat") {
-            if (bytes.size() != kMoneyBytes)
+            if (bytes.size() != kMoneyBytes && !(bytes.isEmpty() && emptyRates.contains(it.key())))
                 broken << QStringLiteral("%1 is %2 bytes long").arg(it.key()).arg(bytes.size());
         } else if (!it.key().startsWith("archive#")) {
             broken << QStringLiteral("%1 is left in the data folder").arg(it.key());

@@ -10,23 +10,35 @@
 
 // Relative path -> content of every file under the data folder, hidden ones
 // included. The archived accounts count by content ("archive#0", "archive#1",
-// ... in order of content), since their names carry the moment. Leftover
-// temporaries of a stopped program (".replacing.tmp", ".creating.tmp",
-// ".journal.tmp") are left out: nothing reads them and the next use replaces
-// them.
+// ... in order of content), since their names carry the moment.
 using Snapshot = QMap<QString, QByteArray>;
 Snapshot TakeSnapshot(const QString& dataFolder);
+
+// The snapshot without the hidden temporaries that a stopped or failed action
+// may leave for the next start to remove (".journal.tmp", ".creating.tmp",
+// ".replacing.tmp", recalculation's folder "Clients/.recalc/"): nothing reads
+// them.
+Snapshot WithoutTemporaries(const Snapshot& files);
 
 // Writes the fixture into `dataFolder` (made when missing): clients Acme
 // (95.00 in two records), Beta (new, 0.00) and Gamma (12.50 in one record),
 // rates Design (75.00) and Admin (60.00), and Tot.dat 107.50.
 void WriteFixture(const QString& dataFolder);
 
+// The fixture for Recalculate: the one above with Design at 80.00 (Acme's
+// first record is charged anew), Gamma's record of 12 minutes charged at the
+// 60.00 of Admin (12.00, not 12.50), and an empty rate file "Old" named by a
+// record of Beta's (5.00, kept; the file is deleted). Tot.dat 112.50.
+void WriteRecalculationFixture(const QString& dataFolder);
+// The rate files that fixture holds empty.
+inline const QStringList kEmptyRatesOfRecalculationFixture{QStringLiteral("Staff/Old.dat")};
+
 // The rules of the stored files: every account file 8 bytes plus whole
 // records, its header the sum of its records' amounts; every rate file and
-// Tot.dat 8 bytes; Tot.dat the sum of the headers. Returns what is broken,
-// empty when nothing is.
-QStringList BrokenRules(const Snapshot& files);
+// Tot.dat 8 bytes (a rate file of `emptyRates` may also be empty, as a file
+// made by hand); Tot.dat the sum of the headers; no hidden file. Returns what
+// is broken, empty when nothing is.
+QStringList BrokenRules(const Snapshot& files, const QStringList& emptyRates = {});
 
 // The 8-byte value at the start of a file of the snapshot; nullopt-like
 // "missing" is reported through `found`.

@@ -3,9 +3,11 @@
 // is killed just before it. Each run is a real process driving the real main
 // window (reliability_probe); then start-up's recovery runs in another. After
 // that the files must be exactly as before the action or exactly as after
-// it, keep their rules (lengths, headers, total), and a message must have
-// been shown if and only if the action was not applied. What the window
-// shows and holds in memory must match the files.
+// it, keep their rules (lengths, headers, total, nothing hidden left), and a
+// message must have been shown if and only if the action was not applied.
+// What the window shows and holds in memory must match the files. The runs
+// of one action go side by side, each in a folder of its own
+// (FENDREL_SWEEP_JOBS at a time, half the processors by default).
 
 #include "data_folder.h"
 #include "probe_run.h"
@@ -15,7 +17,12 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
+
+#include <atomic>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -47,7 +54,7 @@ QString ShownMismatch(const QString& action, const Outcome& run, const Snapshot&
     expect("Total", total);
     bool acme = false;
     const qint64 acmeBill = ValueOf(files, "Clients/Acme.dat", &acme);
-    if (action == "reset" || action == "post") {
+    if (action == "reset" || action == "post" || action == "recalc") {
         expect("CurrentClientBill", Money2(acmeBill));
         expect("ClientBill", Money2(acmeBill));
     }
@@ -73,6 +80,77 @@ QString ShownMismatch(const QString& action, const Outcome& run, const Snapshot&
     return wrong.join("; ");
 }
 
+void WriteFixtureFor(const QString& action, const QString& dataFolder)
+{
+    QDir(dataFolder).removeRecursively();
+    if (action == "recalc")
+        WriteRecalculationFixture(dataFolder);
+    else
+        WriteFixture(dataFolder);
+}
+
+QStringList EmptyRatesFor(const QString& action)
+{
+    return action == "recalc" ? kEmptyRatesOfRecalculationFixture : QStringList();
+}
+
+// Where a run is stopped and how: "ENOSPC", "EIO", "+EIO" (that call and
+// every one after it) or "KILL", at the data-file call `at`.
+struct Fault {
+    QString mode;
+    long at = 0;
+    QString Text() const
+    {
+        return mode.startsWith('+') ? QStringLiteral("%1+:%2").arg(at).arg(mode.mid(1))
+                                    : QStringLiteral("%1:%2").arg(at).arg(mode);
+    }
+};
+
+// One faulted run and the start after it.
+struct FaultedRun {
+    Fault fault;
+    Outcome run;
+    Snapshot stopped;
+    bool recovered = false;
+    QString recoveryProblem;
+    Snapshot afterRecovery;
+};
+
+FaultedRun RunFaulted(const QString& action, const Fault& fault)
+{
+    FaultedRun result;
+    result.fault = fault;
+    QTemporaryDir dir;
+    const QString home = dir.path();
+    const QString data = home + "/Tarvo Software/Quillet/";
+    WriteFixtureFor(action, data);
+    result.run = RunProbe(home, action, fault.Text());
+    result.stopped = TakeSnapshot(data);
+    result.recovered = Recover(home, &result.recoveryProblem);
+    result.afterRecovery = TakeSnapshot(data);
+    return result;
+}
+
+// Every fault in turn, several processes at a time; results in fault order.
+std::vector<FaultedRun> RunAll(const QString& action, const std::vector<Fault>& faults)
+{
+    std::vector<FaultedRun> results(faults.size());
+    const int jobs = qEnvironmentVariableIsSet("FENDREL_SWEEP_JOBS")
+                         ? qMax(1, qEnvironmentVariableIntValue("FENDREL_SWEEP_JOBS"))
+                         : qMax(2, QThread::idealThreadCount() / 2);
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> workers;
+    for (int j = 0; j < jobs; ++j) {
+        workers.emplace_back([&] {
+            for (std::size_t i = next++; i < faults.size(); i = next++)
+                results[i] = RunFaulted(action, faults[i]);
+        });
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+    return results;
+}
+
 } // namespace
 
 class FaultSweepTest : public QObject {
@@ -88,21 +166,20 @@ private slots:
         QTest::newRow("change") << "change";
         QTest::newRow("deleterate") << "deleterate";
         QTest::newRow("post") << "post";
+        QTest::newRow("recalc") << "recalc";
     }
     void sweep()
     {
         QFETCH(QString, action);
+        const QStringList emptyRates = EmptyRatesFor(action);
         QTemporaryDir dir;
         const QString home = dir.path();
         const QString data = home + "/Tarvo Software/Quillet/";
-        const auto fresh = [&] {
-            QDir(home + "/Tarvo Software").removeRecursively();
-            WriteFixture(data);
-        };
 
-        fresh();
+        WriteFixtureFor(action, data);
         const Snapshot before = TakeSnapshot(data);
-        QVERIFY2(BrokenRules(before).isEmpty(), qPrintable(BrokenRules(before).join("; ")));
+        QVERIFY2(BrokenRules(before, emptyRates).isEmpty(),
+                 qPrintable(BrokenRules(before, emptyRates).join("; ")));
         const Outcome clean = RunProbe(home, action, QString());
         QVERIFY(!clean.killed);
         QVERIFY2(clean.messages.isEmpty(), qPrintable(clean.messages.join(" / ")));
@@ -110,53 +187,67 @@ private slots:
         QVERIFY2(after != before, "the action changed nothing");
         QVERIFY2(BrokenRules(after).isEmpty(), qPrintable(BrokenRules(after).join("; ")));
         QVERIFY(clean.calls > 0);
+        QVERIFY2(clean.calls < 500, "the action does not end");
 
-        int runs = 0;
-        for (const QString mode : {"ENOSPC", "EIO", "+EIO", "KILL"}) {
-            for (long n = 1;; ++n) {
-                const QString fault = mode.startsWith('+')
-                                          ? QStringLiteral("%1+:%2").arg(n).arg(mode.mid(1))
-                                          : QStringLiteral("%1:%2").arg(n).arg(mode);
-                const QString where = QStringLiteral("%1 at %2").arg(action, fault);
-                fresh();
-                const Outcome run = RunProbe(home, action, fault);
-                ++runs;
-                QVERIFY2(run.finished, qPrintable(where + ": the probe hung"));
-                const Snapshot stopped = TakeSnapshot(data);
-                QString problem;
-                QVERIFY2(Recover(home, &problem), qPrintable(where + ": recovery failed: " + problem));
-                const Snapshot recovered = TakeSnapshot(data);
-
-                const QStringList broken = BrokenRules(recovered);
-                QVERIFY2(broken.isEmpty(), qPrintable(where + ": " + broken.join("; ")));
-                const bool applied = recovered == after;
-                QVERIFY2(applied || recovered == before,
-                         qPrintable(where + ": neither before nor after: "
-                                    + Difference(recovered, after)));
-                if (run.killed)
-                    continue;
-                QVERIFY2(run.messages.size() <= 1, qPrintable(where + ": " + run.messages.join(" / ")));
-                QVERIFY2(run.messages.isEmpty() == applied,
-                         qPrintable(where + (applied ? ": applied, yet a message: "
-                                                     : ": not applied, and no message")
-                                    + run.messages.join("")));
-                // Done, or undone at once; only an undo that itself kept
-                // failing leaves the rest to the next start, and says so.
-                if (applied || !run.messages.first().contains("restart"))
-                    QVERIFY2(stopped == recovered,
-                             qPrintable(where + ": only the next start finished: "
-                                        + Difference(stopped, recovered)));
-                const QString mismatch = ShownMismatch(action, run, recovered);
-                QVERIFY2(mismatch.isEmpty(), qPrintable(where + ": " + mismatch));
-                if (run.calls < n) {
-                    // The fault was never reached: the action ran to its end.
-                    QVERIFY(applied);
-                    break;
-                }
-                QVERIFY2(n < 500, "the action does not end");
-            }
+        // Every call of the clean run, and one past its end, which is never
+        // reached.
+        const QStringList modes{"ENOSPC", "EIO", "+EIO", "KILL"};
+        std::vector<Fault> faults;
+        for (const QString& mode : modes) {
+            for (long n = 1; n <= clean.calls + 1; ++n)
+                faults.push_back({mode, n});
         }
-        qInfo("%s: %ld calls, %d faulted runs", qPrintable(action), clean.calls, runs);
+        const std::vector<FaultedRun> results = RunAll(action, faults);
+
+        QMap<QString, int> held;    // runs per mode that ended as before or as after
+        QMap<QString, int> applied; // of those, the ones that ended as after
+        for (const FaultedRun& faulted : results) {
+            const Outcome& run = faulted.run;
+            const QString& mode = faulted.fault.mode;
+            const QString where = QStringLiteral("%1 at %2").arg(action, faulted.fault.Text());
+            QVERIFY2(run.finished, qPrintable(where + ": the probe hung"));
+            QVERIFY2(faulted.recovered,
+                     qPrintable(where + ": recovery failed: " + faulted.recoveryProblem));
+            const Snapshot& recovered = faulted.afterRecovery;
+
+            const QStringList broken = BrokenRules(recovered, emptyRates);
+            QVERIFY2(broken.isEmpty(), qPrintable(where + ": " + broken.join("; ")));
+            const bool isAfter = recovered == after;
+            QVERIFY2(isAfter || recovered == before,
+                     qPrintable(where + ": neither before nor after: "
+                                + Difference(recovered, after)));
+            ++held[mode];
+            applied[mode] += isAfter ? 1 : 0;
+            if (run.killed)
+                continue;
+            if (run.calls < faulted.fault.at) {
+                // The fault was never reached: the action ran to its end.
+                QCOMPARE(faulted.fault.at, clean.calls + 1);
+                QVERIFY(isAfter);
+            }
+            QVERIFY2(run.messages.size() <= 1, qPrintable(where + ": " + run.messages.join(" / ")));
+            QVERIFY2(run.messages.isEmpty() == isAfter,
+                     qPrintable(where + (isAfter ? ": applied, yet a message: "
+                                                 : ": not applied, and no message")
+                                + run.messages.join("")));
+            // Done, or undone at once; only an undo that itself kept
+            // failing leaves the rest to the next start, and says so. What
+            // the next start removes besides are hidden temporaries.
+            if (isAfter || !run.messages.first().contains("restart"))
+                QVERIFY2(WithoutTemporaries(faulted.stopped) == recovered,
+                         qPrintable(where + ": only the next start finished: "
+                                    + Difference(faulted.stopped, recovered)));
+            const QString mismatch = ShownMismatch(action, run, recovered);
+            QVERIFY2(mismatch.isEmpty(), qPrintable(where + ": " + mismatch));
+        }
+        QStringList table;
+        for (const QString& mode : modes)
+            table << QStringLiteral("%1 %2 held (%3 applied)")
+                         .arg(mode)
+                         .arg(held.value(mode))
+                         .arg(applied.value(mode));
+        qInfo("%s: %ld calls, %zu faulted runs: %s", qPrintable(action), clean.calls,
+              results.size(), qPrintable(table.join(", ")));
     }
 };
 

@@ -1,5 +1,7 @@
-// The journal on its own: what start-up pays when there is none, an undo that
-// cannot finish and is finished by the next start, and a damaged journal.
+// The journal on its own: what an action and start-up pay when nothing is
+// pending, an undo that cannot finish and is finished by the next start, a
+// damaged journal, an old file kept under a second name, and the hidden
+// leftovers of stopped actions.
 
 #include "core/data_file.h"
 #include "core/file_calls.h"
@@ -13,6 +15,8 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 class JournalTest : public QObject {
     Q_OBJECT
@@ -73,17 +77,137 @@ private:
     }
 
 private slots:
-    void noJournalCostsOneCall()
+    // With nothing pending, an action pays one failed open before it starts;
+    // start-up pays a fixed few failed calls whatever the size of the data:
+    // one look for the previous version's marker and one removal per hidden
+    // name that a stopped action can leave.
+    void nothingPendingCostsFixedCalls()
     {
         Prepare();
-        int calls = 0;
-        SetFileCallHook([&calls](const char*) {
-            ++calls;
+        QStringList calls;
+        SetFileCallHook([&calls](const char* call) {
+            calls << QString::fromLatin1(call);
             return 0;
         });
+        { JournaledChange change(folder_); }
+        QCOMPARE(calls, QStringList{"open"});
+        calls.clear();
+        RecoverInterruptedChange(folder_);
+        const QStringList startup = calls;
+        QStringList expected{"open", "lstat"};
+        for (int i = 0; i < 9; ++i)
+            expected << "unlink";
+        expected << "rmdir";
+        QCOMPARE(startup, expected);
+        for (int i = 0; i < 300; ++i)
+            WriteFileBytes(folder_ + QStringLiteral("Clients/Client %1.dat").arg(i), whole_);
+        calls.clear();
         RecoverInterruptedChange(folder_);
         SetFileCallHook({});
-        QCOMPARE(calls, 1);
+        QCOMPARE(calls, startup);
+    }
+
+    // What stopped actions leave goes at the next start; a link in such a
+    // place goes itself, and what it points at stays.
+    void leftoversAreRemoved_data()
+    {
+        QTest::addColumn<QStringList>("leftovers");
+        QTest::newRow("journal being written") << QStringList{".journal.tmp"};
+        QTest::newRow("new files of Add")
+            << QStringList{"Clients/.creating.tmp", "Staff/.creating.tmp",
+                           "Clients/.archive/.creating.tmp"};
+        QTest::newRow("whole-file replacements")
+            << QStringList{".replacing.tmp", "Clients/.replacing.tmp"};
+        QTest::newRow("a recalculation before its journal")
+            << QStringList{"Clients/.recalc/0.new", "Clients/.recalc/0.old"};
+        QTest::newRow("a link in the recalculation's place") << QStringList{"Clients/.recalc"};
+    }
+    void leftoversAreRemoved()
+    {
+        QFETCH(QStringList, leftovers);
+        Prepare();
+        QTemporaryDir elsewhere;
+        const QString target = elsewhere.filePath("target");
+        WriteFileBytes(target, "kept");
+        for (const QString& leftover : leftovers) {
+            QDir().mkpath(QFileInfo(folder_ + leftover).path());
+            if (leftover == "Clients/.recalc")
+                QVERIFY(QFile::link(elsewhere.path(), folder_ + leftover));
+            else if (leftover.endsWith(".old")) // a second name of an account file
+                QVERIFY(::link(QFile::encodeName(folder_ + "Clients/Acme.dat").constData(),
+                               QFile::encodeName(folder_ + leftover).constData())
+                        == 0);
+            else
+                WriteFileBytes(folder_ + leftover, "left");
+        }
+        RecoverInterruptedChange(folder_);
+        for (const QString& leftover : leftovers)
+            QVERIFY2(!QFileInfo(folder_ + leftover).exists()
+                         && !QFileInfo(folder_ + leftover).isSymLink(),
+                     qPrintable(leftover));
+        QVERIFY(!QFileInfo::exists(folder_ + "Clients/.recalc"));
+        QCOMPARE(FileBytes(target), QByteArray("kept"));
+        QCOMPARE(FileBytes(folder_ + "Tot.dat"), whole_);
+        QCOMPARE(FileBytes(folder_ + "Clients/Acme.dat"), head_);
+    }
+
+    // A file replaced by a rename is put back from its second name, which
+    // stays for as long as the journal needs it, whatever fails meanwhile.
+    void fileKeptUnderASecondName()
+    {
+        Prepare();
+        const QString acme = folder_ + "Clients/Acme.dat";
+        const QString kept = folder_ + "Clients/.recalc/0.old";
+        const QString waiting = folder_ + "Clients/.recalc/0.new";
+        QVERIFY(QDir().mkpath(folder_ + "Clients/.recalc"));
+        bool failing = false;
+        SetFileCallHook([&failing](const char*) { return failing ? EIO : 0; });
+        try {
+            AllOrNothing(folder_, [&](JournaledChange& change) {
+                change.KeepLinked(acme, kept, head_);
+                change.Begin();
+                WriteFileBytes(waiting, "new");
+                QVERIFY(::rename(QFile::encodeName(waiting).constData(),
+                                 QFile::encodeName(acme).constData())
+                        == 0);
+                failing = true; // the undo fails too
+                throw DataFileError(DataFileError::Action::Write, acme, EIO);
+            });
+        } catch (const DataFileError& error) {
+            QVERIFY(error.undoPending());
+        }
+        QCOMPARE(FileBytes(acme), QByteArray("new"));
+        QCOMPARE(FileBytes(kept), head_);
+
+        // A start whose putting back fails removes no leftover: the second
+        // name is still needed.
+        failing = false;
+        SetFileCallHook([](const char* call) { return std::strcmp(call, "rename") == 0 ? EIO : 0; });
+        QVERIFY_THROWS_EXCEPTION(DataFileError, RecoverInterruptedChange(folder_));
+        QCOMPARE(FileBytes(kept), head_);
+        SetFileCallHook({});
+        RecoverInterruptedChange(folder_);
+        CheckBefore();
+        QVERIFY(!QFileInfo::exists(folder_ + "Clients/.recalc"));
+    }
+
+    // Committed: the second name goes with the journal.
+    void secondNameGoesAtCommit()
+    {
+        Prepare();
+        const QString acme = folder_ + "Clients/Acme.dat";
+        const QString kept = folder_ + "Clients/.kept";
+        AllOrNothing(folder_, [&](JournaledChange& change) {
+            change.KeepLinked(acme, kept, head_);
+            change.Begin();
+            WriteFileBytes(folder_ + "Clients/.new", "new");
+            QVERIFY(::rename(QFile::encodeName(folder_ + "Clients/.new").constData(),
+                             QFile::encodeName(acme).constData())
+                    == 0);
+        });
+        QCOMPARE(FileBytes(acme), QByteArray("new"));
+        QVERIFY(!QFileInfo::exists(kept));
+        QVERIFY(!QFileInfo::exists(folder_ + ".journal"));
     }
 
     void failureIsUndoneAtOnce()

@@ -1,0 +1,160 @@
+#include "core/data_slot.h"
+
+#include "core/file_calls.h"
+#include "core/layouts.h"
+
+#include <QFile>
+
+#include <array>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+std::array<DataSlot, 2>& Slots()
+{
+    static std::array<DataSlot, 2> all;
+    return all;
+}
+
+bool IsRefusal(int error)
+{
+    return error == EACCES || error == EPERM || error == EROFS;
+}
+
+} // namespace
+
+qint64 DataSlot::Length() const
+{
+    struct stat info {};
+    if (FileCalls::FStat(fd_, &info) != 0)
+        throw DataFileError(DataFileError::Action::Read, path_, errno);
+    return info.st_size;
+}
+
+QByteArray DataSlot::Read(qint64 count)
+{
+    QByteArray bytes(static_cast<int>(count), '\0');
+    qint64 done = 0;
+    while (done < count) {
+        const ssize_t got = FileCalls::PRead(fd_, bytes.data() + done,
+                                             static_cast<size_t>(count - done), position_ + done);
+        if (got < 0)
+            throw DataFileError(DataFileError::Action::Read, path_, errno);
+        if (got == 0)
+            break;
+        done += got;
+    }
+    bytes.resize(static_cast<int>(done));
+    position_ += done;
+    return bytes;
+}
+
+Money DataSlot::ReadMoney()
+{
+    const QByteArray bytes = Read(kMoneyBytes);
+    if (bytes.size() < kMoneyBytes)
+        return Money{};
+    return DecodeMoney(bytes);
+}
+
+void DataSlot::Write(const QByteArray& bytes)
+{
+    if (const int error = FileCalls::WriteAllAt(fd_, bytes, position_))
+        throw DataFileError(DataFileError::Action::Write, path_, error);
+    position_ += bytes.size();
+}
+
+void DataSlot::WriteMoney(Money value)
+{
+    Write(EncodeMoney(value));
+}
+
+void DataSlot::SetLength(qint64 length)
+{
+    if (FileCalls::FTruncate(fd_, length) != 0)
+        throw DataFileError(DataFileError::Action::Write, path_, errno);
+}
+
+void DataSlot::Sync()
+{
+    if (FileCalls::FSync(fd_) != 0)
+        throw DataFileError(DataFileError::Action::Write, path_, errno);
+}
+
+void DataSlot::Close()
+{
+    if (fd_ >= 0)
+        (void)FileCalls::Close(fd_);
+    fd_ = -1;
+    position_ = 0;
+    path_.clear();
+}
+
+DataSlot& Slot(int number)
+{
+    return Slots().at(static_cast<std::size_t>(number - 1));
+}
+
+int OpenDataDescriptor(const QString& path, int flags)
+{
+    const QByteArray name = QFile::encodeName(path);
+    // A read-only data file is made writable before it is opened.
+    struct stat info {};
+    if (FileCalls::LStat(name, &info) == 0 && S_ISREG(info.st_mode)
+        && !path.mid(path.lastIndexOf(QLatin1Char('/')) + 1).startsWith(QLatin1Char('.'))
+        && (info.st_mode & S_IWUSR) == 0) {
+        (void)FileCalls::Chmod(name, (info.st_mode & 07777) | S_IWUSR);
+    }
+
+    const int fd = FileCalls::Open(name, O_RDWR | O_NOFOLLOW | flags, 0666);
+    if (fd >= 0)
+        return fd;
+    const int error = errno;
+    if (error == ENOENT && (flags & O_CREAT) == 0)
+        return -1;
+    if (IsRefusal(error))
+        EndWithLockMessage();
+    throw DataFileError(DataFileError::Action::Open, path, error);
+}
+
+void OpenDataFileInSlot(int number, const QString& path)
+{
+    DataSlot& slot = Slot(number);
+    if (slot.IsOpen())
+        throw DataFileError(DataFileError::Action::Open, path, EBUSY);
+    slot.fd_ = OpenDataDescriptor(path, O_CREAT);
+    slot.position_ = 0;
+    slot.path_ = path;
+}
+
+bool OpenExistingDataFile(const QString& path)
+{
+    DataSlot& slot = Slot(1);
+    if (slot.IsOpen())
+        throw DataFileError(DataFileError::Action::Open, path, EBUSY);
+    const int fd = OpenDataDescriptor(path, 0);
+    if (fd < 0)
+        return false;
+    slot.fd_ = fd;
+    slot.position_ = 0;
+    slot.path_ = path;
+    return true;
+}
+
+void OpenDataFile(const QString& path)
+{
+    OpenDataFileInSlot(1, path);
+}
+
+void OpenDataFile2(const QString& path)
+{
+    OpenDataFileInSlot(2, path);
+}
+
+void CloseAllSlots()
+{
+    for (DataSlot& slot : Slots())
+        slot.Close();
+}

@@ -1,0 +1,71 @@
+#pragma once
+// The one way both programs open a data file: two numbered slots, files opened
+// for reading and writing, shared, created when missing. Nothing stays open
+// between events; every handler closes what it opened.
+//
+// Failures: a refused access shows the lock message through the installed
+// handler and ends the program. Every other failure (missing folder, a name the
+// file system refuses, a busy slot, a read or write that fails, a link where a
+// data file should be) is thrown as DataFileError, so that no failure passes as
+// success.
+//
+// A data file is never reached through a link in its last component: the
+// program writes only to the files it sees in its own folders. Folders above
+// may be links.
+
+#include "core/data_file_error.h"
+#include "core/money.h"
+
+#include <QByteArray>
+#include <QString>
+
+class DataSlot {
+public:
+    DataSlot() = default;
+    DataSlot(const DataSlot&) = delete;
+    DataSlot& operator=(const DataSlot&) = delete;
+
+    bool IsOpen() const { return fd_ >= 0; }
+    const QString& Path() const { return path_; }
+    qint64 Length() const;
+    qint64 Position() const { return position_; }
+    void Seek(qint64 position) { position_ = position; }
+
+    // Up to `count` bytes from the position; fewer when the end comes first.
+    QByteArray Read(qint64 count);
+    // Eight bytes as Money. With fewer than eight bytes before the end (a file
+    // the program never writes), the value is 0 and the position moves to the end.
+    Money ReadMoney();
+    void Write(const QByteArray& bytes);
+    void WriteMoney(Money value);
+    // Cuts or extends the file to `length` bytes.
+    void SetLength(qint64 length);
+    // Flushes the file's content to the disk.
+    void Sync();
+    void Close();
+
+private:
+    friend void OpenDataFileInSlot(int, const QString&);
+    friend bool OpenExistingDataFile(const QString&);
+    int fd_ = -1;
+    qint64 position_ = 0;
+    QString path_;
+};
+
+// Slot 1 or slot 2.
+DataSlot& Slot(int number);
+
+void OpenDataFile(const QString& path);  // into slot 1
+// Opens an existing data file into slot 1 for reading only what is there: a
+// missing file is never created; false then, with nothing open.
+bool OpenExistingDataFile(const QString& path);
+void OpenDataFile2(const QString& path); // into slot 2
+void OpenDataFileInSlot(int number, const QString& path);
+void CloseAllSlots();
+
+// Opens a data file for reading and writing like OpenDataFile, as a bare
+// descriptor that the caller closes: never through a link in the last
+// component (ELOOP), a read-only file made writable, a refused access ending
+// the program after the lock message. `flags` may add O_CREAT; without it a
+// missing file gives -1 with errno ENOENT. Throws DataFileError otherwise.
+int OpenDataDescriptor(const QString& path, int flags);

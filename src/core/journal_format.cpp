@@ -1,0 +1,169 @@
+#include "core/journal_format.h"
+
+#include "core/data_file.h"
+#include "core/file_calls.h"
+
+#include <QFile>
+
+#include <cerrno>
+
+namespace {
+
+const QByteArray kMagic = QByteArrayLiteral("fendrel journal 1\n");
+
+void AppendNumber(QByteArray& out, quint64 value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i) {
+        out.append(static_cast<char>(value & 0xFF));
+        value >>= 8;
+    }
+}
+
+// 64-bit FNV-1a: tells a journal written whole from one damaged afterwards.
+quint64 Checksum(const QByteArray& bytes)
+{
+    quint64 hash = 14695981039346656037ULL;
+    for (const char byte : bytes) {
+        hash ^= static_cast<unsigned char>(byte);
+        hash *= 1099511628211ULL;
+    }
+    return hash;
+}
+
+class Reader {
+public:
+    explicit Reader(const QByteArray& bytes) : bytes_(bytes) {}
+    bool Number(quint64* value, int bytes)
+    {
+        if (bytes_.size() - at_ < bytes)
+            return false;
+        *value = 0;
+        for (int i = bytes - 1; i >= 0; --i)
+            *value = (*value << 8) | static_cast<unsigned char>(bytes_[at_ + i]);
+        at_ += bytes;
+        return true;
+    }
+    bool Bytes(QByteArray* value, quint64 count)
+    {
+        if (static_cast<quint64>(bytes_.size() - at_) < count)
+            return false;
+        *value = bytes_.mid(at_, static_cast<qsizetype>(count));
+        at_ += static_cast<qsizetype>(count);
+        return true;
+    }
+    bool AtEnd() const { return at_ == bytes_.size(); }
+
+private:
+    const QByteArray& bytes_;
+    qsizetype at_ = 0;
+};
+
+bool IsSound(const JournalEntry& entry)
+{
+    if (!IsInsideName(entry.relative))
+        return false;
+    switch (entry.kind) {
+    case JournalEntry::Kind::Absent:
+    case JournalEntry::Kind::Whole:
+        return true;
+    case JournalEntry::Kind::Head:
+        return entry.length >= 0 && entry.bytes.size() <= entry.length;
+    case JournalEntry::Kind::Linked:
+        return IsInsideName(entry.bytes) && entry.bytes != entry.relative;
+    }
+    return false;
+}
+
+} // namespace
+
+bool IsInsideName(const QByteArray& relative)
+{
+    if (relative.isEmpty() || relative.startsWith('/') || relative.contains('\0'))
+        return false;
+    for (const QByteArray& part : relative.split('/')) {
+        if (part.isEmpty() || part == "." || part == "..")
+            return false;
+    }
+    return true;
+}
+
+std::optional<QByteArray> RelativeTo(const QString& dataFolder, const QString& path)
+{
+    if (!path.startsWith(dataFolder))
+        return std::nullopt;
+    QByteArray relative = QFile::encodeName(path.mid(dataFolder.size()));
+    if (!IsInsideName(relative))
+        return std::nullopt;
+    return relative;
+}
+
+QString PathOf(const QString& dataFolder, const QByteArray& relative)
+{
+    return dataFolder + QFile::decodeName(relative);
+}
+
+QByteArray EncodeJournal(const std::vector<JournalEntry>& entries)
+{
+    QByteArray out = kMagic;
+    AppendNumber(out, entries.size(), 4);
+    for (const JournalEntry& entry : entries) {
+        AppendNumber(out, static_cast<quint8>(entry.kind), 1);
+        AppendNumber(out, static_cast<quint64>(entry.relative.size()), 4);
+        out += entry.relative;
+        AppendNumber(out, static_cast<quint64>(entry.length), 8);
+        AppendNumber(out, static_cast<quint64>(entry.bytes.size()), 8);
+        out += entry.bytes;
+    }
+    AppendNumber(out, Checksum(out), 8);
+    return out;
+}
+
+std::optional<std::vector<JournalEntry>> DecodeJournal(const QByteArray& bytes)
+{
+    if (bytes.size() < kMagic.size() + 12 || !bytes.startsWith(kMagic))
+        return std::nullopt;
+    const QByteArray body = bytes.left(bytes.size() - 8);
+    quint64 stored = 0;
+    const QByteArray tailBytes = bytes.right(8);
+    Reader tail(tailBytes);
+    if (!tail.Number(&stored, 8) || stored != Checksum(body))
+        return std::nullopt;
+
+    Reader in(body);
+    QByteArray magic;
+    quint64 count = 0;
+    if (!in.Bytes(&magic, static_cast<quint64>(kMagic.size())) || !in.Number(&count, 4))
+        return std::nullopt;
+    std::vector<JournalEntry> entries;
+    for (quint64 i = 0; i < count; ++i) {
+        JournalEntry entry;
+        quint64 kind = 0, nameSize = 0, length = 0, size = 0;
+        if (!in.Number(&kind, 1) || kind > static_cast<quint64>(JournalEntry::Kind::Linked)
+            || !in.Number(&nameSize, 4) || !in.Bytes(&entry.relative, nameSize)
+            || !in.Number(&length, 8) || !in.Number(&size, 8) || !in.Bytes(&entry.bytes, size))
+            return std::nullopt;
+        entry.kind = static_cast<JournalEntry::Kind>(kind);
+        entry.length = static_cast<qint64>(length);
+        if (!IsSound(entry))
+            return std::nullopt;
+        entries.push_back(std::move(entry));
+    }
+    if (!in.AtEnd())
+        return std::nullopt;
+    return entries;
+}
+
+void WriteJournalFile(const QString& dataFolder, const std::vector<JournalEntry>& entries)
+{
+    const QString journal = dataFolder + kJournalName;
+    const QByteArray temporary = QFile::encodeName(dataFolder + kJournalTemporaryName);
+    if (const int error = FileCalls::WriteFlushedFile(temporary, EncodeJournal(entries), 0600))
+        throw DataFileError(DataFileError::Action::Write, journal, error);
+    if (FileCalls::Rename(temporary, QFile::encodeName(journal)) != 0) {
+        const int error = errno;
+        (void)FileCalls::Unlink(temporary);
+        throw DataFileError(DataFileError::Action::Write, journal, error);
+    }
+    // Not known to last: nothing has changed yet, so the action stops here.
+    SyncDataFolder(dataFolder);
+}

@@ -1,0 +1,44 @@
+#pragma once
+// The journal file of core/journal.h: what it holds for each kept file, how
+// that is written down and checked, and how the file is written whole. For
+// the journal's own routines; the rest of the program uses core/journal.h.
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+#include <vector>
+
+inline const QString kJournalName = QStringLiteral(".journal");
+inline const QString kJournalTemporaryName = QStringLiteral(".journal.tmp");
+inline const QString kDamagedJournalName = QStringLiteral(".journal.damaged");
+
+// One kept file: its old state, as the journal holds it.
+struct JournalEntry {
+    enum class Kind : quint8 {
+        Absent = 0, // the file did not exist
+        Whole = 1,  // `bytes` is its whole content
+        Head = 2,   // appended to: `length` was its length, `bytes` its first eight bytes
+        Linked = 3, // replaced by a rename: the old file itself stands under a
+                    // second name, `bytes` (a path within the data folder)
+    };
+    Kind kind = Kind::Absent;
+    QByteArray relative; // file-system bytes of the path within the data folder
+    QByteArray bytes;
+    qint64 length = 0;
+};
+
+// A path inside the data folder: relative, with no empty, "." or ".." part,
+// so that a journal, whatever it holds, never reaches outside the folder.
+bool IsInsideName(const QByteArray& relative);
+// `path` as a path within `dataFolder`; nullopt when it is not inside it.
+std::optional<QByteArray> RelativeTo(const QString& dataFolder, const QString& path);
+QString PathOf(const QString& dataFolder, const QByteArray& relative);
+
+QByteArray EncodeJournal(const std::vector<JournalEntry>& entries);
+// nullopt for anything but a journal written whole by EncodeJournal.
+std::optional<std::vector<JournalEntry>> DecodeJournal(const QByteArray& bytes);
+
+// Writes the journal under a hidden name beside it, flushes it, gives it the
+// journal's name and flushes the folder, so that a journal is there whole or
+// not at all. Throws DataFileError naming the journal.
+void WriteJournalFile(const QString& dataFolder, const std::vector<JournalEntry>& entries);

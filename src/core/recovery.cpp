@@ -1,0 +1,157 @@
+// How the data set stays sound through failed calls, kills and power cuts,
+// and the one routine that mends it at start-up: RecoverInterruptedChange.
+//
+// Every writing action (Add, Reset and Delete of a client; Add, Change and
+// Delete of a rate; posting; Recalculate) is one journaled change
+// (core/journal.h). It passes through these states, in this order:
+//
+//   1. Nothing begun. The action reads its files and prepares what it can
+//      without changing any data file's content or name: Recalculate's new
+//      account files ("Clients/.recalc/<n>.new") and second names for the
+//      old ones ("Clients/.recalc/<n>.old"), then the journal under
+//      ".journal.tmp". Stopped here, every data file is as before; the next
+//      start removes the hidden files.
+//   2. Journal written. ".journal" in the data folder stands whole and on
+//      disk, holding the old state of every file the action will touch.
+//   3. Files changing. The action writes, renames and removes its files; a
+//      file made or replaced whole is first written under a hidden name
+//      (".creating.tmp", ".replacing.tmp") and then renamed. Stopped here,
+//      the journal puts every file back: at once when a call failed
+//      (JournaledChange::Undo), at the next start (or before the next
+//      action) when the program was killed or the power went; the next
+//      start removes the hidden files.
+//   4. Committed. Every changed file and folder is on disk, then the journal
+//      is removed and its removal is on disk: the action stands. What it
+//      leaves (second names of old files, the run's hidden folder) is hidden
+//      and removed at once, or at the next start when that fails.
+//
+// Invariants:
+//
+//   1. No data file's content or name changes before the journal that can
+//      undo it is on disk, so that a stop in state 1 leaves the files as
+//      before.
+//   2. A journal is whole or absent: written under ".journal.tmp", flushed,
+//      then renamed, and checked by a checksum over all of it. A journal that
+//      fails the check is set aside as ".journal.damaged" and reported,
+//      never used: states that cannot be trusted are not put back.
+//   3. Each entry of a journal puts its own file back from any state the
+//      file can be in during state 3, and putting back is safe to repeat (a
+//      file already back is left alone), so that a stop during recovery is
+//      recovered by the next start.
+//   4. An old file kept under a second name keeps that name for as long as
+//      the journal stands: the undo renames it back, and only a commit or
+//      the undo itself removes it. Under a journal, a missing second name
+//      therefore means that the file is back already.
+//   5. The journal goes only once every changed file and folder is on disk,
+//      so that a committed action is on disk whole.
+//   6. No action reads or writes while a journal stands: every action first
+//      puts back a pending journal's files (JournaledChange's constructor),
+//      and start-up does so before it reads Tot.dat.
+//   7. Hidden leftovers are removed only when no journal stands (after the
+//      replay), since a journal may still need the second names.
+//   8. A failure is shown if and only if the action was not applied: every
+//      file was put back ("Nothing was changed.", or "No bill was
+//      recalculated."), or putting back could not finish and the next start
+//      finishes it (the message asks for a restart).
+//
+// Why each flush is there:
+//
+//   a. A file written under a hidden name (a new account or rate, a whole
+//      Tot.dat, Recalculate's new account files) is on disk before it takes
+//      a data file's name: else a power cut after the rename could leave the
+//      name on an empty or partial file once the journal is gone.
+//   b. Recalculate puts its new files on disk with one flush of the clients'
+//      file system (syncfs) rather than one per file; that flush also puts
+//      the second names of the old files on disk before the journal that
+//      refers to them is written.
+//   c. The journal is flushed before its rename and the data folder after
+//      it: only a journal on disk can undo (invariant 1).
+//   d. At commit every kept file and each folder that holds one is flushed
+//      before the journal is removed (invariant 5), and the data folder
+//      after, so that the removal lasts; when that last flush fails, the
+//      journal is written again and the action undone under it.
+//   e. Putting back flushes every file it restores and every folder before
+//      it removes the journal, for the same reason.
+//   f. Removing leftovers is not flushed: a removal that does not last only
+//      brings back a hidden leftover that the next start removes again.
+//
+// The program's previous version recalculated outside the journal: it set a
+// ".recalculating" marker in the data folder, wrote its new files as
+// "Clients/.recalc-<n>.tmp" and renamed them one by one. A start that finds
+// that marker (an upgrade after a kill) removes those files, makes Tot.dat
+// the sum of the headers as they stand and removes the marker: each account
+// file then holds one whole version, and Tot.dat agrees with them.
+
+#include "core/data_file.h"
+#include "core/data_name.h"
+#include "core/data_path.h"
+#include "core/file_calls.h"
+#include "core/journal.h"
+#include "core/journal_restore.h"
+#include "core/recalculation.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace {
+
+const QString kLegacyRecalculationMarker = QStringLiteral(".recalculating");
+const QByteArray kLegacyWaitingPrefix = QByteArrayLiteral(".recalc-");
+// The hidden name under which core/data_name.cpp replaces a file whole.
+const QString kReplacingName = QStringLiteral(".replacing.tmp");
+
+void RemoveLeftover(const QString& path)
+{
+    // A folder on the way that is missing, or is not a folder, holds nothing.
+    if (FileCalls::Unlink(QFile::encodeName(path)) != 0 && errno != ENOENT && errno != ENOTDIR)
+        throw DataFileError(DataFileError::Action::Delete, path, errno);
+}
+
+void MendLegacyRecalculation(const DataFolders& folders)
+{
+    const QString marker = folders.data + kLegacyRecalculationMarker;
+    struct stat info {};
+    if (FileCalls::LStat(QFile::encodeName(marker), &info) != 0) {
+        // No data folder at all is start-up's to report, on Tot.dat.
+        if (errno == ENOENT || errno == ENOTDIR)
+            return;
+        throw DataFileError(DataFileError::Action::Read, marker, errno);
+    }
+    std::vector<FileCalls::FolderEntry> entries;
+    if (const int error = FileCalls::ReadFolder(QFile::encodeName(folders.clients), &entries))
+        throw DataFileError(DataFileError::Action::Read, folders.clients, error);
+    for (const FileCalls::FolderEntry& entry : entries) {
+        if (entry.name.startsWith(kLegacyWaitingPrefix)
+            && FileCalls::Unlink(QFile::encodeName(folders.clients) + entry.name) != 0
+            && errno != ENOENT)
+            throw DataFileError(DataFileError::Action::Delete,
+                                folders.clients + QFile::decodeName(entry.name), errno);
+    }
+    const std::optional<Money> total =
+        SumOfHeaders(folders.clients, ReadDataFolder(folders.clients));
+    // A sum beyond Money's range has no Tot.dat to give; the old one stays.
+    if (total) {
+        ReplaceDataFile(folders.TotalFile(), *total);
+        SyncDataFolder(folders.data);
+    }
+    RemoveDataFile(marker);
+    SyncDataFolder(folders.data);
+}
+
+} // namespace
+
+void RecoverInterruptedChange(const QString& dataFolder)
+{
+    ReplayPendingJournal(dataFolder);
+    const DataFolders folders = DataFoldersIn(dataFolder);
+    MendLegacyRecalculation(folders);
+    RemoveLeftover(folders.data + kJournalTemporaryName);
+    for (const QString& folder : {folders.data, folders.clients, folders.staff,
+                                  folders.clients + QStringLiteral(".archive/")}) {
+        RemoveLeftover(folder + kCreatingName);
+        RemoveLeftover(folder + kReplacingName);
+    }
+    RemoveRecalculationLeftovers(folders.clients);
+}
