@@ -1,20 +1,26 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, running and testing need.
-# Only what is missing is installed; uses sudo when not run as root.
+# Installs the Debian 12 packages that building and running need
+# (build-packages.txt), and with --tests also those that only the tests need
+# (test-packages.txt). Only what is missing is installed; uses sudo when not
+# run as root.
+#
+#     install-deps.sh [--tests]
 set -euo pipefail
+here=$(dirname "$0")
 
-packages=(
-  g++ cmake ninja-build pkg-config
-  qt6-base-dev libgl-dev
-  libcanberra-dev libcanberra0 libcanberra-pulse sound-theme-freedesktop
-  util-linux xdg-utils
-)
-# Extra packages an area of the program asks for (one name a line).
-if [[ -f "$(dirname "$0")/extra-packages.txt" ]]; then
+lists=("$here/build-packages.txt")
+case ${1-} in
+  '') ;;
+  --tests) lists+=("$here/test-packages.txt") ;;
+  *) echo "usage: $0 [--tests]" >&2; exit 2 ;;
+esac
+
+packages=()
+for list in "${lists[@]}"; do
   while read -r name; do
     [[ -n "$name" && "$name" != \#* ]] && packages+=("$name")
-  done < "$(dirname "$0")/extra-packages.txt"
-fi
+  done < "$list"
+done
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds the programs and starts the billing program.
+# Builds the two programs (and the ping they play) and starts the billing
+# program. It installs only what building and running need, and builds none
+# of the tests, benchmarks or package files.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja
-cmake --build build --parallel
+cmake --build build --parallel --target fendrel zelk2
 exec ./build/app/fendrel

@@ -1,5 +1,6 @@
 #include "core/data_file.h"
 #include "core/global.h"
+#include "app/command_line.h"
 #include "app/edit.h"
 #include "widgets/message_box.h"
 #include "app/startup.h"
@@ -9,6 +10,8 @@
 
 int main(int argc, char** argv)
 {
+    if (const std::optional<int> answered = AnswerCommandLine(argc, argv))
+        return *answered;
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("fendrel"));
     app.setDesktopFileName(QStringLiteral("fendrel"));

@@ -40,9 +40,11 @@ inline QList<RecordedMessage> RecordedMessages(const QByteArray& output)
 }
 
 #ifdef MESSAGE_RECORDER
-// Makes a program started with this environment load the recorder.
-inline void PreloadMessageRecorder(QProcessEnvironment& environment)
+// Makes a program started with this environment load the recorder: the one
+// the build made, or a copy of it at `recorder`.
+inline void PreloadMessageRecorder(QProcessEnvironment& environment,
+                                   const QString& recorder = QStringLiteral(MESSAGE_RECORDER))
 {
-    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(MESSAGE_RECORDER));
+    environment.insert(QStringLiteral("LD_PRELOAD"), recorder);
 }
 #endif

@@ -6,6 +6,7 @@
 
 #include "core/data_file.h"
 #include "app/message_recorder.h"
+#include "app/unprivileged_process.h"
 #include "support/test_registry.h"
 #include "support/ui_helpers.h"
 
@@ -18,44 +19,39 @@
 
 namespace {
 
-constexpr uid_t kUnprivileged = 65534;
-
-// Starts `program` with `arguments`; as root it drops to the unprivileged user first.
-void StartUnprivileged(QProcess& process, const QString& program, const QStringList& arguments = {})
-{
-    if (::geteuid() == 0) {
-        process.start(QStringLiteral("setpriv"),
-                      QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                                  QStringLiteral("--clear-groups"), program}
-                          + arguments);
-    } else {
-        process.start(program, arguments);
-    }
-}
-
 // A folder the unprivileged user may enter and write in.
 void OpenToTheUnprivileged(const QString& folder)
 {
     const QByteArray path = QFile::encodeName(folder);
     ::chmod(path.constData(), 0755);
     if (::geteuid() == 0)
-        (void)::chown(path.constData(), kUnprivileged, kUnprivileged);
+        QVERIFY(::chown(path.constData(), kUnprivilegedUser, kUnprivilegedUser) == 0);
 }
+
+// The program folder, the message recorder and the probe, copied where the
+// unprivileged user can reach them wherever the build lies.
+struct ReachablePrograms : ReachableCopy {
+    ReachablePrograms()
+    {
+        AddFolder(qEnvironmentVariable("FENDREL_PROGRAM_DIR"), QStringLiteral("app"));
+        AddFile(QStringLiteral(MESSAGE_RECORDER));
+        AddFile(QStringLiteral(REFUSED_PROBE));
+    }
+    QString Program(const QString& name) const { return Path(QStringLiteral("app/") + name); }
+    QString Recorder() const { return Path(QFileInfo(QStringLiteral(MESSAGE_RECORDER)).fileName()); }
+    QString Probe() const { return Path(QFileInfo(QStringLiteral(REFUSED_PROBE)).fileName()); }
+};
 
 } // namespace
 
 class RefusedAccessTest : public QObject {
     Q_OBJECT
 private:
-    // Runs the probe on `path`.
-    static QProcess* RunProbe(const QString& path)
-    {
-        auto* probe = new QProcess;
-        StartUnprivileged(*probe, QStringLiteral(REFUSED_PROBE), {path});
-        return probe;
-    }
+    ReachablePrograms programs_;
 
 private slots:
+    void initTestCase() { QVERIFY(programs_.IsValid()); }
+
     void lockMessageThenEnd_data()
     {
         QTest::addColumn<QString>("program");
@@ -89,9 +85,9 @@ private slots:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-        PreloadMessageRecorder(environment);
+        PreloadMessageRecorder(environment, programs_.Recorder());
         process.setProcessEnvironment(environment);
-        StartUnprivileged(process, qEnvironmentVariable("FENDREL_PROGRAM_DIR") + QLatin1Char('/') + program);
+        StartUnprivileged(process, programs_.Program(program));
         QVERIFY(process.waitForFinished(30000));
         const QByteArray out = process.readAllStandardOutput();
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
@@ -113,10 +109,11 @@ private slots:
     {
         QTemporaryDir dir;
         ::chmod(QFile::encodeName(dir.path()).constData(), 0777);
-        std::unique_ptr<QProcess> probe(RunProbe(dir.path() + QStringLiteral("/new.dat")));
-        QVERIFY(probe->waitForFinished(30000));
-        QCOMPARE(probe->exitCode(), 0);
-        QCOMPARE(probe->readAllStandardOutput(), QByteArray("open succeeded\n"));
+        QProcess probe;
+        StartUnprivileged(probe, programs_.Probe(), {dir.path() + QStringLiteral("/new.dat")});
+        QVERIFY(probe.waitForFinished(30000));
+        QCOMPARE(probe.exitCode(), 0);
+        QCOMPARE(probe.readAllStandardOutput(), QByteArray("open succeeded\n"));
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include "core/data_file.h"
 #include "app/message_recorder.h"
+#include "app/unprivileged_process.h"
 #include "recording_opener.h"
 #include "support/test_registry.h"
 #include "support/ui_helpers.h"
@@ -15,7 +16,6 @@
 #include <QtTest>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -162,18 +162,18 @@ private slots:
         WriteFileBytes(box.HandOff(), link);
         ::chmod(QFile::encodeName(box.HandOff()).constData(), 0);
 
+        // The unprivileged user runs copies it can reach wherever the build lies.
+        ReachableCopy reachable;
+        QVERIFY(reachable.AddFile(LauncherFile()));
+        QVERIFY(reachable.AddFile(QStringLiteral(MESSAGE_RECORDER)));
+
         QProcess launcher;
         QProcessEnvironment environment = box.Environment();
-        PreloadMessageRecorder(environment);
+        PreloadMessageRecorder(environment,
+                               reachable.Path(QFileInfo(QStringLiteral(MESSAGE_RECORDER)).fileName()));
         launcher.setProcessEnvironment(environment);
         launcher.setWorkingDirectory(box.work.path());
-        if (::geteuid() == 0) {
-            launcher.start(QStringLiteral("setpriv"),
-                           {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                            QStringLiteral("--clear-groups"), LauncherFile()});
-        } else {
-            launcher.start(LauncherFile(), QStringList());
-        }
+        StartUnprivileged(launcher, reachable.Path(QStringLiteral("zelk2")));
         QVERIFY(launcher.waitForFinished(30000));
         const QByteArray out = launcher.readAllStandardOutput();
         QCOMPARE(launcher.exitStatus(), QProcess::NormalExit);

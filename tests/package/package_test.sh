@@ -94,10 +94,47 @@ for size in 16 32 48 64 128 256; do
     check "${size}x${size} hicolor icon is a ${size} x ${size} PNG" \
         grep -q "PNG image data, $size x $size," <<<"$(file -b "$png" 2>&1)"
 done
+# The manual page and the Debian changelog, compressed as Debian keeps them.
+man=$root/usr/share/man/man1/fendrel.1.gz
+check "the manual page fendrel(1) is gzip data" grep -q 'gzip compressed' <<<"$(file -b "$man" 2>&1)"
+check "the manual page names the program, the launcher and the data folder" \
+    bash -c 'text=$(zcat "$1") && grep -q "^\.TH FENDREL 1" <<<"$text" && grep -q zelk2 <<<"$text" &&
+             grep -q "Tarvo Software/Quillet" <<<"$text"' _ "$man"
+changelog=$root/usr/share/doc/fendrel/changelog.Debian.gz
+check "the Debian changelog's newest entry is this package's version" \
+    test "$(zcat "$changelog" 2>/dev/null | head -n1)" = "fendrel (${version}-1) stable; urgency=medium"
+
+# Both programs hardened as Debian builds its own and stripped: position
+# independent, relocations read-only and bound at start, checked string and
+# memory calls, no symbol table.
+for program in fendrel zelk2; do
+    elf=$lib/$program
+    check "$program is a stripped position-independent program" \
+        grep -q 'pie executable.*, stripped$' <<<"$(file -b "$elf")"
+    check "$program has read-only relocations" grep -q GNU_RELRO <<<"$(readelf -lW "$elf")"
+    check "$program binds every symbol at start" grep -Eq 'FLAGS.*(BIND_NOW|NOW)' <<<"$(readelf -dW "$elf")"
+    check "$program calls the checked string and memory functions" \
+        grep -q '__[a-z_]*_chk' <<<"$(readelf --dyn-syms -W "$elf")"
+done
+
 launchable=$(sed -n 's|.*<launchable type="desktop-id">\(.*\)</launchable>.*|\1|p' "$metainfo")
 check "the metainfo's launchable ($launchable) is the installed desktop entry" \
     test -n "$launchable" -a -f "$apps/$launchable"
 check "the metainfo names the MIT licence" grep -q '<project_license>MIT</project_license>' "$metainfo"
+
+# --- Lint ---------------------------------------------------------------------------
+# Every tag fails, down to the informational and pedantic ones; the package
+# carries an override only for the one that cannot apply outside the archive.
+if command -v lintian >/dev/null; then
+    lintian_rc=0
+    lintian --pedantic --display-info --fail-on error,warning,info,pedantic "$deb" \
+        >"$work/lintian.log" 2>"$work/lintian.err" || lintian_rc=$?
+    sed 's/^/lintian: /' "$work/lintian.log" "$work/lintian.err"
+    check "lintian passes the package (exit $lintian_rc)" test "$lintian_rc" -eq 0
+    check "lintian reports no tag" test -z "$(grep -E '^[EWIPX]: ' "$work/lintian.log")"
+else
+    fail "lintian is not installed (bash scripts/install-deps.sh --tests installs it)"
+fi
 
 # --- Started through the link ------------------------------------------------------
 home=$work/home data=$work/data runtime=$work/runtime
