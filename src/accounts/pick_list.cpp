@@ -37,7 +37,7 @@ QStringList PickListNames(const QStringList& fileNames)
 }
 
 PickList::PickList(PickListSetup setup, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+    : KeylessDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       setup_(std::move(setup))
 {
     setObjectName(QLatin1String(setup_.objectName));
@@ -139,7 +139,7 @@ bool PickList::eventFilter(QObject* watched, QEvent* event)
             && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter))
             Pick();
     }
-    return QDialog::eventFilter(watched, event);
+    return KeylessDialog::eventFilter(watched, event);
 }
 
 // The list opens with nothing selected, yet the view keeps its first row as
@@ -162,18 +162,4 @@ bool PickList::List1_KeyPress(const QKeyEvent& key)
     List1->selectionModel()->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect);
     List1->scrollTo(first);
     return true;
-}
-
-void PickList::keyPressEvent(QKeyEvent* event)
-{
-    switch (event->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        // Only Cancel closes the window, and only a release of Enter picks.
-        event->accept();
-        return;
-    default:
-        QDialog::keyPressEvent(event);
-    }
 }

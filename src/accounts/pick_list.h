@@ -5,7 +5,8 @@
 
 #include "core/money.h"
 
-#include <QDialog>
+#include "widgets/keyless_dialog.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -35,7 +36,7 @@ struct PickListSetup {
 // letter case (names equal but for case in a stable order).
 QStringList PickListNames(const QStringList& fileNames);
 
-class PickList : public QDialog {
+class PickList : public KeylessDialog {
     Q_OBJECT
 public:
     explicit PickList(PickListSetup setup, QWidget* parent = nullptr);
@@ -50,7 +51,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void Load();

@@ -53,6 +53,9 @@ bool Recalculate(QWidget* mainWindow, QWidget* panel, const DataFolders& folders
             if (WaitObserver())
                 WaitObserver()(&wait);
             Pause(1000);
+            // No listing window is open while the main window takes input:
+            // whatever the shared file list held is stale.
+            Global::EmptyFileList();
             result = RecalculateBills(folders, ReadDataFolder(folders.clients), clientNameText);
             wait.close();
         }
@@ -62,5 +65,6 @@ bool Recalculate(QWidget* mainWindow, QWidget* panel, const DataFolders& folders
         }
         Global::TotalOutstanding = result.total;
     });
+    Global::EmptyFileList();
     return billChanged;
 }

@@ -56,7 +56,7 @@ bool IsMovingKey(int key)
 } // namespace
 
 Lister::Lister(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+    : KeylessDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                           | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("Lister"));
@@ -147,7 +147,7 @@ void Lister::PrintListing()
 void Lister::done(int result)
 {
     Global::EmptyFileList();
-    QDialog::done(result);
+    KeylessDialog::done(result);
 }
 
 bool Lister::eventFilter(QObject* watched, QEvent* event)
@@ -156,7 +156,7 @@ bool Lister::eventFilter(QObject* watched, QEvent* event)
         return true;
     if (watched == Text1->viewport() && event->type() == QEvent::MouseButtonPress)
         Text1_MouseDown(*static_cast<QMouseEvent*>(event));
-    return QDialog::eventFilter(watched, event);
+    return KeylessDialog::eventFilter(watched, event);
 }
 
 bool Lister::Text1_Key(QEvent* event)
@@ -197,19 +197,4 @@ void Lister::Text1_MouseDown(const QMouseEvent& press)
         return;
     caret.clearSelection();
     Text1->setTextCursor(caret);
-}
-
-void Lister::keyPressEvent(QKeyEvent* event)
-{
-    switch (event->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        // The window has no default or cancel button: only Close and the
-        // close box close it.
-        event->accept();
-        return;
-    default:
-        QDialog::keyPressEvent(event);
-    }
 }

@@ -9,7 +9,8 @@
 
 #include "core/listing.h"
 
-#include <QDialog>
+#include "widgets/keyless_dialog.h"
+
 #include <QElapsedTimer>
 #include <QString>
 
@@ -18,7 +19,7 @@ class QPlainTextEdit;
 class QPushButton;
 class ReleaseButton;
 
-class Lister : public QDialog {
+class Lister : public KeylessDialog {
     Q_OBJECT
 public:
     // Client area in twips.
@@ -54,7 +55,6 @@ public slots:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // Key and input-method events of Text1; true when the box must not see them.

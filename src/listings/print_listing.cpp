@@ -14,7 +14,8 @@
 
 namespace {
 
-const QString kNothingPrinted = QStringLiteral("\r\n\r\nNothing was printed.");
+const QString kNothingPrintedOutcome = QStringLiteral("Nothing was printed.");
+const QString kNothingPrinted = QStringLiteral("\r\n\r\n") + kNothingPrintedOutcome;
 
 // A reason from the printing service, without a closing full stop of its own.
 QString Reason(QString reason)
@@ -112,12 +113,20 @@ void PrintListing(QWidget* window, const ListingSource& source)
     std::optional<int> pagesDrawn;
     bool cancelled = false;
     const bool read = Guarded([&] {
-        // Gone before a message about a data file is shown.
-        const int pageCount = PageCountFor(ExpectedItems(source), listing.heading.has_value(),
-                                           listing.total.has_value(), MetricsOf(pages));
-        PrintProgress progress(window, pageCount);
-        pagesDrawn = DrawListing(pages, listing, [&](int page) { return progress.OnPage(page); });
-        cancelled = progress.Cancelled();
+        try {
+            // Gone before a message about a data file is shown.
+            const int pageCount = PageCountFor(ExpectedItems(source), listing.heading.has_value(),
+                                               listing.total.has_value(), MetricsOf(pages));
+            PrintProgress progress(window, pageCount);
+            pagesDrawn =
+                DrawListing(pages, listing, [&](int page) { return progress.OnPage(page); });
+            cancelled = progress.Cancelled();
+        } catch (DataFileError& error) {
+            // Printing changes no file: what the user needs to hear is that
+            // nothing reached the printer.
+            error.SetOutcome(kNothingPrintedOutcome);
+            throw;
+        }
     });
     if (!read || cancelled)
         return;

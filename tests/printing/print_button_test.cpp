@@ -121,6 +121,9 @@ private slots:
             << "The listing cannot be printed on the printer \"Desk\": Destination \"Desk\" "
                "is not accepting jobs.\r\n\r\nNothing was printed.";
         QTest::newRow("data file cannot be read") << 2 << QString();
+        QTest::newRow("listed file gone since")
+            << 3 << "The data file \"%1\" cannot be opened: No such file or directory.\r\n\r\n"
+                    "Nothing was printed.";
     }
     void failuresAbandonTheJob()
     {
@@ -139,10 +142,11 @@ private slots:
         MessageWatch messages;
         const SeenMessage& seen = messages.seen;
         QVERIFY(window.WithListing(1, [&](Lister* lister) {
-            if (failure == 2) {
-                // The file the listing read is a folder now: it cannot be opened.
+            if (failure >= 2) {
                 QVERIFY(QFile::remove(brokenFile));
-                QVERIFY(QDir().mkdir(brokenFile));
+                // The file the listing read is a folder now: it cannot be opened.
+                if (failure == 2)
+                    QVERIFY(QDir().mkdir(brokenFile));
             }
             PressRelease(lister->Print);
             QVERIFY(lister->isVisible());
@@ -153,7 +157,10 @@ private slots:
         QCOMPARE(seen.icon, int(QMessageBox::Warning));
         if (failure == 2) {
             QVERIFY2(seen.text.contains(brokenFile), qPrintable(seen.text));
+            QVERIFY(seen.text.endsWith(QStringLiteral("\r\n\r\nNothing was printed.")));
             QVERIFY(!Slot(1).IsOpen());
+        } else if (failure == 3) {
+            QCOMPARE(seen.text, message.arg(brokenFile));
         } else {
             QCOMPARE(seen.text, message);
         }

@@ -14,6 +14,7 @@
 #include "app/totals_panel.h"
 
 #include "recalc_fixture.h"
+#include "app/unprivileged_process.h"
 #include "support/test_registry.h"
 #include "support/ui_helpers.h"
 
@@ -171,11 +172,12 @@ private slots:
             }
         }
 
+        // The build may lie where that user cannot reach it.
+        ReachableCopy reachable;
+        QVERIFY(reachable.AddFile(QStringLiteral(RECALC_CHILD)));
         QProcess child;
-        child.start(QStringLiteral("setpriv"),
-                    {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                     QStringLiteral("--clear-groups"), QStringLiteral(RECALC_CHILD), office.data,
-                     QStringLiteral("once")});
+        StartUnprivileged(child, reachable.Path(QFileInfo(QStringLiteral(RECALC_CHILD)).fileName()),
+                          {office.data, QStringLiteral("once")});
         QVERIFY(child.waitForFinished(20000));
         QVERIFY(child.exitCode() != 0);
         QVERIFY2(child.readAllStandardError().contains(
