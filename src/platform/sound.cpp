@@ -7,8 +7,11 @@
 #include <canberra.h>
 #include <chrono>
 #include <condition_variable>
+#include <dlfcn.h>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <type_traits>
 
 namespace {
 
@@ -36,14 +39,57 @@ void Record(const SoundRequest& request)
         Recorder()(request);
 }
 
+// The sound library's calls. It is loaded with the first sound rather than at
+// start-up, together with the audio libraries it brings: most starts show the
+// window long before anything is played.
+struct Canberra {
+    decltype(&ca_context_create) contextCreate = nullptr;
+    decltype(&ca_context_change_props) contextChangeProps = nullptr;
+    decltype(&ca_context_play) contextPlay = nullptr;
+    decltype(&ca_context_play_full) contextPlayFull = nullptr;
+    decltype(&ca_context_cancel) contextCancel = nullptr;
+    decltype(&ca_proplist_create) proplistCreate = nullptr;
+    decltype(&ca_proplist_sets) proplistSets = nullptr;
+    decltype(&ca_proplist_destroy) proplistDestroy = nullptr;
+};
+
+// The library's calls, or nullptr when it cannot be loaded (no sound then).
+const Canberra* Library()
+{
+    static const std::optional<Canberra> library = []() -> std::optional<Canberra> {
+        void* handle = ::dlopen("libcanberra.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!handle)
+            return std::nullopt;
+        Canberra calls;
+        bool found = true;
+        const auto load = [&](auto& call, const char* name) {
+            call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(::dlsym(handle, name));
+            found = found && call;
+        };
+        load(calls.contextCreate, "ca_context_create");
+        load(calls.contextChangeProps, "ca_context_change_props");
+        load(calls.contextPlay, "ca_context_play");
+        load(calls.contextPlayFull, "ca_context_play_full");
+        load(calls.contextCancel, "ca_context_cancel");
+        load(calls.proplistCreate, "ca_proplist_create");
+        load(calls.proplistSets, "ca_proplist_sets");
+        load(calls.proplistDestroy, "ca_proplist_destroy");
+        if (!found)
+            return std::nullopt;
+        return calls;
+    }();
+    return library ? &*library : nullptr;
+}
+
 ca_context* Context()
 {
     static ca_context* context = [] {
+        const Canberra* ca = Library();
         ca_context* created = nullptr;
-        if (ca_context_create(&created) != CA_SUCCESS)
+        if (!ca || ca->contextCreate(&created) != CA_SUCCESS)
             return static_cast<ca_context*>(nullptr);
-        ca_context_change_props(created, CA_PROP_APPLICATION_NAME, "Tarvo Quillet",
-                                CA_PROP_APPLICATION_ID, "fendrel", nullptr);
+        ca->contextChangeProps(created, CA_PROP_APPLICATION_NAME, "Tarvo Quillet",
+                               CA_PROP_APPLICATION_ID, "fendrel", nullptr);
         return created;
     }();
     return context;
@@ -54,7 +100,8 @@ void PlayEvent(const char* eventId)
     ca_context* context = Context();
     if (!context)
         return;
-    const int answer = ca_context_play(context, 0, CA_PROP_EVENT_ID, eventId, nullptr);
+    const int answer =
+        Library()->contextPlay(context, 0, CA_PROP_EVENT_ID, eventId, nullptr);
     Record({QString::fromLatin1(eventId), QString(),
             answer == CA_SUCCESS ? SoundOutcome::Started : SoundOutcome::Refused});
 }
@@ -118,18 +165,19 @@ namespace {
 // Plays the file and waits for its end, bounded by its length plus a margin.
 SoundOutcome PlayFileAndWait(ca_context* context, const QString& path)
 {
+    const Canberra& ca = *Library();
     ca_proplist* props = nullptr;
-    if (ca_proplist_create(&props) != CA_SUCCESS)
+    if (ca.proplistCreate(&props) != CA_SUCCESS)
         return SoundOutcome::Refused;
     const QByteArray file = QFile::encodeName(path);
-    ca_proplist_sets(props, CA_PROP_MEDIA_FILENAME, file.constData());
-    ca_proplist_sets(props, CA_PROP_CANBERRA_CACHE_CONTROL, "never");
+    ca.proplistSets(props, CA_PROP_MEDIA_FILENAME, file.constData());
+    ca.proplistSets(props, CA_PROP_CANBERRA_CACHE_CONTROL, "never");
 
     constexpr uint32_t kPlayId = 1;
     auto state = std::make_shared<PlayState>();
     auto* holder = new std::shared_ptr<PlayState>(state);
-    const int started = ca_context_play_full(context, kPlayId, props, OnFinished, holder);
-    ca_proplist_destroy(props);
+    const int started = ca.contextPlayFull(context, kPlayId, props, OnFinished, holder);
+    ca.proplistDestroy(props);
     if (started != CA_SUCCESS) {
         delete holder; // the callback never comes for a refused request
         return SoundOutcome::Refused;
@@ -138,7 +186,7 @@ SoundOutcome PlayFileAndWait(ca_context* context, const QString& path)
     std::unique_lock lock(state->mutex);
     if (!state->finished.wait_for(lock, bound, [&] { return state->done; })) {
         lock.unlock();
-        ca_context_cancel(context, kPlayId);
+        ca.contextCancel(context, kPlayId);
         return SoundOutcome::Unfinished;
     }
     if (state->error == CA_SUCCESS)
