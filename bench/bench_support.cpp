@@ -45,17 +45,18 @@ QByteArray PlainRead(const QString& path)
         return {};
     struct stat info {};
     QByteArray bytes;
-    if (::fstat(fd, &info) == 0) {
-        bytes.resize(info.st_size);
-        qsizetype done = 0;
-        while (done < bytes.size()) {
-            const ssize_t got = ::read(fd, bytes.data() + done, size_t(bytes.size() - done));
-            if (got <= 0)
-                break;
-            done += got;
-        }
-        bytes.truncate(done);
+    // The length is a hint only: files under /proc tell none.
+    bytes.resize(::fstat(fd, &info) == 0 && info.st_size > 0 ? info.st_size + 1 : 65536);
+    qsizetype done = 0;
+    for (;;) {
+        if (done == bytes.size())
+            bytes.resize(bytes.size() * 2);
+        const ssize_t got = ::read(fd, bytes.data() + done, size_t(bytes.size() - done));
+        if (got <= 0)
+            break;
+        done += got;
     }
+    bytes.truncate(done);
     ::close(fd);
     return bytes;
 }

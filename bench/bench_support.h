@@ -22,7 +22,8 @@ double Median(std::vector<double> values);
 // Writes the whole file or ends the program: a benchmark on half its data
 // would print a figure that means nothing.
 void WriteFile(const QString& path, const QByteArray& bytes);
-// The whole file through open() and read(); empty when it cannot be read.
+// The whole file through open() and read() to its end; empty when it cannot
+// be read.
 QByteArray PlainRead(const QString& path);
 
 // "-1234.56": sign, whole units, point, two digits of cents cut toward zero,

@@ -31,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
+#include <unistd.h>
 
 namespace {
 
@@ -46,10 +47,11 @@ int PdfPages(const QByteArray& pdf)
     return pages;
 }
 
-// Takes every job at once and keeps nothing but its page count.
+// Takes every job at once: keeps a second name of its pages, counted once the
+// time is taken.
 class NullSpooler : public PrintSpooler {
 public:
-    int pages = 0;
+    QString kept;
 
     std::optional<PrinterChoice> DefaultPrinter(QString*) override
     {
@@ -57,20 +59,21 @@ public:
     }
     bool Send(const QString&, const QString& pdfPath, const QString&, QString*) override
     {
-        pages = PdfPages(PlainRead(pdfPath));
-        return true;
+        ::unlink(QFile::encodeName(kept).constData());
+        return ::link(QFile::encodeName(pdfPath).constData(), QFile::encodeName(kept).constData()) == 0;
     }
 };
 
-double TimeHandler(NullSpooler& spooler)
+double TimeHandler(NullSpooler& spooler, int* pages)
 {
-    spooler.pages = 0;
+    ::unlink(QFile::encodeName(spooler.kept).constData());
     const auto start = Clock::now();
     PrintListing(nullptr, ListingSourceOf(Global::ListKind, Global::Folders(), Global::CurrentClient,
                                           Global::CurrentClientBill, Global::TotalOutstanding,
                                           Global::FileList));
     const double milliseconds = MillisecondsSince(start);
-    if (spooler.pages == 0) {
+    *pages = PdfPages(PlainRead(spooler.kept));
+    if (*pages == 0) {
         std::fprintf(stderr, "listing %d was not printed\n", int(Global::ListKind));
         std::exit(1);
     }
@@ -185,8 +188,7 @@ Case Measure(int runs, NullSpooler& spooler, const QString& floorPdf)
     Case result{};
     for (int run = 0; run < runs; ++run) {
         floor.push_back(TimeFloor(floorPdf, &result.floorPages));
-        program.push_back(TimeHandler(spooler));
-        result.programPages = spooler.pages;
+        program.push_back(TimeHandler(spooler, &result.programPages));
     }
     result.program = Median(program);
     result.floor = Median(floor);
@@ -208,6 +210,7 @@ int main(int argc, char** argv)
 
     auto owned = std::make_unique<NullSpooler>();
     NullSpooler& spooler = *owned;
+    spooler.kept = dir.filePath(QStringLiteral("printed.pdf"));
     InstallPrintSpooler(std::move(owned));
     const QString floorPdf = dir.filePath(QStringLiteral("floor.pdf"));
 
