@@ -7,13 +7,26 @@
 #include <QFile>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 double MillisecondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t half = values.size() / 2;
+    return values.size() % 2 ? values[half] : (values[half - 1] + values[half]) / 2;
 }
 
 void WriteFile(const QString& path, const QByteArray& bytes)
@@ -25,12 +38,55 @@ void WriteFile(const QString& path, const QByteArray& bytes)
     }
 }
 
-QByteArray ReadFile(const QString& path, qint64 count)
+QByteArray PlainRead(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return {};
-    return count < 0 ? file.readAll() : file.read(count);
+    struct stat info {};
+    QByteArray bytes;
+    // The length is a hint only: files under /proc tell none.
+    bytes.resize(::fstat(fd, &info) == 0 && info.st_size > 0 ? info.st_size + 1 : 65536);
+    qsizetype done = 0;
+    for (;;) {
+        if (done == bytes.size())
+            bytes.resize(bytes.size() * 2);
+        const ssize_t got = ::read(fd, bytes.data() + done, size_t(bytes.size() - done));
+        if (got <= 0)
+            break;
+        done += got;
+    }
+    bytes.truncate(done);
+    ::close(fd);
+    return bytes;
+}
+
+QString PlainMoneyText(std::int64_t units)
+{
+    char buffer[32];
+    char* at = buffer;
+    const std::uint64_t magnitude =
+        units < 0 ? ~static_cast<std::uint64_t>(units) + 1 : static_cast<std::uint64_t>(units);
+    if (units < 0)
+        *at++ = '-';
+    at = std::to_chars(at, std::end(buffer), magnitude / 10000).ptr;
+    *at++ = '.';
+    const unsigned cents = static_cast<unsigned>(magnitude % 10000 / 100);
+    *at++ = static_cast<char>('0' + cents / 10);
+    *at++ = static_cast<char>('0' + cents % 10);
+    return QString::fromLatin1(buffer, at - buffer);
+}
+
+std::int64_t PlainMoneyAt(const char* at)
+{
+    std::int64_t value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+QString AccountName(int records)
+{
+    return QStringLiteral("Account %1").arg(records);
 }
 
 namespace {
@@ -58,8 +114,8 @@ QString MakeListingOffice(const QString& root)
 
     const QString accounts = Global::DataPath + QStringLiteral("Accounts/");
     QDir().mkpath(accounts);
-    WriteAccount(accounts + QStringLiteral("Ten Thousand.dat"), 10000);
-    WriteAccount(accounts + QStringLiteral("Hundred Thousand.dat"), 100000);
+    for (const int records : kAccountSizes)
+        WriteAccount(accounts + AccountName(records) + QStringLiteral(".dat"), records);
     for (int i = 0; i < 10000; ++i)
         WriteFile(Global::ClientsPath + QStringLiteral("Client %1.dat").arg(i, 5, 10, QChar('0')),
                   EncodeMoney(Money::FromUnits(qint64(i) * 100)));
@@ -67,36 +123,19 @@ QString MakeListingOffice(const QString& root)
     return accounts;
 }
 
-void RunListingCases(int runs, const char* handlerColumn, const QString& accounts,
-                     const std::function<void(const ListingCase&)>& prepare,
-                     const std::function<double(const ListingCase&)>& floor,
-                     const std::function<double(const ListingCase&)>& handler)
+void PrintGrowth(const char* sizeLabel, const std::vector<SizedFigure>& rows)
 {
-    const ListingCase cases[] = {
-        {"client listing, 10,000 records ", 0, QStringLiteral("Ten Thousand")},
-        {"client listing, 100,000 records", 0, QStringLiteral("Hundred Thousand")},
-        {"totals listing, 10,000 clients ", 2, QString()},
+    std::printf("%12s %12s %12s %8s\n", sizeLabel, "program ms", "floor ms", "ratio");
+    for (const SizedFigure& row : rows)
+        std::printf("%12ld %12.1f %12.1f %7.2fx\n", row.size, row.program, row.floor,
+                    row.program / row.floor);
+    const auto growth = [](const SizedFigure& from, const SizedFigure& to) {
+        std::printf("  growth %ld -> %ld (%.0fx the size): program %.1fx, floor %.1fx\n", from.size,
+                    to.size, double(to.size) / double(from.size), to.program / from.program,
+                    to.floor / from.floor);
     };
-    std::printf("%-34s %12s %12s %7s\n", "case (best of runs)", handlerColumn, "floor ms", "ratio");
-    double clientTimes[2] = {0, 0};
-    int at = 0;
-    for (const ListingCase& c : cases) {
-        const QString clientsPath = Global::ClientsPath;
-        if (c.kind == 0) {
-            Global::ClientsPath = accounts;
-            Global::CurrentClient = c.client;
-        }
-        prepare(c);
-        double best = std::numeric_limits<double>::max();
-        double bestFloor = std::numeric_limits<double>::max();
-        for (int run = 0; run < runs; ++run) {
-            bestFloor = std::min(bestFloor, floor(c));
-            best = std::min(best, handler(c));
-        }
-        Global::ClientsPath = clientsPath;
-        std::printf("%-34s %12.1f %12.1f %7.2f\n", c.label, best, bestFloor, best / bestFloor);
-        if (c.kind == 0)
-            clientTimes[at++] = best;
-    }
-    std::printf("100,000 records against 10,000: %.1fx the time\n", clientTimes[1] / clientTimes[0]);
+    for (std::size_t i = 1; i < rows.size(); ++i)
+        growth(rows[i - 1], rows[i]);
+    if (rows.size() > 2)
+        growth(rows.front(), rows.back());
 }

@@ -1,48 +1,52 @@
 #pragma once
-// What the benchmarks share: the clock they time with, plain file reads and
-// writes that end the program when a file cannot be written, and the office
-// the two listing benchmarks (on screen and printed) work on, with the table
-// they print.
+// What the benchmarks share: the clock and the median they report, plain
+// file reads and writes, a plain money text for the floors, the office the
+// two listing benchmarks (on screen and printed) work on, and the table of
+// figures at growing sizes with how each grows.
+//
+// Nothing here calls the program's code that a benchmark measures: floors
+// are built from these plain calls and their own few lines.
 
 #include <QByteArray>
 #include <QString>
 
 #include <chrono>
-#include <functional>
+#include <cstdint>
+#include <vector>
 
 using Clock = std::chrono::steady_clock;
 
 double MillisecondsSince(Clock::time_point start);
+double Median(std::vector<double> values);
 
 // Writes the whole file or ends the program: a benchmark on half its data
 // would print a figure that means nothing.
 void WriteFile(const QString& path, const QByteArray& bytes);
-// The file's first `count` bytes (all of it when negative); empty when it
-// cannot be read.
-QByteArray ReadFile(const QString& path, qint64 count = -1);
+// The whole file through open() and read() to its end; empty when it cannot
+// be read.
+QByteArray PlainRead(const QString& path);
 
-// One of the three listings timed: a client's listing (kind 0) or the totals
-// listing (kind 2).
-struct ListingCase {
-    const char* label;
-    qint16 kind;
-    QString client;
-};
+// "-1234.56": sign, whole units, point, two digits of cents cut toward zero,
+// from a count of 1/10000 units; written with no help from the program.
+QString PlainMoneyText(std::int64_t units);
+// The 8-byte little-endian count of 1/10000 units at `at`.
+std::int64_t PlainMoneyAt(const char* at);
 
-// Sets the shared data paths into `root` (ending in '/') and fills them: two
-// accounts of 10,000 and 100,000 charge records in a folder of their own, so
-// that the totals listing reads exactly the 10,000 clients of the clients
-// folder. Returns that accounts folder.
+// The office of the listing benchmarks, in `root` (ending in '/'), with the
+// program's shared data paths set into it: accounts of 1,000, 10,000 and
+// 100,000 charge records (AccountName) in an accounts folder of their own,
+// which it returns, and 10,000 clients in the clients folder for the totals
+// listing.
+inline constexpr int kAccountSizes[] = {1000, 10000, 100000};
+QString AccountName(int records);
 QString MakeListingOffice(const QString& root);
 
-// Times the client listings of both accounts and the totals listing, each the
-// best of `runs`, the floor and the handler taking turns so that both meet the
-// same load; prints a row per case (the handler's figure under
-// `handlerColumn`, the floor, the ratio) and how the time grows from 10,000 to
-// 100,000 records. While a client's case runs, ClientsPath is the accounts
-// folder and CurrentClient that account; `prepare` then sets what else the
-// handler needs.
-void RunListingCases(int runs, const char* handlerColumn, const QString& accounts,
-                     const std::function<void(const ListingCase&)>& prepare,
-                     const std::function<double(const ListingCase&)>& floor,
-                     const std::function<double(const ListingCase&)>& handler);
+// One job at one size: the program's figure and the floor's, in ms.
+struct SizedFigure {
+    long size;
+    double program;
+    double floor;
+};
+// A row per size (program, floor, ratio) and how each column grows from one
+// size to the next and from the first to the last.
+void PrintGrowth(const char* sizeLabel, const std::vector<SizedFigure>& rows);

@@ -1,9 +1,10 @@
-// How long the file work of a large office takes: listing a clients folder
-// and reading every header (the reads behind the totals of all clients; the
-// pick lists only list the folder, see pick_list_bench), appending charge
-// records and rewriting the header, and the money text of every amount.
+// How long the file work of a large office takes: creating account files,
+// listing a clients folder and reading every header (the reads behind the
+// totals of all clients; the pick lists only list the folder, see
+// pick_list_bench), and the charge rule with the money text of every amount.
+// Posting, with its journal and flushes, is measured by posting_bench.
 //
-//   ./build/bench/data_files_bench [clients] [records]
+//   ./build/bench/data_files_bench [clients]
 
 #include "bench_support.h"
 #include "core/data_file.h"
@@ -18,7 +19,6 @@
 int main(int argc, char** argv)
 {
     const int clients = argc > 1 ? std::atoi(argv[1]) : 2000;
-    const int records = argc > 2 ? std::atoi(argv[2]) : 10000;
     QTemporaryDir dir;
     const QString folder = dir.path() + QLatin1Char('/');
 
@@ -40,22 +40,6 @@ int main(int argc, char** argv)
     }
     std::printf("list folder and read %d headers:  %8.1f ms\n", int(names.size()),
                 MillisecondsSince(start));
-
-    const QString account = folder + QStringLiteral("Client 0.dat");
-    const QByteArray record = *EncodeChargeRecord(
-        {QStringLiteral("Design"), Money::FromWhole(90), Money::FromUnits(1125000)});
-    Money bill{};
-    start = Clock::now();
-    for (int i = 0; i < records; ++i) {
-        OpenDataFile(account);
-        Slot(1).Seek(Slot(1).Length());
-        Slot(1).Write(record);
-        bill = *AddMoney(bill, Money::FromUnits(1125000));
-        Slot(1).Seek(0);
-        Slot(1).WriteMoney(bill);
-        CloseAllSlots();
-    }
-    std::printf("post %d charges to one client:    %8.1f ms\n", records, MillisecondsSince(start));
 
     start = Clock::now();
     qsizetype characters = 0;

@@ -1,25 +1,25 @@
 // How long an itemized listing takes from the Itemize handler's start until
 // its window is shown modally with the caret on the last line, offscreen,
-// beside the floor measured in the same run: reading the same files with plain
-// reads and setting the same text into the same box of a shown listing window
-// once, caret to the end.
+// beside the floor measured in the same run: the same files read with read(),
+// the same text made by a formatter of a few lines, one setPlainText into a
+// plain QPlainTextEdit that is shown, caret to the end. The floor uses none of
+// the program's listing code.
 //
 //   ./build/bench/listing_bench [runs]
 //
-// Cases: the client listing of an account with 10,000 and with 100,000
-// records, and the totals listing of 10,000 clients. Each figure is the best
-// of `runs` (default 3).
+// Cases: the client listing of accounts with 1,000, 10,000 and 100,000
+// records (with how the time grows), and the totals listing of 10,000
+// clients. Each figure is the median of `runs` (default 7) interleaved runs.
 
 #include "bench_support.h"
 #include "core/global.h"
-#include "core/layouts.h"
-#include "core/listing.h"
 #include "app/edit.h"
 #include "listings/itemize.h"
 #include "listings/lister.h"
 
 #include <QApplication>
-#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 
 namespace {
 
@@ -52,49 +53,80 @@ protected:
     }
 };
 
-double TimeHandler(qint16 index, Edit& edit, ModalWatch& watch)
+double TimeHandler(ListingKind kind, Edit& edit, ModalWatch& watch)
 {
     watch.milliseconds = -1;
     watch.start = Clock::now();
-    Itemize(&edit, static_cast<ListingKind>(index), Global::Folders(),
+    Itemize(&edit, kind, Global::Folders(),
             ListingState{Global::CurrentClient, Global::CurrentClientBill, Global::TotalOutstanding});
     if (watch.milliseconds < 0 || !watch.caretOnLastLine) {
         std::fprintf(stderr, "listing %d did not become modal with the caret on its last line\n",
-                     index);
+                     int(kind));
         std::exit(1);
     }
     return watch.milliseconds;
 }
 
-// The same files read with plain reads, the same lines, one setPlainText.
-double TimeFloor(qint16 index, Edit& edit)
+// The floor's own formatter: the name in 50 characters, the money text with
+// its point in character 70, CR LF.
+void AppendItem(QString& text, QLatin1StringView name, std::int64_t units)
+{
+    const QString money = PlainMoneyText(units);
+    text += name.left(50);
+    text += QString(50 - std::min<qsizetype>(50, name.size()), QLatin1Char(' '));
+    text += QString(20 - (money.indexOf(QLatin1Char('.')) + 1), QLatin1Char(' '));
+    text += money;
+    text += QLatin1StringView("\r\n");
+}
+
+QString TotalLine(std::int64_t units)
+{
+    const QString tail = QStringLiteral("Total  ") + PlainMoneyText(units);
+    return QString(72 - tail.size(), QLatin1Char(' ')) + tail;
+}
+
+// The same files read with read(), the same text, one setPlainText into a
+// plain box as large as the listing's, shown, the caret at the end.
+double TimeFloor(ListingKind kind, const QString& folder, const QString& client,
+                 std::int64_t total)
 {
     const auto start = Clock::now();
     QString text;
-    if (index == 0) {
-        text = ListingHeading(Global::CurrentClient);
-        const QByteArray bytes = ReadFile(Global::ClientsPath + Global::CurrentClient + ".dat");
-        for (qsizetype at = kClientHeaderBytes; at + kRecordBytes <= bytes.size(); at += kRecordBytes) {
-            text += ListingItemLine(QString::fromLatin1(bytes.constData() + at, kRecordNameBytes),
-                                    DecodeMoney(bytes, int(at + kRecordNameBytes + kMoneyBytes)));
-            text += QStringLiteral("\n");
-        }
-        text += ListingTotalLine(Global::CurrentClientBill);
+    if (kind == ListingKind::ClientCharges) {
+        text = client + QStringLiteral("\r\n\r\n");
+        const QByteArray bytes = PlainRead(folder + client + QStringLiteral(".dat"));
+        text.reserve(bytes.size() / 66 * 72 + 200);
+        for (qsizetype at = 8; at + 66 <= bytes.size(); at += 66)
+            AppendItem(text, QLatin1StringView(bytes.constData() + at, 50),
+                       PlainMoneyAt(bytes.constData() + at + 58));
     } else {
-        const QStringList names = QDir(Global::ClientsPath).entryList(QDir::Files, QDir::NoSort);
-        for (const QString& name : names) {
-            text += ListingItemLine(name.chopped(4), DecodeMoney(ReadFile(Global::ClientsPath + name, 8)));
-            text += QStringLiteral("\n");
+        // The folder's names in the order a listing shows them: letter case aside.
+        std::vector<QByteArray> names;
+        DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+        while (const dirent* entry = dir ? ::readdir(dir) : nullptr) {
+            if (entry->d_name[0] != '.')
+                names.emplace_back(entry->d_name);
         }
-        text += ListingTotalLine(Global::TotalOutstanding);
+        if (dir)
+            ::closedir(dir);
+        std::sort(names.begin(), names.end(), [](const QByteArray& a, const QByteArray& b) {
+            return qstricmp(a.constData(), b.constData()) < 0;
+        });
+        for (const QByteArray& name : names) {
+            const QByteArray amount = PlainRead(folder + QLatin1StringView(name));
+            AppendItem(text, QLatin1StringView(name).chopped(4),
+                       amount.size() >= 8 ? PlainMoneyAt(amount.constData()) : 0);
+        }
     }
-    Lister lister(&edit);
-    lister.show();
-    lister.Text1->setPlainText(text);
-    lister.ShowEnd();
-    const double milliseconds = MillisecondsSince(start);
-    lister.close();
-    return milliseconds;
+    text += TotalLine(total);
+    QPlainTextEdit box;
+    box.setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    box.resize(632, 334);
+    box.show();
+    box.setPlainText(text);
+    box.moveCursor(QTextCursor::End);
+    box.ensureCursorVisible();
+    return MillisecondsSince(start);
 }
 
 } // namespace
@@ -104,19 +136,41 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
 
     QTemporaryDir dir;
     const QString accounts = MakeListingOffice(dir.path() + QStringLiteral("/"));
+    const QString clients = Global::ClientsPath;
 
     Edit edit;
     edit.show();
     ModalWatch watch;
     app.installEventFilter(&watch);
 
-    RunListingCases(
-        runs, "handler ms", accounts, [](const ListingCase&) {},
-        [&](const ListingCase& c) { return TimeFloor(c.kind, edit); },
-        [&](const ListingCase& c) { return TimeHandler(c.kind, edit, watch); });
+    std::printf("client listing, medians of %d interleaved runs\n", runs);
+    std::vector<SizedFigure> rows;
+    for (const int records : kAccountSizes) {
+        Global::ClientsPath = accounts;
+        Global::CurrentClient = AccountName(records);
+        Global::CurrentClientBill = Money::FromUnits(123456789);
+        std::vector<double> program, floor;
+        for (int run = 0; run < runs; ++run) {
+            floor.push_back(TimeFloor(ListingKind::ClientCharges, accounts, Global::CurrentClient,
+                                      Global::CurrentClientBill.units));
+            program.push_back(TimeHandler(ListingKind::ClientCharges, edit, watch));
+        }
+        rows.push_back({records, Median(program), Median(floor)});
+    }
+    PrintGrowth("records", rows);
+
+    Global::ClientsPath = clients;
+    std::vector<double> program, floor;
+    for (int run = 0; run < runs; ++run) {
+        floor.push_back(TimeFloor(ListingKind::ClientTotals, clients, QString(),
+                                  Global::TotalOutstanding.units));
+        program.push_back(TimeHandler(ListingKind::ClientTotals, edit, watch));
+    }
+    std::printf("totals listing, 10,000 clients: program %.1f ms, floor %.1f ms, %.2fx\n",
+                Median(program), Median(floor), Median(program) / Median(floor));
     return 0;
 }

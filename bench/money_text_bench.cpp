@@ -48,12 +48,6 @@ double NanosecondsEach(const std::vector<Money>& values, Format&& format, qsizet
     return MillisecondsSince(start) * 1e6 / static_cast<double>(values.size());
 }
 
-double Median(std::vector<double> figures)
-{
-    std::sort(figures.begin(), figures.end());
-    return figures[figures.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv)

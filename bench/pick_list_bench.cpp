@@ -1,13 +1,13 @@
 // How long the pick list takes to open over a large clients folder: the real
 // window, offscreen, from its construction until its list has been painted,
 // beside the floor measured on the same folder in the same run (listing the
-// folder and sorting the names, nothing else).
+// folder with readdir() and sorting the names, nothing else), medians of
+// interleaved runs, and how both grow with the folder.
 //
-//   ./build/bench/pick_list_bench [files ...]     (default: 10000 100000)
+//   ./build/bench/pick_list_bench [files ...]     (default: 1000 10000 100000)
 
 #include "bench_support.h"
 #include "accounts/pick_list.h"
-#include "core/data_file.h"
 
 #include <QApplication>
 #include <QFile>
@@ -52,7 +52,11 @@ qsizetype ListAndSort(const QString& folder)
             names.append(QFile::decodeName(entry->d_name));
     }
     ::closedir(dir);
-    std::sort(names.begin(), names.end(), FolderOrderLess);
+    // Letter case aside, ties in exact order.
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int order = QString::compare(a, b, Qt::CaseInsensitive);
+        return order != 0 ? order < 0 : a < b;
+    });
     return names.size();
 }
 
@@ -109,9 +113,9 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         sizes << std::atoi(argv[i]);
     if (sizes.isEmpty())
-        sizes = {10000, 100000};
+        sizes = {1000, 10000, 100000};
 
-    std::printf("%10s %14s %14s %7s\n", "files", "pick list ms", "floor ms", "ratio");
+    std::vector<SizedFigure> rows;
     for (const int files : sizes) {
         QTemporaryDir dir;
         const QString folder = dir.path() + QLatin1Char('/');
@@ -119,17 +123,18 @@ int main(int argc, char** argv)
         const int runs = files > 50000 ? 5 : 15;
         qsizetype listed = ListAndSort(folder); // warms the folder's cache
         int shown = OpenPickList(folder);
-        // Turn about, so that both meet the same load; the best run of each counts.
-        double floor = 1e300;
-        double figure = 1e300;
+        // Turn about, so that both meet the same load.
+        std::vector<double> floor, figure;
         for (int run = 0; run < runs; ++run) {
-            floor = std::min(floor, Time([&] { listed = ListAndSort(folder); }));
-            figure = std::min(figure, Time([&] { shown = OpenPickList(folder); }));
+            floor.push_back(Time([&] { listed = ListAndSort(folder); }));
+            figure.push_back(Time([&] { shown = OpenPickList(folder); }));
         }
-        std::printf("%10d %14.1f %14.1f %7.2f\n", files, figure, floor, figure / floor);
+        rows.push_back({files, Median(figure), Median(floor)});
         if (shown != listed)
             std::printf("  (the list showed %d names of %lld files)\n", shown,
                         static_cast<long long>(listed));
     }
+    std::printf("pick list, medians of 15 (5 above 50,000 files) interleaved runs\n");
+    PrintGrowth("files", rows);
     return 0;
 }

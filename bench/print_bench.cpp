@@ -1,27 +1,28 @@
 // How long printing a listing takes, offscreen, from the print handler's start
 // until its pages are drawn whole and handed over (to a spooler that takes the
 // job at once, so no printing service is timed), beside the floor measured in
-// the same run: reading the same files with plain reads and drawing the same
-// names and amounts at fixed places with a bare painter on the same kind of
-// PDF printer.
+// the same run: the same files read with read(), and the same layout drawn
+// with a bare painter on the same kind of PDF printer (names at X 1200,
+// amounts measured in the same font and ending at X 6000, lines one line of
+// the font apart from Y 1000, a new page after an item once Y has passed the
+// page height less 1200). The floor uses none of the program's printing code;
+// both page counts are printed, and must agree.
 //
 //   ./build/bench/print_bench [runs]
 //
-// Cases: the client listing of an account with 10,000 and with 100,000
-// records, and the totals listing of 10,000 clients. Each figure is the best
-// of `runs` (default 3).
+// Cases: the client listing of accounts with 1,000, 10,000 and 100,000
+// records (with how the time grows), and the totals listing of 10,000
+// clients. Each figure is the median of `runs` (default 5) interleaved runs.
 
 #include "bench_support.h"
 #include "core/global.h"
-#include "core/layouts.h"
 #include "core/listing.h"
 #include "listings/print_listing.h"
-#include "listings/print_pages.h"
 #include "listings/print_spooler.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -29,13 +30,28 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
+#include <unistd.h>
 
 namespace {
 
-// Takes every job at once and keeps nothing; counts the pages' bytes handed over.
+// The pages of a PDF file: its page objects.
+int PdfPages(const QByteArray& pdf)
+{
+    int pages = 0;
+    const QByteArray mark("/Type /Page");
+    for (qsizetype at = pdf.indexOf(mark); at >= 0; at = pdf.indexOf(mark, at + 1)) {
+        if (at + mark.size() < pdf.size() && pdf.at(at + mark.size()) != 's')
+            ++pages;
+    }
+    return pages;
+}
+
+// Takes every job at once: keeps a second name of its pages, counted once the
+// time is taken.
 class NullSpooler : public PrintSpooler {
 public:
-    qint64 bytesSent = 0;
+    QString kept;
 
     std::optional<PrinterChoice> DefaultPrinter(QString*) override
     {
@@ -43,60 +59,140 @@ public:
     }
     bool Send(const QString&, const QString& pdfPath, const QString&, QString*) override
     {
-        bytesSent = QFile(pdfPath).size();
-        return true;
+        ::unlink(QFile::encodeName(kept).constData());
+        return ::link(QFile::encodeName(pdfPath).constData(), QFile::encodeName(kept).constData()) == 0;
     }
 };
 
-double TimeHandler(NullSpooler& spooler)
+double TimeHandler(NullSpooler& spooler, int* pages)
 {
-    spooler.bytesSent = 0;
+    ::unlink(QFile::encodeName(spooler.kept).constData());
     const auto start = Clock::now();
     PrintListing(nullptr, ListingSourceOf(Global::ListKind, Global::Folders(), Global::CurrentClient,
                                           Global::CurrentClientBill, Global::TotalOutstanding,
                                           Global::FileList));
     const double milliseconds = MillisecondsSince(start);
-    if (spooler.bytesSent == 0) {
+    *pages = PdfPages(PlainRead(spooler.kept));
+    if (*pages == 0) {
         std::fprintf(stderr, "listing %d was not printed\n", int(Global::ListKind));
         std::exit(1);
     }
     return milliseconds;
 }
 
-// The same files read plainly, every name and amount drawn at fixed places.
-double TimeFloor(const QString& pdfPath)
+// The floor's painter: the layout above, nothing else.
+class FloorPages {
+public:
+    explicit FloorPages(const QString& pdfPath) : printer_(QPrinter::HighResolution)
+    {
+        printer_.setOutputFormat(QPrinter::PdfFormat);
+        printer_.setOutputFileName(pdfPath);
+        printer_.setPageSize(QPageSize(QPageSize::A4));
+        printer_.setFullPage(true);
+        printer_.setResolution(1440);
+        QFont font = QApplication::font();
+        font.setStyleHint(QFont::SansSerif);
+        font.setPointSizeF(12);
+        painter_.begin(&printer_);
+        painter_.setFont(font);
+        metrics_.emplace(font, &printer_);
+        limit_ = printer_.height() - 1200;
+    }
+
+    void Heading(const QString& name)
+    {
+        painter_.drawText(QPointF(1200, y_ + metrics_->ascent()), name);
+        y_ += 2 * metrics_->lineSpacing();
+    }
+
+    void Item(const QString& name, std::int64_t units)
+    {
+        if (breakWaiting_) {
+            printer_.newPage();
+            breakWaiting_ = false;
+        }
+        painter_.drawText(QPointF(1200, y_ + metrics_->ascent()), name);
+        const QString money = PlainMoneyText(units);
+        painter_.drawText(QPointF(6000 - metrics_->horizontalAdvance(money),
+                                  qRound(y_) + metrics_->ascent()),
+                          money);
+        y_ = qRound(y_) + metrics_->lineSpacing();
+        if (y_ > limit_) {
+            breakWaiting_ = true;
+            y_ = 1000;
+        }
+    }
+
+    void Total(std::int64_t units)
+    {
+        if (breakWaiting_)
+            printer_.newPage();
+        const QString text = QStringLiteral("Total  ") + PlainMoneyText(units);
+        painter_.drawText(QPointF(6000 - metrics_->horizontalAdvance(text), y_ + metrics_->ascent()),
+                          text);
+        painter_.end();
+    }
+
+private:
+    QPrinter printer_;
+    QPainter painter_;
+    std::optional<QFontMetricsF> metrics_;
+    qreal limit_ = 0;
+    qreal y_ = 1000;
+    bool breakWaiting_ = false;
+};
+
+// The same files read with read(), the same layout drawn on a PDF printer.
+double TimeFloor(const QString& pdfPath, int* pages)
 {
     const auto start = Clock::now();
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(pdfPath);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setFullPage(true);
-    printer.setResolution(kTwipsPerInch);
-    QPainter painter(&printer);
-    painter.setFont(PrintFont());
-    int line = 0;
-    const auto draw = [&](const QString& name, Money amount) {
-        if (line == 53) {
-            printer.newPage();
-            line = 0;
+    {
+        FloorPages floor(pdfPath);
+        if (Global::ListKind == ListingKind::ClientCharges) {
+            floor.Heading(Global::CurrentClient);
+            const QByteArray bytes = PlainRead(Global::ClientsPath + Global::CurrentClient + ".dat");
+            for (qsizetype at = 8; at + 66 <= bytes.size(); at += 66) {
+                qsizetype end = 50;
+                while (end > 0 && bytes.at(at + end - 1) == ' ')
+                    --end;
+                floor.Item(QString::fromLatin1(bytes.constData() + at, end),
+                           PlainMoneyAt(bytes.constData() + at + 58));
+            }
+            floor.Total(Global::CurrentClientBill.units);
+        } else {
+            // The names as the listing window listed them, each file read.
+            for (const QString& name : Global::FileList) {
+                if (name.size() <= 4)
+                    continue;
+                const QByteArray amount = PlainRead(Global::ClientsPath + name);
+                floor.Item(name.chopped(4), amount.size() >= 8 ? PlainMoneyAt(amount.constData()) : 0);
+            }
+            floor.Total(Global::TotalOutstanding.units);
         }
-        const int y = 1200 + line * 280;
-        painter.drawText(QPointF(1200, y), name);
-        painter.drawText(QPointF(5400, y), FormatMoney(amount));
-        ++line;
-    };
-    if (Global::ListKind == ListingKind::ClientCharges) {
-        const QByteArray bytes = ReadFile(Global::ClientsPath + Global::CurrentClient + ".dat");
-        for (qsizetype at = kClientHeaderBytes; at + kRecordBytes <= bytes.size(); at += kRecordBytes)
-            draw(QString::fromLatin1(bytes.constData() + at, kRecordNameBytes).trimmed(),
-                 DecodeMoney(bytes, int(at + kRecordNameBytes + kMoneyBytes)));
-    } else {
-        for (const QString& name : QDir(Global::ClientsPath).entryList(QDir::Files, QDir::NoSort))
-            draw(name.chopped(4), DecodeMoney(ReadFile(Global::ClientsPath + name, 8)));
     }
-    painter.end();
-    return MillisecondsSince(start);
+    const double milliseconds = MillisecondsSince(start);
+    *pages = PdfPages(PlainRead(pdfPath));
+    return milliseconds;
+}
+
+struct Case {
+    double program;
+    double floor;
+    int programPages;
+    int floorPages;
+};
+
+Case Measure(int runs, NullSpooler& spooler, const QString& floorPdf)
+{
+    std::vector<double> program, floor;
+    Case result{};
+    for (int run = 0; run < runs; ++run) {
+        floor.push_back(TimeFloor(floorPdf, &result.floorPages));
+        program.push_back(TimeHandler(spooler, &result.programPages));
+    }
+    result.program = Median(program);
+    result.floor = Median(floor);
+    return result;
 }
 
 } // namespace
@@ -106,25 +202,45 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
 
     QTemporaryDir dir;
     const QString accounts = MakeListingOffice(dir.path() + QStringLiteral("/"));
+    const QString clients = Global::ClientsPath;
 
     auto owned = std::make_unique<NullSpooler>();
     NullSpooler& spooler = *owned;
+    spooler.kept = dir.filePath(QStringLiteral("printed.pdf"));
     InstallPrintSpooler(std::move(owned));
     const QString floorPdf = dir.filePath(QStringLiteral("floor.pdf"));
 
-    RunListingCases(
-        runs, "print ms", accounts,
-        [](const ListingCase& c) {
-            Global::ListKind = static_cast<ListingKind>(c.kind);
-            if (c.kind != 0)
-                Global::FileList = FileListOf(Global::ClientsPath);
-        },
-        [&](const ListingCase&) { return TimeFloor(floorPdf); },
-        [&](const ListingCase&) { return TimeHandler(spooler); });
+    std::printf("printing a client listing, medians of %d interleaved runs\n", runs);
+    std::vector<SizedFigure> rows;
+    bool samePages = true;
+    Global::ListKind = ListingKind::ClientCharges;
+    Global::ClientsPath = accounts;
+    for (const int records : kAccountSizes) {
+        Global::CurrentClient = AccountName(records);
+        Global::CurrentClientBill = Money::FromUnits(123456789);
+        const Case c = Measure(runs, spooler, floorPdf);
+        rows.push_back({records, c.program, c.floor});
+        std::printf("  %d records: %d pages printed, %d by the floor\n", records, c.programPages,
+                    c.floorPages);
+        samePages = samePages && c.programPages == c.floorPages;
+    }
+    PrintGrowth("records", rows);
+
+    Global::ClientsPath = clients;
+    Global::ListKind = ListingKind::ClientTotals;
+    Global::FileList = FileListOf(clients);
+    const Case totals = Measure(runs, spooler, floorPdf);
+    std::printf("totals listing, 10,000 clients: program %.1f ms, floor %.1f ms, %.2fx "
+                "(%d pages, floor %d)\n",
+                totals.program, totals.floor, totals.program / totals.floor, totals.programPages,
+                totals.floorPages);
+    samePages = samePages && totals.programPages == totals.floorPages;
     InstallPrintSpooler(nullptr);
-    return 0;
+    if (!samePages)
+        std::printf("the floor's page count differs: its layout is not the program's\n");
+    return samePages ? 0 : 1;
 }

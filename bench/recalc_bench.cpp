@@ -1,11 +1,21 @@
 // How long recalculating every bill takes (without the one-second pause of the
-// button), beside the floor measured in the same run: a minimal program that
-// reads every rate and account file and writes every account file and Tot.dat
-// once with plain POSIX calls. Every run finds changed rates, so that every
-// account file gets new content.
+// button), beside the floor measured in the same run: a minimal program with
+// the same guarantee, written with plain POSIX calls. It reads every rate
+// file and account file, reprices every record, writes each changed account
+// whole into a hidden file beside a second (hard) name for the old one, puts
+// them all on disk with one syncfs, writes and flushes a journal (the old
+// Tot.dat and the files it replaces) and flushes its folder, renames the new
+// files over the old ones, writes and flushes Tot.dat, flushes the clients
+// folder, removes the journal and flushes the data folder, and removes the
+// old files. Program and floor take turns, each finding every rate changed
+// since the run before, so that every account file gets new content.
 //
-//   ./build/bench/recalc_bench                    both standard offices
-//   ./build/bench/recalc_bench clients records rates [rounds]
+//   ./build/bench/recalc_bench [runs]                 the standard offices
+//   ./build/bench/recalc_bench clients records rates [runs]
+//
+// Standard offices: 100, 1,000 and 10,000 clients x 10 records (with how the
+// time grows), and 1,000 clients x 100 records; 50 rates. Figures are
+// medians of `runs` (default 5).
 
 #include "bench_support.h"
 #include "core/data_file.h"
@@ -19,10 +29,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <string>
 #include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -32,19 +45,16 @@ QString RateName(int number)
     return QStringLiteral("Staff %1").arg(number, 2, 10, QLatin1Char('0'));
 }
 
+// Odd and even rounds price every record differently.
 void WriteRates(const QString& staff, int rates, int round)
 {
-    for (int r = 0; r < rates; ++r) {
-        OpenDataFile(staff + RateName(r) + QStringLiteral(".dat"));
-        // Odd and even rounds price every record differently.
-        Slot(1).WriteMoney(Money::FromWhole(40 + r + (round % 2) * 7));
-        CloseAllSlots();
-    }
+    for (int r = 0; r < rates; ++r)
+        WriteFile(staff + RateName(r) + QStringLiteral(".dat"),
+                  EncodeMoney(Money::FromWhole(40 + r + (round % 2) * 7)));
 }
 
 void MakeOffice(const QString& clients, const QString& staff, int clientCount, int records, int rates)
 {
-    WriteRates(staff, rates, 1);
     for (int c = 0; c < clientCount; ++c) {
         QByteArray content = EncodeMoney(Money{});
         for (int k = 0; k < records; ++k) {
@@ -52,11 +62,7 @@ void MakeOffice(const QString& clients, const QString& staff, int clientCount, i
             content += *EncodeChargeRecord(
                 {RateName((c + k) % rates), Money::FromWhole(minutes), Money::FromWhole(1)});
         }
-        QFile file(clients + QStringLiteral("Client %1.dat").arg(c, 5, 10, QLatin1Char('0')));
-        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) {
-            std::fprintf(stderr, "cannot make the office\n");
-            std::exit(1);
-        }
+        WriteFile(clients + QStringLiteral("Client %1.dat").arg(c, 5, 10, QLatin1Char('0')), content);
     }
     WriteRates(staff, rates, 1);
 }
@@ -76,56 +82,139 @@ double TimeRecalculation(const QString& data)
     return MillisecondsSince(start);
 }
 
+// ---- The floor, on its own ----
+
+void Fail(const std::string& what)
+{
+    std::fprintf(stderr, "floor: %s: %s\n", what.c_str(), std::strerror(errno));
+    std::exit(1);
+}
+
 std::vector<std::string> Names(const std::string& folder)
 {
     std::vector<std::string> names;
     DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        Fail(folder);
     while (const dirent* entry = ::readdir(dir)) {
-        if (entry->d_name[0] != '.')
+        if (entry->d_name[0] != '.' && entry->d_type == DT_REG)
             names.emplace_back(entry->d_name);
     }
     ::closedir(dir);
+    std::sort(names.begin(), names.end(),
+              [](const std::string& a, const std::string& b) { return ::strcasecmp(a.c_str(), b.c_str()) < 0; });
     return names;
 }
 
-// Reads every rate file and account file, writes every account file and
-// Tot.dat once: the same reads and writes with nothing around them. Written
-// whole (opened with truncation), as a program writes a file; or written over
-// in place, which only works because the lengths stay, and which spares the
-// file system freeing and allocating blocks.
-double TimeFloor(const QString& data, const QString& clients, const QString& staff, bool inPlace)
+std::string ReadAll(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        Fail(path);
+    std::string bytes;
+    char buffer[65536];
+    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, static_cast<size_t>(got));
+    ::close(fd);
+    return bytes;
+}
+
+void WriteAll(const std::string& path, const std::string& bytes, int flags, bool flush)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | flags, 0666);
+    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())
+        || (flush && ::fsync(fd) != 0))
+        Fail(path);
+    ::close(fd);
+}
+
+void FlushFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0)
+        Fail(folder);
+    ::close(fd);
+}
+
+// rate x minutes / 60 to the nearest 1/10000, halves away from zero, cut to cents.
+std::int64_t Charge(std::int64_t rate, std::int64_t minuteUnits)
+{
+    const __int128 scaled = static_cast<__int128>(rate) * minuteUnits / 10000;
+    const __int128 quotient = (scaled + 30) / 60;
+    return static_cast<std::int64_t>(quotient / 100 * 100);
+}
+
+double TimeFloor(const QString& dataFolder)
 {
     const auto start = Clock::now();
-    const std::string staffFolder = QFile::encodeName(staff).toStdString();
-    const std::string clientsFolder = QFile::encodeName(clients).toStdString();
-    char rate[8];
-    long long checksum = 0;
-    for (const std::string& name : Names(staffFolder)) {
-        const int fd = ::open((staffFolder + name).c_str(), O_RDONLY);
-        checksum += ::read(fd, rate, sizeof rate);
-        ::close(fd);
+    const std::string data = QFile::encodeName(dataFolder).toStdString();
+    const std::string clients = data + "Clients/";
+    const std::string staff = data + "Staff/";
+    const std::string hidden = clients + ".floor/";
+
+    std::unordered_map<std::string, std::int64_t> rates;
+    for (const std::string& name : Names(staff)) {
+        const std::string bytes = ReadAll(staff + name);
+        rates[name.substr(0, name.size() - 4)] = bytes.size() >= 8 ? PlainMoneyAt(bytes.data()) : 0;
     }
-    std::vector<char> buffer(1 << 20);
-    for (const std::string& name : Names(clientsFolder)) {
-        const std::string path = clientsFolder + name;
-        int fd = ::open(path.c_str(), O_RDONLY);
-        const ssize_t length = ::read(fd, buffer.data(), buffer.size());
-        ::close(fd);
-        buffer[0] ^= 1;
-        fd = ::open(path.c_str(), inPlace ? O_WRONLY : O_WRONLY | O_TRUNC);
-        checksum += ::write(fd, buffer.data(), static_cast<size_t>(length));
-        ::close(fd);
+    if (::mkdir(hidden.c_str(), 0700) != 0)
+        Fail(hidden);
+
+    std::string journal = ReadAll(data + "Tot.dat");
+    std::vector<std::string> replaced;
+    std::int64_t total = 0;
+    for (const std::string& name : Names(clients)) {
+        const std::string path = clients + name;
+        const std::string old = ReadAll(path);
+        std::string next = old;
+        std::int64_t sum = 0;
+        for (std::size_t at = 8; at + 66 <= next.size(); at += 66) {
+            std::size_t end = 50;
+            while (end > 0 && next[at + end - 1] == ' ')
+                --end;
+            const auto rate = rates.find(next.substr(at, end));
+            std::int64_t charge = PlainMoneyAt(next.data() + at + 58);
+            if (rate != rates.end())
+                charge = Charge(rate->second, PlainMoneyAt(next.data() + at + 50));
+            std::memcpy(next.data() + at + 58, &charge, 8);
+            sum += charge;
+        }
+        if (next.size() >= 8)
+            std::memcpy(next.data(), &sum, 8);
+        total += sum;
+        if (next == old)
+            continue;
+        const std::string number = std::to_string(replaced.size());
+        if (::link(path.c_str(), (hidden + number + ".old").c_str()) != 0)
+            Fail(path);
+        WriteAll(hidden + number + ".new", next, O_CREAT | O_EXCL, false);
+        replaced.push_back(name);
+        journal += name + '\n';
     }
-    const int fd = ::open(QFile::encodeName(data + QStringLiteral("Tot.dat")).constData(),
-                          O_WRONLY | O_CREAT, 0666);
-    checksum += ::write(fd, rate, sizeof rate);
-    ::close(fd);
-    if (checksum < 0)
-        std::fprintf(stderr, "floor failed\n");
+    const int folder = ::open(hidden.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0 || ::syncfs(folder) != 0)
+        Fail(hidden);
+    ::close(folder);
+
+    const std::string journalPath = data + ".floor-journal";
+    WriteAll(journalPath, journal, O_CREAT | O_EXCL, true);
+    FlushFolder(data);
+    for (std::size_t i = 0; i < replaced.size(); ++i) {
+        if (::rename((hidden + std::to_string(i) + ".new").c_str(), (clients + replaced[i]).c_str()) != 0)
+            Fail(replaced[i]);
+    }
+    WriteAll(data + "Tot.dat", std::string(reinterpret_cast<const char*>(&total), 8), O_TRUNC, true);
+    FlushFolder(clients);
+    if (::unlink(journalPath.c_str()) != 0)
+        Fail(journalPath);
+    FlushFolder(data);
+    for (std::size_t i = 0; i < replaced.size(); ++i)
+        ::unlink((hidden + std::to_string(i) + ".old").c_str());
+    ::rmdir(hidden.c_str());
     return MillisecondsSince(start);
 }
 
-void Run(int clientCount, int records, int rates, int rounds)
+SizedFigure Run(int clientCount, int records, int rates, int runs)
 {
     QTemporaryDir dir;
     const QString data = dir.path() + QLatin1Char('/');
@@ -134,30 +223,22 @@ void Run(int clientCount, int records, int rates, int rounds)
     QDir().mkpath(clients);
     QDir().mkpath(staff);
     MakeOffice(clients, staff, clientCount, records, rates);
+    WriteFile(data + QStringLiteral("Tot.dat"), EncodeMoney(Money{}));
     ::sync();
 
     std::vector<double> figures;
     std::vector<double> floors;
-    std::vector<double> inPlaceFloors;
-    for (int round = 0; round < rounds; ++round) {
-        WriteRates(staff, rates, round);
+    for (int round = 0; round < runs; ++round) {
+        WriteRates(staff, rates, 0);
         figures.push_back(TimeRecalculation(data));
-        floors.push_back(TimeFloor(data, clients, staff, false));
-        inPlaceFloors.push_back(TimeFloor(data, clients, staff, true));
+        WriteRates(staff, rates, 1);
+        floors.push_back(TimeFloor(data));
     }
-    const auto median = [](std::vector<double>& values) {
-        std::sort(values.begin(), values.end());
-        return values[values.size() / 2];
-    };
-    const double figure = median(figures);
-    const double floor = median(floors);
-    const double inPlace = median(inPlaceFloors);
-    std::printf("%5d clients x %3d records, %2d rates (median of %d runs):\n"
-                "  recalculation %8.1f ms\n"
-                "  floor         %8.1f ms   ratio %.2f\n"
-                "  floor, files written over in place %8.1f ms   ratio %.2f\n",
-                clientCount, records, rates, rounds, figure, floor, figure / floor, inPlace,
-                figure / inPlace);
+    const SizedFigure row{clientCount, Median(figures), Median(floors)};
+    std::printf("%6d clients x %3d records, %2d rates: recalculation %8.1f ms, floor %8.1f ms, "
+                "%.2fx\n",
+                clientCount, records, rates, row.program, row.floor, row.program / row.floor);
+    return row;
 }
 
 } // namespace
@@ -166,10 +247,15 @@ int main(int argc, char** argv)
 {
     if (argc >= 4) {
         Run(std::atoi(argv[1]), std::atoi(argv[2]), std::atoi(argv[3]),
-            argc > 4 ? std::atoi(argv[4]) : 5);
+            argc > 4 ? std::max(1, std::atoi(argv[4])) : 5);
         return 0;
     }
-    Run(1000, 100, 50, 5);
-    Run(10000, 10, 50, 5);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    std::printf("medians of %d interleaved runs\n", runs);
+    std::vector<SizedFigure> rows;
+    for (const int clients : {100, 1000, 10000})
+        rows.push_back(Run(clients, 10, 50, runs));
+    PrintGrowth("clients x 10", rows);
+    Run(1000, 100, 50, runs);
     return 0;
 }

@@ -44,10 +44,13 @@ bool PrintProgress::OnPage(int page)
     const int count = std::max(pageCount_, page);
     dialog_->setMaximum(count);
     dialog_->setLabelText(QStringLiteral("Printing page %1 of %2").arg(page).arg(count));
+    // A modal dialog shown once takes its events in setValue: only it takes
+    // input while the pages are drawn. The first time, it is shown here and
+    // takes them once, so that it is painted at once.
     dialog_->setValue(page - 1);
-    if (!dialog_->isVisible())
+    if (!dialog_->isVisible()) {
         dialog_->show();
-    // The dialog is modal: only it takes input while the pages are drawn.
-    QApplication::processEvents();
+        QApplication::processEvents();
+    }
     return !cancelled_;
 }

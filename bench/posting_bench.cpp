@@ -1,0 +1,240 @@
+// How long one posting takes on a real disk, through the program's own path
+// (PostCharge: the journal, the record appended, the header and Tot.dat
+// rewritten, every flush it makes), beside two floors measured in the same
+// run in the same folder:
+//  - a minimal program with the same guarantee, plain POSIX calls: the
+//    journal (old length and header of the account, old Tot.dat) written and
+//    flushed and its folder flushed, the record appended and the header
+//    rewritten and the account flushed, Tot.dat rewritten and flushed, the
+//    journal removed and its folder flushed;
+//  - SQLite: one transaction inserting one row, synchronous=FULL, rollback
+//    journal (journal_mode=DELETE), on a connection kept open.
+//
+//   ./build/bench/posting_bench [postings [folder]]
+//
+// The three take turns `postings` times (default 200); figures are medians.
+// The folder (default: a new one under the system's temporary folder) must be
+// on the disk to be measured: its file system is printed.
+
+#include "bench_support.h"
+#include "core/layouts.h"
+#include "core/posting.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#ifdef FENDREL_BENCH_SQLITE
+#include <sqlite3.h>
+#endif
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+namespace {
+
+void Fail(const char* what)
+{
+    std::fprintf(stderr, "%s: %s\n", what, std::strerror(errno));
+    std::exit(1);
+}
+
+void Flush(int fd, const char* what)
+{
+    if (::fsync(fd) != 0)
+        Fail(what);
+}
+
+// The floor's posting: the same files and the same all-or-nothing steps.
+class FloorPosting {
+public:
+    explicit FloorPosting(const std::string& folder)
+        : folder_(folder), account_(folder + "Clients/Floor.dat"), total_(folder + "Tot.dat"),
+          journal_(folder + ".floor-journal")
+    {
+        std::string header(8, '\0');
+        WriteNew(account_, header);
+    }
+
+    double Post(const QByteArray& record, std::int64_t charge)
+    {
+        const auto start = Clock::now();
+        const int account = ::open(account_.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+        const int total = ::open(total_.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+        struct stat info {};
+        char journal[24];
+        if (account < 0 || total < 0 || ::fstat(account, &info) != 0
+            || ::pread(account, journal + 8, 8, 0) != 8 || ::pread(total, journal + 16, 8, 0) != 8)
+            Fail("floor: open");
+        const std::int64_t length = info.st_size;
+        std::memcpy(journal, &length, 8);
+        WriteNew(journal_, std::string(journal, sizeof journal));
+        FlushFolder();
+
+        std::int64_t bill = PlainMoneyAt(journal + 8) + charge;
+        std::int64_t sum = PlainMoneyAt(journal + 16) + charge;
+        if (::pwrite(account, record.constData(), size_t(record.size()), length) != record.size()
+            || ::pwrite(account, &bill, 8, 0) != 8)
+            Fail("floor: account");
+        Flush(account, "floor: account");
+        if (::pwrite(total, &sum, 8, 0) != 8)
+            Fail("floor: Tot.dat");
+        Flush(total, "floor: Tot.dat");
+        ::close(account);
+        ::close(total);
+        if (::unlink(journal_.c_str()) != 0)
+            Fail("floor: journal");
+        FlushFolder();
+        return MillisecondsSince(start);
+    }
+
+private:
+    void WriteNew(const std::string& path, const std::string& bytes)
+    {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size()))
+            Fail(path.c_str());
+        Flush(fd, path.c_str());
+        ::close(fd);
+    }
+
+    void FlushFolder()
+    {
+        const int fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            Fail("floor: folder");
+        Flush(fd, "floor: folder");
+        ::close(fd);
+    }
+
+    std::string folder_, account_, total_, journal_;
+};
+
+#ifdef FENDREL_BENCH_SQLITE
+class SqlitePosting {
+public:
+    explicit SqlitePosting(const std::string& path)
+    {
+        if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK)
+            Die("open");
+        Exec("PRAGMA journal_mode=DELETE");
+        Exec("PRAGMA synchronous=FULL");
+        Exec("CREATE TABLE charges(name TEXT, minutes INTEGER, amount INTEGER)");
+        if (sqlite3_prepare_v2(db_, "INSERT INTO charges VALUES(?, ?, ?)", -1, &insert_, nullptr)
+            != SQLITE_OK)
+            Die("prepare");
+    }
+    ~SqlitePosting()
+    {
+        sqlite3_finalize(insert_);
+        sqlite3_close(db_);
+    }
+
+    double Post(std::int64_t minutes, std::int64_t charge)
+    {
+        const auto start = Clock::now();
+        Exec("BEGIN");
+        sqlite3_bind_text(insert_, 1, "Design", -1, SQLITE_STATIC);
+        sqlite3_bind_int64(insert_, 2, minutes);
+        sqlite3_bind_int64(insert_, 3, charge);
+        if (sqlite3_step(insert_) != SQLITE_DONE)
+            Die("insert");
+        sqlite3_reset(insert_);
+        Exec("COMMIT");
+        return MillisecondsSince(start);
+    }
+
+private:
+    void Exec(const char* sql)
+    {
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            Die(sql);
+    }
+    [[noreturn]] void Die(const char* what)
+    {
+        std::fprintf(stderr, "sqlite: %s: %s\n", what, sqlite3_errmsg(db_));
+        std::exit(1);
+    }
+
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* insert_ = nullptr;
+};
+#endif
+
+const char* FileSystemName(const QString& folder)
+{
+    struct statfs info {};
+    if (::statfs(QFile::encodeName(folder).constData(), &info) != 0)
+        return "unknown";
+    switch (info.f_type) {
+    case 0xEF53: return "ext2/3/4";
+    case 0x01021994: return "tmpfs (not a disk: flushes cost nothing)";
+    case 0x9123683E: return "btrfs";
+    case 0x58465342: return "xfs";
+    case 0x794C7630: return "overlayfs";
+    default: return "other";
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int postings = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
+    QTemporaryDir temporary(argc > 2 ? QString::fromLocal8Bit(argv[2]) + QStringLiteral("/posting-XXXXXX")
+                                     : QDir::tempPath() + QStringLiteral("/posting-XXXXXX"));
+    if (!temporary.isValid())
+        Fail("temporary folder");
+    const QString data = temporary.path() + QLatin1Char('/');
+    const DataFolders folders = DataFoldersIn(data);
+    QDir().mkpath(folders.clients);
+    QDir().mkpath(folders.staff);
+    WriteFile(folders.TotalFile(), EncodeMoney(Money{}));
+    WriteFile(folders.clients + QStringLiteral("Program.dat"), EncodeMoney(Money{}));
+    WriteFile(folders.staff + QStringLiteral("Design.dat"), EncodeMoney(Money::FromWhole(90)));
+    ::sync();
+
+    const std::string folder = QFile::encodeName(data).toStdString();
+    FloorPosting floor(folder);
+#ifdef FENDREL_BENCH_SQLITE
+    SqlitePosting sqlite(folder + "floor.sqlite");
+#endif
+    const QByteArray record = *EncodeChargeRecord(
+        {QStringLiteral("Design"), Money::FromWhole(90), Money::FromUnits(1350000)});
+
+    PostingRequest request{folders, QStringLiteral("Program"), QStringLiteral("Design"),
+                           Money::FromWhole(90), 90, Money{}, Money{}};
+    std::vector<double> program, plain, database;
+    for (int i = 0; i < postings; ++i) {
+        auto start = Clock::now();
+        const Posting posting = PostCharge(request);
+        program.push_back(MillisecondsSince(start));
+        if (posting.refusal != PostingRefusal::None) {
+            std::fprintf(stderr, "the posting was refused\n");
+            return 1;
+        }
+        request.clientBill = posting.newBill;
+        request.totalOutstanding = posting.newTotal;
+        plain.push_back(floor.Post(record, 1350000));
+#ifdef FENDREL_BENCH_SQLITE
+        database.push_back(sqlite.Post(90, 1350000));
+#endif
+    }
+    const double p = Median(program), f = Median(plain), s = Median(database);
+    std::printf("one posting in %s on %s, medians of %d interleaved postings\n", qPrintable(data),
+                FileSystemName(data), postings);
+    std::printf("  PostCharge                        %7.3f ms\n", p);
+    std::printf("  floor, same steps and guarantee   %7.3f ms   program %.2fx\n", f, p / f);
+    if (database.empty())
+        std::printf("  SQLite: not built (no libsqlite3-dev)\n");
+    else
+        std::printf("  SQLite, one row, FULL, DELETE     %7.3f ms   program %.2fx\n", s, p / s);
+    return 0;
+}
