@@ -7,6 +7,7 @@
 #include "core/data_file.h"
 #include "core/global.h"
 #include "listings/lister.h"
+#include "core/file_calls.h"
 #include "listings/print_listing.h"
 #include "print_fixture.h"
 #include "recording_spooler.h"
@@ -16,6 +17,9 @@
 
 #include <QDir>
 #include <QMessageBox>
+#include <QThread>
+
+#include <cstring>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -189,7 +193,15 @@ private slots:
             QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
         });
         QVERIFY(window.WithListing(0, [&](Lister* lister) {
+            // However fast the machine, the print outlasts the quiet second:
+            // each read of the account file (a thousand records) takes 20 ms.
+            SetFileCallHook([](const char* call) {
+                if (std::strcmp(call, "pread") == 0)
+                    QThread::msleep(20);
+                return 0;
+            });
             PressRelease(lister->Print);
+            SetFileCallHook({});
             QVERIFY(lister->isVisible());
         }));
         QCOMPARE(title, QStringLiteral(" Tarvo Quillet"));
