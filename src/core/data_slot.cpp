@@ -108,9 +108,18 @@ int OpenDataDescriptor(const QString& path, int flags)
         (void)FileCalls::Chmod(name, (info.st_mode & 07777) | S_IWUSR);
     }
 
-    const int fd = FileCalls::Open(name, O_RDWR | O_NOFOLLOW | flags, 0666);
-    if (fd >= 0)
-        return fd;
+    // Without blocking: a pipe or a device in a data file's place may never
+    // answer an open or a read. Such a thing is refused once it is open.
+    const int fd = FileCalls::Open(name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | flags, 0666);
+    if (fd >= 0) {
+        const int error = FileCalls::FStat(fd, &info) != 0 ? errno
+                        : S_ISREG(info.st_mode)           ? 0
+                                                          : EINVAL;
+        if (error == 0)
+            return fd;
+        (void)FileCalls::Close(fd);
+        throw DataFileError(DataFileError::Action::Open, path, error);
+    }
     const int error = errno;
     if (error == ENOENT && (flags & O_CREAT) == 0)
         return -1;

@@ -5,8 +5,8 @@
 //
 // Failures: a refused access shows the lock message through the installed
 // handler and ends the program. Every other failure (missing folder, a name the
-// file system refuses, a busy slot, a read or write that fails, a link where a
-// data file should be) is thrown as DataFileError, so that no failure passes as
+// file system refuses, a busy slot, a read or write that fails, a link, a pipe
+// or a device where a data file should be) is thrown as DataFileError, so that no failure passes as
 // success.
 //
 // A data file is never reached through a link in its last component: the
@@ -66,6 +66,8 @@ void CloseAllSlots();
 // Opens a data file for reading and writing like OpenDataFile, as a bare
 // descriptor that the caller closes: never through a link in the last
 // component (ELOOP), a read-only file made writable, a refused access ending
-// the program after the lock message. `flags` may add O_CREAT; without it a
-// missing file gives -1 with errno ENOENT. Throws DataFileError otherwise.
+// the program after the lock message. Anything but a regular file in the
+// file's place (a pipe, a device, a socket) is met without blocking and
+// refused (EINVAL). `flags` may add O_CREAT; without it a missing file gives
+// -1 with errno ENOENT. Throws DataFileError otherwise.
 int OpenDataDescriptor(const QString& path, int flags);

@@ -112,7 +112,9 @@ void RestoreAll(const QString& dataFolder, const std::vector<JournalEntry>& entr
 void ReplayPendingJournal(const QString& dataFolder)
 {
     const QString journal = dataFolder + kJournalName;
-    const int fd = FileCalls::Open(QFile::encodeName(journal), O_RDONLY | O_NOFOLLOW);
+    // Without blocking: a pipe in the journal's place would hold the open
+    // (and every start) for ever.
+    const int fd = FileCalls::Open(QFile::encodeName(journal), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) {
         // No data folder at all is start-up's to report, on Tot.dat.
         if (errno == ENOENT || errno == ENOTDIR)
@@ -121,7 +123,18 @@ void ReplayPendingJournal(const QString& dataFolder)
             throw DataFileError(DataFileError::Action::Open, journal, errno);
     }
     QByteArray bytes;
-    const int error = fd < 0 ? EBADMSG : FileCalls::ReadAllFrom(fd, 0, &bytes);
+    int error = fd < 0 ? EBADMSG : 0;
+    if (error == 0) {
+        // Anything but a regular file (a pipe, a folder, a device) is no
+        // journal the program wrote.
+        struct stat info {};
+        if (FileCalls::FStat(fd, &info) != 0)
+            error = errno;
+        else if (!S_ISREG(info.st_mode))
+            error = EBADMSG;
+        else
+            error = FileCalls::ReadAllFrom(fd, 0, &bytes);
+    }
     if (fd >= 0)
         (void)FileCalls::Close(fd);
     if (error != 0 && error != EBADMSG)

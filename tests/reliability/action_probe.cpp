@@ -34,6 +34,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -78,6 +79,10 @@ void Print(const char* key, const QString& value)
 
 Money HeaderOf(const QString& path)
 {
+    // A pipe planted in a data file's place is not read here: that could
+    // block, and the action is what meets it.
+    if (!QFileInfo(path).isFile())
+        return Money{};
     const QByteArray bytes = FileBytes(path);
     return bytes.size() >= kMoneyBytes ? DecodeMoney(bytes) : Money{};
 }

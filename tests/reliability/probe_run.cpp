@@ -3,7 +3,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
-ProbeRun RunProbe(const QString& home, const QString& action, const QString& fault)
+ProbeRun RunProbe(const QString& home, const QString& action, const QString& fault,
+                  int timeoutMs)
 {
     QProcess probe;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -12,7 +13,7 @@ ProbeRun RunProbe(const QString& home, const QString& action, const QString& fau
     probe.setProcessEnvironment(environment);
     probe.start(QStringLiteral(RELIABILITY_PROBE), {home, action});
     ProbeRun run;
-    if (!probe.waitForFinished(60000)) {
+    if (!probe.waitForFinished(timeoutMs)) {
         probe.kill();
         probe.waitForFinished();
         return run;

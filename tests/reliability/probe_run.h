@@ -15,5 +15,7 @@ struct ProbeRun {
 };
 
 // `fault` as FENDREL_TEST_FAULT takes it; empty for none. `action` "recover"
-// runs what start-up does before the window opens.
-ProbeRun RunProbe(const QString& home, const QString& action, const QString& fault = QString());
+// runs what start-up does before the window opens. A probe still running
+// after `timeoutMs` is stopped.
+ProbeRun RunProbe(const QString& home, const QString& action, const QString& fault = QString(),
+                  int timeoutMs = 60000);

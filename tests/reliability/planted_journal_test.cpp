@@ -1,0 +1,138 @@
+// What a start or an action meets in the data folder that the program did
+// not leave there: a pipe or a folder in the journal's or a data file's
+// place, and journals that would turn the program against the user. Each
+// runs in a real process (reliability_probe), bounded in time, so that a
+// start that hangs fails instead of waiting for ever.
+
+#include "data_folder.h"
+#include "probe_run.h"
+
+#include "support/test_registry.h"
+#include "support/ui_helpers.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+// Long enough for any start on a loaded machine, short enough that a start
+// that blocks fails the test soon.
+constexpr int kProbeTimeoutMs = 30000;
+
+// The kind of what stands at `path`, without following a link: 'f' a file,
+// 'd' a folder, 'p' a pipe, 'l' a link, '-' nothing.
+char KindAt(const QString& path)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return '-';
+    if (S_ISREG(info.st_mode))
+        return 'f';
+    if (S_ISDIR(info.st_mode))
+        return 'd';
+    if (S_ISFIFO(info.st_mode))
+        return 'p';
+    if (S_ISLNK(info.st_mode))
+        return 'l';
+    return '?';
+}
+
+// Puts a pipe or an empty folder at `path`, in place of whatever was there.
+bool Place(const QString& path, char kind)
+{
+    QFile::remove(path);
+    const QByteArray name = QFile::encodeName(path);
+    return kind == 'p' ? ::mkfifo(name.constData(), 0600) == 0
+                       : ::mkdir(name.constData(), 0700) == 0;
+}
+
+} // namespace
+
+class PlantedJournalTest : public QObject {
+    Q_OBJECT
+private slots:
+    // Something that is not a regular file in a data file's place is
+    // refused, without blocking, with a message naming it; it stays as it is,
+    // and so does every file.
+    void notAFileInADataFilesPlace_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("message"); // part of the one message
+        const QString refused = QStringLiteral("\" cannot be");
+        // clang-format off
+        QTest::newRow("pipe as Tot.dat at start")   << "Tot.dat"          << "recover" << "Tot.dat" + refused;
+        QTest::newRow("pipe as Tot.dat, Post")      << "Tot.dat"          << "post"    << "Tot.dat" + refused;
+        QTest::newRow("pipe as the account, Reset") << "Clients/Acme.dat" << "reset"   << "Clients/Acme.dat" + refused;
+        QTest::newRow("pipe as the rate, Change")   << "Staff/Design.dat" << "change"  << "Staff/Design.dat" + refused;
+        // Posting tells a damaged account file by its client's name.
+        QTest::newRow("pipe as the account, Post")  << "Clients/Acme.dat" << "post"    << "\"Acme\" is missing or damaged";
+        // clang-format on
+    }
+    void notAFileInADataFilesPlace()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, action);
+        QFETCH(QString, message);
+        QTemporaryDir home;
+        const QString data = home.path() + "/Tarvo Software/Quillet/";
+        WriteFixture(data);
+        QFile::remove(data + file);
+        const Snapshot before = TakeSnapshot(data);
+        QVERIFY(Place(data + file, 'p'));
+
+        const ProbeRun run = RunProbe(home.path(), action, QString(), kProbeTimeoutMs);
+        QVERIFY2(run.finished, "the probe blocked on the pipe");
+        QVERIFY(!run.killed);
+        QCOMPARE(run.messages.size(), 1);
+        QVERIFY2(run.messages.first().contains(message),
+                 qPrintable(run.messages.first()));
+
+        QCOMPARE(KindAt(data + file), 'p');
+        QFile::remove(data + file);
+        const Snapshot after = TakeSnapshot(data);
+        QVERIFY2(after == before, qPrintable(Difference(before, after)));
+    }
+
+    // A pipe or a folder in the journal's place is no journal the program
+    // wrote: it is set aside as a damaged journal, with a message, without
+    // blocking; nothing is put back from it, and the next start is clean.
+    void notAFileInTheJournalsPlace_data()
+    {
+        QTest::addColumn<char>("kind");
+        QTest::newRow("pipe") << 'p';
+        QTest::newRow("folder") << 'd';
+    }
+    void notAFileInTheJournalsPlace()
+    {
+        QFETCH(char, kind);
+        QTemporaryDir home;
+        const QString data = home.path() + "/Tarvo Software/Quillet/";
+        WriteFixture(data);
+        const Snapshot before = TakeSnapshot(data);
+        QVERIFY(Place(data + ".journal", kind));
+
+        const ProbeRun run = RunProbe(home.path(), "recover", QString(), kProbeTimeoutMs);
+        QVERIFY2(run.finished, "the start blocked on the journal");
+        QCOMPARE(run.messages.size(), 1);
+        QVERIFY2(run.messages.first().contains(".journal\" cannot be read"),
+                 qPrintable(run.messages.first()));
+        QCOMPARE(KindAt(data + ".journal"), '-');
+        QCOMPARE(KindAt(data + ".journal.damaged"), kind);
+
+        const ProbeRun next = RunProbe(home.path(), "recover", QString(), kProbeTimeoutMs);
+        QVERIFY(next.finished);
+        QVERIFY2(next.messages.isEmpty(), qPrintable(next.messages.join(" / ")));
+        QCOMPARE(next.exitCode, 0);
+        QVERIFY(QDir().rmdir(data + ".journal.damaged") || QFile::remove(data + ".journal.damaged"));
+        const Snapshot after = TakeSnapshot(data);
+        QVERIFY2(after == before, qPrintable(Difference(before, after)));
+    }
+};
+
+FENDREL_TEST(PlantedJournalTest)
+#include "planted_journal_test.moc"
