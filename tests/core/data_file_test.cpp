@@ -3,6 +3,7 @@
 // over something already there.
 
 #include "core/data_file.h"
+#include "core/file_calls.h"
 #include "core/data_name.h"
 #include "core/layouts.h"
 #include "support/file_layouts.h"
@@ -135,12 +136,15 @@ private slots:
 
     void failedWriteIsNotSuccess()
     {
-        // Every write to this device fails as on a full disk.
-        OpenDataFile(QStringLiteral("/dev/full"));
+        // Every write fails as on a full disk.
+        OpenDataFile(Path(QStringLiteral("full.dat")));
+        SetFileCallHook([](const char* call) { return std::strcmp(call, "pwrite") == 0 ? ENOSPC : 0; });
         try {
             Slot(1).WriteMoney(Money::FromWhole(1));
+            SetFileCallHook({});
             QFAIL("the write should have failed");
         } catch (const DataFileError& failure) {
+            SetFileCallHook({});
             QCOMPARE(failure.action(), DataFileError::Action::Write);
             QCOMPARE(failure.errorNumber(), ENOSPC);
         }
