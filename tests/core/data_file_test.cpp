@@ -109,12 +109,15 @@ private slots:
         QTest::newRow("missing folder") << "no such folder/x.dat" << ENOENT;
         QTest::newRow("name too long") << QString(300, QLatin1Char('n')) + ".dat" << ENAMETOOLONG;
         QTest::newRow("a folder") << "" << EISDIR;
+        // Anything but a regular file is refused once it is open, without
+        // waiting on it.
+        QTest::newRow("a device") << "/dev/full" << EINVAL;
     }
     void otherOpenFailuresAreThrown()
     {
         QFETCH(QString, name);
         QFETCH(int, error);
-        const QString path = Path(name);
+        const QString path = name.startsWith(QLatin1Char('/')) ? name : Path(name);
         try {
             OpenDataFile(path);
             QFAIL("the open should have failed");
