@@ -35,8 +35,10 @@ std::optional<QByteArray> ReadDataFile(const QString& path)
         error = errno;
     else if (!S_ISREG(info.st_mode))
         error = EINVAL; // a device or a pipe may never end
+    else if (info.st_size > kLargestDataFile)
+        error = EFBIG; // refused before any memory is set aside for it
     else
-        error = FileCalls::ReadAllFrom(fd, 0, &bytes);
+        error = FileCalls::ReadAllFrom(fd, 0, &bytes, kLargestDataFile);
     (void)FileCalls::Close(fd);
     if (error != 0)
         throw DataFileError(DataFileError::Action::Read, path, error);

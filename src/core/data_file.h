@@ -22,7 +22,8 @@ DataEntry LookAtDataFile(const QString& path);
 // The whole content of a data file, opened like OpenDataFile (a read-only file
 // is made writable; a refused access shows the lock message and ends the
 // program) but never created: nullopt when it does not exist. Throws
-// DataFileError, with ELOOP for a link.
+// DataFileError, with ELOOP for a link and EFBIG for a file larger than
+// kLargestDataFile.
 std::optional<QByteArray> ReadDataFile(const QString& path);
 
 // The hidden name, in the new file's folder, under which CreateDataFile

@@ -19,6 +19,12 @@
 #include <QByteArray>
 #include <QString>
 
+// The largest data file read whole, and the most one read asks for: far above
+// any real account (some sixteen million charge records), and below the sizes
+// at which memory runs short. A larger file is refused (EFBIG) before any
+// memory is set aside for it.
+inline constexpr qint64 kLargestDataFile = qint64(1) << 30;
+
 class DataSlot {
 public:
     DataSlot() = default;
@@ -32,6 +38,8 @@ public:
     void Seek(qint64 position) { position_ = position; }
 
     // Up to `count` bytes from the position; fewer when the end comes first.
+    // Memory grows with what is read, not with `count`; a `count` above
+    // kLargestDataFile is refused (EFBIG).
     QByteArray Read(qint64 count);
     // Eight bytes as Money. With fewer than eight bytes before the end (a file
     // the program never writes), the value is 0 and the position moves to the end.

@@ -226,7 +226,7 @@ int WriteFlushedFile(const QByteArray& path, const QByteArray& bytes, mode_t mod
     return error;
 }
 
-int ReadAllFrom(int fd, off_t offset, QByteArray* bytes)
+int ReadAllFrom(int fd, off_t offset, QByteArray* bytes, qint64 limit)
 {
     bytes->clear();
     char buffer[65536];
@@ -236,6 +236,10 @@ int ReadAllFrom(int fd, off_t offset, QByteArray* bytes)
             return errno;
         if (got == 0)
             return 0;
+        if (got > limit - bytes->size()) {
+            bytes->clear();
+            return EFBIG;
+        }
         bytes->append(buffer, static_cast<qsizetype>(got));
     }
 }

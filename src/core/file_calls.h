@@ -63,8 +63,9 @@ int WriteAllAt(int fd, const QByteArray& bytes, off_t offset);
 // the errno of the failure with the file removed again. For the hidden files
 // that then take a data file's place whole.
 int WriteFlushedFile(const QByteArray& path, const QByteArray& bytes, mode_t mode);
-// Reads everything from `offset` to the end; the errno of a failure otherwise.
-int ReadAllFrom(int fd, off_t offset, QByteArray* bytes);
+// Reads everything from `offset` to the end, at most `limit` bytes: EFBIG
+// when there is more; the errno of a failure otherwise.
+int ReadAllFrom(int fd, off_t offset, QByteArray* bytes, qint64 limit);
 // Flushes a folder's entries (new, renamed and removed names) to the disk;
 // the errno of a failure.
 int SyncFolder(const QString& folder);

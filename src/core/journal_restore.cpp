@@ -133,11 +133,11 @@ void ReplayPendingJournal(const QString& dataFolder)
         else if (!S_ISREG(info.st_mode))
             error = EBADMSG;
         else
-            error = FileCalls::ReadAllFrom(fd, 0, &bytes);
+            error = FileCalls::ReadAllFrom(fd, 0, &bytes, kLargestDataFile);
     }
     if (fd >= 0)
         (void)FileCalls::Close(fd);
-    if (error != 0 && error != EBADMSG)
+    if (error != 0 && error != EBADMSG && error != EFBIG)
         throw DataFileError(DataFileError::Action::Read, journal, error);
 
     const std::optional<std::vector<JournalEntry>> entries =

@@ -17,14 +17,25 @@
 
 namespace {
 
+// The longest hand-off file taken: far above any link a desktop opens, and
+// within what one argument of a started program may hold (128 KiB on Linux)
+// even when each character takes three bytes of UTF-8. A longer file is no
+// link to open.
+constexpr qint64 kLargestHandOff = qint64(1) << 15;
+
 // The whole file, deleted once read; empty when nothing was handed over or the
-// file cannot be used. A file that cannot be read is left where it is.
+// file cannot be used. A file that cannot be read, or is longer than any
+// link, is left where it is.
 QByteArray TakeHandOff(const QString& path)
 {
     try {
         OpenDataFile(path);
         DataSlot& file = Slot(1);
         const qint64 length = file.Length();
+        if (length > kLargestHandOff) {
+            CloseAllSlots();
+            return {};
+        }
         const QByteArray bytes = length > 0 ? file.Read(length) : QByteArray();
         CloseAllSlots();
         try {

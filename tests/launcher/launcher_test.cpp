@@ -149,6 +149,50 @@ private slots:
                  QStringList());
     }
 
+    // The hand-off read is bounded: a link up to 32 KiB (within what one
+    // argument of a started program may hold, whatever its characters) is
+    // opened; a longer file, a sparse one of 4 GiB and more included, is no
+    // link: the launcher ends normally, opens nothing and leaves the file.
+    void handOffReadIsBounded_data()
+    {
+        QTest::addColumn<qint64>("length");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("at the limit") << qint64(32768) << true;
+        QTest::newRow("one byte more") << qint64(32769) << false;
+        // A length that an int cuts to 74.
+        QTest::newRow("4 GiB and 74 bytes, sparse") << (qint64(1) << 32) + 74 << false;
+    }
+    void handOffReadIsBounded()
+    {
+        QFETCH(qint64, length);
+        QFETCH(bool, opened);
+        LauncherSandbox box;
+        box.MakeDataFolder();
+        const QByteArray link("https://tarvo.example/?");
+        if (length <= (1 << 20)) {
+            WriteFileBytes(box.HandOff(), link + QByteArray(length - link.size(), 'a'));
+        } else {
+            WriteFileBytes(box.HandOff(), link);
+            QFile file(box.HandOff());
+            QVERIFY(file.resize(length)); // the rest a hole: no disk is used
+        }
+
+        QProcess launcher;
+        QVERIFY(box.Run(launcher));
+        QCOMPARE(launcher.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(launcher.exitCode(), 0);
+        if (opened) {
+            QVERIFY(box.opener.WaitForCall());
+            QCOMPARE(box.opener.Calls().size(), 1);
+            QCOMPARE(box.opener.Calls()[0].size(), 1);
+            QCOMPARE(box.opener.Calls()[0][0].size(), length);
+            QVERIFY(!QFileInfo::exists(box.HandOff()));
+            return;
+        }
+        QVERIFY(box.opener.NoCallWithin());
+        QCOMPARE(QFileInfo(box.HandOff()).size(), length);
+    }
+
     // A hand-off file the launcher may not open: the lock message, answered
     // by the message recorder, then the end with 0; the file is neither read
     // nor deleted and nothing opens. Run as an unprivileged user, since root

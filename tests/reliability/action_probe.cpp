@@ -83,7 +83,9 @@ Money HeaderOf(const QString& path)
     // block, and the action is what meets it.
     if (!QFileInfo(path).isFile())
         return Money{};
-    const QByteArray bytes = FileBytes(path);
+    // The header alone: an account may be larger than memory.
+    QFile file(path);
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.read(kMoneyBytes) : QByteArray();
     return bytes.size() >= kMoneyBytes ? DecodeMoney(bytes) : Money{};
 }
 

@@ -106,6 +106,41 @@ private slots:
         QVERIFY2(BrokenRules(after).isEmpty(), qPrintable(BrokenRules(after).join("; ")));
     }
 
+    // An account file of 4 GiB and more (sparse: no disk is used) is too
+    // large to read whole: the action that would read it is refused before
+    // any memory is set aside, with a message naming the file, and every
+    // file stays as it was.
+    void accountTooLargeToReadIsRefused_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("Recalculate") << "recalc" << "No bill was recalculated.";
+        QTest::newRow("Reset") << "reset" << "Nothing was changed.";
+        QTest::newRow("Delete") << "delete" << "Nothing was changed.";
+    }
+    void accountTooLargeToReadIsRefused()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, outcome);
+        QTemporaryDir home;
+        const QString data = home.path() + "/Tarvo Software/Quillet/";
+        WriteRecalculationFixture(data);
+        const QString account = data + "Clients/Acme.dat";
+        // A length that an int cuts to 74.
+        const qint64 length = (qint64(1) << 32) + 74;
+        QVERIFY(QFile(account).resize(length));
+        const Snapshot before = TakeSnapshot(data, {"Clients/Acme.dat"});
+
+        const ProbeRun run = RunProbe(home.path(), action);
+        QVERIFY(run.finished && !run.killed);
+        QCOMPARE(run.messages.size(), 1);
+        QVERIFY2(run.messages.first().contains("Clients/Acme.dat\" cannot be read: File too large")
+                     && run.messages.first().endsWith(outcome),
+                 qPrintable(run.messages.first()));
+        const Snapshot after = TakeSnapshot(data, {"Clients/Acme.dat"});
+        QVERIFY2(after == before, qPrintable(Difference(before, after)));
+    }
+
     // A name the file system holds as bytes that are not UTF-8 would decode
     // to another name, and opening that would reach another file: such a file
     // is not listed, and what the program does leaves it alone.

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -34,7 +35,7 @@ bool IsTemporary(const QString& relative)
 
 } // namespace
 
-Snapshot TakeSnapshot(const QString& dataFolder)
+Snapshot TakeSnapshot(const QString& dataFolder, const QStringList& bySize)
 {
     Snapshot files;
     QList<QByteArray> archived;
@@ -44,7 +45,9 @@ Snapshot TakeSnapshot(const QString& dataFolder)
     while (it.hasNext()) {
         const QString path = it.next();
         const QString relative = root.relativeFilePath(path);
-        if (relative.startsWith("Clients/.archive/") && !IsTemporary(relative))
+        if (bySize.contains(relative))
+            files.insert(relative, "length " + QByteArray::number(QFileInfo(path).size()));
+        else if (relative.startsWith("Clients/.archive/") && !IsTemporary(relative))
             archived.append(FileBytes(path));
         else
             files.insert(relative, FileBytes(path));

@@ -11,8 +11,10 @@
 // Relative path -> content of every file under the data folder, hidden ones
 // included. The archived accounts count by content ("archive#0", "archive#1",
 // ... in order of content), since their names carry the moment.
+// The files of `bySize` (relative paths) count by their length alone, written
+// as text: files too large to read.
 using Snapshot = QMap<QString, QByteArray>;
-Snapshot TakeSnapshot(const QString& dataFolder);
+Snapshot TakeSnapshot(const QString& dataFolder, const QStringList& bySize = {});
 
 // The snapshot without the hidden temporaries that a stopped or failed action
 // may leave for the next start to remove (".journal.tmp", ".creating.tmp",
