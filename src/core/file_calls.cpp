@@ -161,6 +161,47 @@ int SyncFs(int fd)
     return Retried([&] { return ::syncfs(fd); });
 }
 
+int OpenAt(int folder, const QByteArray& name, int flags, mode_t mode)
+{
+    FAULT_POINT("open", -1);
+    return Retried([&] { return ::openat(folder, name.constData(), flags | O_CLOEXEC, mode); });
+}
+
+int FStatAt(int folder, const QByteArray& name, struct stat* info)
+{
+    FAULT_POINT("lstat", -1);
+    return ::fstatat(folder, name.constData(), info, AT_SYMLINK_NOFOLLOW);
+}
+
+int UnlinkAt(int folder, const QByteArray& name)
+{
+    FAULT_POINT("unlink", -1);
+    return ::unlinkat(folder, name.constData(), 0);
+}
+
+int RenameAt(int fromFolder, const QByteArray& from, int toFolder, const QByteArray& to)
+{
+    FAULT_POINT("rename", -1);
+    return ::renameat(fromFolder, from.constData(), toFolder, to.constData());
+}
+
+int OpenFolderBeneath(int root, const QByteArray& relative)
+{
+    int folder = root;
+    for (const QByteArray& part : relative.split('/')) {
+        const int next = OpenAt(folder, part, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+        const int error = errno;
+        if (folder != root)
+            (void)::close(folder);
+        if (next < 0) {
+            errno = error;
+            return -1;
+        }
+        folder = next;
+    }
+    return folder;
+}
+
 int ReadFolder(const QByteArray& path, std::vector<FolderEntry>* entries)
 {
     entries->clear();

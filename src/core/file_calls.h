@@ -46,6 +46,18 @@ int Chmod(const QByteArray& path, mode_t mode);
 // Puts everything written to the file system that holds `fd` on the disk.
 int SyncFs(int fd);
 
+// The same calls on a name within an open folder `folder` (a name without
+// '/'), for reaching files beneath a folder without following any link:
+// OpenAt is openat (O_NOFOLLOW is the caller's), FStatAt looks at the name
+// itself (a link is not followed), UnlinkAt removes a file or a link.
+int OpenAt(int folder, const QByteArray& name, int flags, mode_t mode = 0);
+int FStatAt(int folder, const QByteArray& name, struct stat* info);
+int UnlinkAt(int folder, const QByteArray& name);
+int RenameAt(int fromFolder, const QByteArray& from, int toFolder, const QByteArray& to);
+// Opens the folder `relative` ("a/b") beneath the open folder `root` one part
+// at a time, never through a link (ELOOP or ENOTDIR then).
+int OpenFolderBeneath(int root, const QByteArray& relative);
+
 // One name of a folder, as the file system holds it.
 struct FolderEntry {
     QByteArray name;

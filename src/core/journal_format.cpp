@@ -1,11 +1,14 @@
 #include "core/journal_format.h"
 
 #include "core/data_file.h"
+#include "core/data_path.h"
 #include "core/file_calls.h"
+#include "core/recalculation.h"
 
 #include <QFile>
 
 #include <cerrno>
+#include <utility>
 
 namespace {
 
@@ -58,18 +61,54 @@ private:
     qsizetype at_ = 0;
 };
 
+// The files a writing action keeps, by where they stand in the data folder.
+enum class Place { None, Total, Account, Rate, Archived, KeptByRecalculation };
+
+// A name an action may give a file in one of its folders: not hidden, no
+// folder part.
+bool IsPlainName(const QByteArray& name)
+{
+    return !name.isEmpty() && !name.startsWith('.') && !name.contains('/') && !name.contains('\0');
+}
+
+Place PlaceOf(const QByteArray& relative)
+{
+    const DataFolders folders = DataFoldersIn(QString());
+    if (relative == QFile::encodeName(folders.TotalFile()))
+        return Place::Total;
+    const QByteArray clients = QFile::encodeName(folders.clients);
+    // The archive's folder (core/archive.cpp) and recalculation's first:
+    // both lie within the clients folder.
+    const std::pair<QByteArray, Place> folderPlaces[] = {
+        {clients + ".archive/", Place::Archived},
+        {clients + QFile::encodeName(kRecalculationFolder), Place::KeptByRecalculation},
+        {clients, Place::Account},
+        {QFile::encodeName(folders.staff), Place::Rate},
+    };
+    for (const auto& [folder, place] : folderPlaces) {
+        if (relative.startsWith(folder))
+            return IsPlainName(relative.mid(folder.size())) ? place : Place::None;
+    }
+    return Place::None;
+}
+
+// Whether an action could have kept this file in this way: Tot.dat and rate
+// files whole or absent, an account file in any way (its old self kept by
+// Recalculate in recalculation's folder), a name in the archive only as one
+// that was free. Nothing else is ever put back.
 bool IsSound(const JournalEntry& entry)
 {
-    if (!IsInsideName(entry.relative))
-        return false;
+    using Kind = JournalEntry::Kind;
+    const Place place = PlaceOf(entry.relative);
     switch (entry.kind) {
-    case JournalEntry::Kind::Absent:
-    case JournalEntry::Kind::Whole:
-        return true;
-    case JournalEntry::Kind::Head:
-        return entry.length >= 0 && entry.bytes.size() <= entry.length;
-    case JournalEntry::Kind::Linked:
-        return IsInsideName(entry.bytes) && entry.bytes != entry.relative;
+    case Kind::Absent:
+        return place != Place::None && place != Place::KeptByRecalculation;
+    case Kind::Whole:
+        return place == Place::Total || place == Place::Account || place == Place::Rate;
+    case Kind::Head:
+        return place == Place::Account && entry.length >= 0 && entry.bytes.size() <= entry.length;
+    case Kind::Linked:
+        return place == Place::Account && PlaceOf(entry.bytes) == Place::KeptByRecalculation;
     }
     return false;
 }

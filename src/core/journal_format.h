@@ -35,7 +35,10 @@ std::optional<QByteArray> RelativeTo(const QString& dataFolder, const QString& p
 QString PathOf(const QString& dataFolder, const QByteArray& relative);
 
 QByteArray EncodeJournal(const std::vector<JournalEntry>& entries);
-// nullopt for anything but a journal written whole by EncodeJournal.
+// nullopt for anything but a journal written whole by EncodeJournal whose
+// every entry keeps a file that a writing action can touch (Tot.dat, a file of
+// the clients or staff folder, a free name in the archive, an account's old
+// self kept in recalculation's folder), in a way that action keeps it.
 std::optional<std::vector<JournalEntry>> DecodeJournal(const QByteArray& bytes);
 
 // Writes the journal under a hidden name beside it, flushes it, gives it the

@@ -5,7 +5,10 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
+#include <map>
+#include <set>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -13,72 +16,221 @@ namespace {
 
 using Kind = JournalEntry::Kind;
 
-void RestoreHead(const QString& path, const JournalEntry& entry)
+bool IsRefusal(int error)
 {
-    const int fd = OpenDataDescriptor(path, 0);
-    if (fd < 0)
-        throw DataFileError(DataFileError::Action::Write, path, ENOENT);
-    int error = 0;
-    struct stat info {};
-    QByteArray head(static_cast<qsizetype>(entry.bytes.size()), '\0');
-    if (FileCalls::FStat(fd, &info) != 0) {
-        error = errno;
-    } else if (info.st_size != entry.length
-               || FileCalls::PRead(fd, head.data(), static_cast<size_t>(head.size()), 0)
-                      != head.size()
-               || head != entry.bytes) {
-        if (FileCalls::FTruncate(fd, entry.length) != 0)
-            error = errno;
-        if (error == 0)
-            error = FileCalls::WriteAllAt(fd, entry.bytes, 0);
-        if (error == 0 && FileCalls::FSync(fd) != 0)
-            error = errno;
+    return error == EACCES || error == EPERM || error == EROFS;
+}
+
+// The folders of one data set, each opened beneath the data folder one part
+// at a time without following a link, so that putting back reaches nothing
+// outside the data folder whatever a journal names and whatever stands in
+// the folder. The data folder itself may be reached through links.
+class DataTree {
+public:
+    explicit DataTree(QString dataFolder) : dataFolder_(std::move(dataFolder))
+    {
+        root_ = FileCalls::Open(QFile::encodeName(dataFolder_), O_RDONLY | O_DIRECTORY);
+        if (root_ < 0)
+            throw DataFileError(DataFileError::Action::Open, dataFolder_, errno);
     }
+    ~DataTree()
+    {
+        for (const auto& [name, fd] : folders_)
+            (void)FileCalls::Close(fd);
+        (void)FileCalls::Close(root_);
+    }
+    DataTree(const DataTree&) = delete;
+    DataTree& operator=(const DataTree&) = delete;
+
+    int Root() const { return root_; }
+    const QString& DataFolder() const { return dataFolder_; }
+
+    // The open folder that holds `relative`; -1 with errno when it cannot be
+    // reached without following a link (ELOOP, ENOTDIR) or is missing.
+    int FolderOf(const QByteArray& relative)
+    {
+        const qsizetype slash = relative.lastIndexOf('/');
+        if (slash < 0)
+            return root_;
+        const QByteArray folder = relative.left(slash);
+        if (const auto found = folders_.find(folder); found != folders_.end())
+            return found->second;
+        const int fd = FileCalls::OpenFolderBeneath(root_, folder);
+        if (fd < 0)
+            return -1; // not kept: the errno stays the caller's
+        folders_.emplace(folder, fd);
+        return fd;
+    }
+
+    static QByteArray NameOf(const QByteArray& relative)
+    {
+        return relative.mid(relative.lastIndexOf('/') + 1);
+    }
+
+private:
+    QString dataFolder_;
+    int root_ = -1;
+    std::map<QByteArray, int> folders_;
+};
+
+// One kept file as it is reached: its folder, its name there and its path
+// for messages.
+struct Spot {
+    int folder = -1;
+    QByteArray name;
+    QString path;
+};
+
+Spot SpotOf(DataTree& tree, const QByteArray& relative)
+{
+    Spot spot{tree.FolderOf(relative), DataTree::NameOf(relative),
+              PathOf(tree.DataFolder(), relative)};
+    if (spot.folder < 0)
+        throw DataFileError(DataFileError::Action::Write, spot.path, errno);
+    return spot;
+}
+
+// Opens the regular file at `spot`, never through a link and without
+// blocking; -1 with errno otherwise (EINVAL for anything but a regular file).
+// A refused access shows the lock message and ends the program, as anywhere
+// in the data-file layer.
+int OpenSpot(const Spot& spot, int flags)
+{
+    const int fd = FileCalls::OpenAt(spot.folder, spot.name, flags | O_NOFOLLOW | O_NONBLOCK, 0666);
+    if (fd < 0) {
+        if (IsRefusal(errno))
+            EndWithLockMessage();
+        return -1;
+    }
+    struct stat info {};
+    const int error = FileCalls::FStat(fd, &info) != 0 ? errno : S_ISREG(info.st_mode) ? 0 : EINVAL;
+    if (error == 0)
+        return fd;
+    (void)FileCalls::Close(fd);
+    errno = error;
+    return -1;
+}
+
+// Whether the open file is `length` bytes long and begins with `head`.
+bool Holds(int fd, qint64 length, const QByteArray& head)
+{
+    struct stat info {};
+    if (FileCalls::FStat(fd, &info) != 0 || info.st_size != length)
+        return false;
+    QByteArray now(head.size(), '\0');
+    return FileCalls::PRead(fd, now.data(), static_cast<size_t>(now.size()), 0) == now.size()
+        && now == head;
+}
+
+// Whether the file at `spot` already holds its old state; false too when it
+// cannot be looked at, for the writing that follows to report.
+bool AlreadyBack(const Spot& spot, qint64 length, const QByteArray& head)
+{
+    const int fd = OpenSpot(spot, O_RDONLY);
+    if (fd < 0)
+        return false;
+    const bool back = Holds(fd, length, head);
+    (void)FileCalls::Close(fd);
+    return back;
+}
+
+void RestoreAbsent(const Spot& spot)
+{
+    struct stat info {};
+    if (FileCalls::FStatAt(spot.folder, spot.name, &info) != 0) {
+        if (errno == ENOENT)
+            return;
+        throw DataFileError(DataFileError::Action::Delete, spot.path, errno);
+    }
+    // A file or a link goes; a folder is nothing an action makes there.
+    if (S_ISDIR(info.st_mode))
+        throw DataFileError(DataFileError::Action::Delete, spot.path, EISDIR);
+    if (FileCalls::UnlinkAt(spot.folder, spot.name) != 0 && errno != ENOENT)
+        throw DataFileError(DataFileError::Action::Delete, spot.path, errno);
+}
+
+// In place: no new disk space is needed to go back, even on a full disk.
+void RestoreWhole(const Spot& spot, const QByteArray& bytes)
+{
+    if (AlreadyBack(spot, bytes.size(), bytes))
+        return;
+    const int fd = OpenSpot(spot, O_RDWR | O_CREAT);
+    if (fd < 0)
+        throw DataFileError(DataFileError::Action::Write, spot.path, errno);
+    int error = FileCalls::WriteAllAt(fd, bytes, 0);
+    if (error == 0 && FileCalls::FTruncate(fd, bytes.size()) != 0)
+        error = errno;
+    if (error == 0 && FileCalls::FSync(fd) != 0)
+        error = errno;
+    if (FileCalls::Close(fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0)
+        throw DataFileError(DataFileError::Action::Write, spot.path, error);
+}
+
+void RestoreHead(const Spot& spot, const JournalEntry& entry)
+{
+    if (AlreadyBack(spot, entry.length, entry.bytes))
+        return;
+    const int fd = OpenSpot(spot, O_RDWR);
+    if (fd < 0)
+        throw DataFileError(DataFileError::Action::Write, spot.path, errno);
+    int error = FileCalls::FTruncate(fd, entry.length) == 0 ? 0 : errno;
+    if (error == 0)
+        error = FileCalls::WriteAllAt(fd, entry.bytes, 0);
+    if (error == 0 && FileCalls::FSync(fd) != 0)
+        error = errno;
     (void)FileCalls::Close(fd);
     if (error != 0)
-        throw DataFileError(DataFileError::Action::Write, path, error);
+        throw DataFileError(DataFileError::Action::Write, spot.path, error);
 }
 
 // The old file takes its name back from its second name. With no second name
 // left it is back already: the second name goes only once it has been
 // renamed back (or once the change committed, when there is no journal).
-void RestoreLinked(const QString& dataFolder, const QString& path, const JournalEntry& entry)
+void RestoreLinked(DataTree& tree, const Spot& spot, const JournalEntry& entry)
 {
-    const QString kept = PathOf(dataFolder, entry.bytes);
-    if (FileCalls::Rename(QFile::encodeName(kept), QFile::encodeName(path)) != 0) {
+    const int keptFolder = tree.FolderOf(entry.bytes);
+    if (keptFolder < 0) {
         if (errno == ENOENT)
             return;
-        throw DataFileError(DataFileError::Action::Write, path, errno);
+        throw DataFileError(DataFileError::Action::Write, spot.path, errno);
+    }
+    const QByteArray kept = DataTree::NameOf(entry.bytes);
+    if (FileCalls::RenameAt(keptFolder, kept, spot.folder, spot.name) != 0) {
+        if (errno == ENOENT)
+            return;
+        throw DataFileError(DataFileError::Action::Write, spot.path, errno);
     }
     // When the file was never replaced, both names are the same file and the
     // rename leaves them both: the second one goes here.
-    RemoveDataFile(kept);
+    if (FileCalls::UnlinkAt(keptFolder, kept) != 0 && errno != ENOENT)
+        throw DataFileError(DataFileError::Action::Delete,
+                            PathOf(tree.DataFolder(), entry.bytes), errno);
 }
 
 // Puts one file back. Safe to repeat: a file already in its old state is
 // left alone, so that a start-up stopped half way through this can run again.
-void Restore(const QString& dataFolder, const JournalEntry& entry)
+void Restore(DataTree& tree, const JournalEntry& entry)
 {
-    const QString path = PathOf(dataFolder, entry.relative);
+    if (entry.kind == Kind::Absent) {
+        // A folder on the way that is gone holds no file.
+        if (tree.FolderOf(entry.relative) < 0 && errno == ENOENT)
+            return;
+    }
+    const Spot spot = SpotOf(tree, entry.relative);
     switch (entry.kind) {
     case Kind::Absent:
-        if (LookAtDataFile(path).kind != DataEntry::Kind::Missing)
-            RemoveDataFile(path);
+        RestoreAbsent(spot);
         return;
-    case Kind::Whole: {
-        const DataEntry now = LookAtDataFile(path);
-        if (now.kind == DataEntry::Kind::File && now.length == entry.bytes.size()
-            && ReadDataFile(path) == entry.bytes)
-            return;
-        // In place: no new disk space is needed to go back, even on a full disk.
-        OverwriteDataFile(path, entry.bytes);
+    case Kind::Whole:
+        RestoreWhole(spot, entry.bytes);
         return;
-    }
     case Kind::Head:
-        RestoreHead(path, entry);
+        RestoreHead(spot, entry);
         return;
     case Kind::Linked:
-        RestoreLinked(dataFolder, path, entry);
+        RestoreLinked(tree, spot, entry);
         return;
     }
 }
@@ -95,18 +247,28 @@ QSet<QString> FoldersOf(const QString& dataFolder, const std::vector<JournalEntr
 
 void RestoreAll(const QString& dataFolder, const std::vector<JournalEntry>& entries)
 {
+    DataTree tree(dataFolder);
     for (const JournalEntry& entry : entries)
-        Restore(dataFolder, entry);
+        Restore(tree, entry);
     // A folder that is gone (an archive folder removed by hand) holds
     // nothing to flush.
-    for (const QString& folder : FoldersOf(dataFolder, entries)) {
-        if (const int error = FileCalls::SyncFolder(folder); error != 0 && error != ENOENT)
-            throw DataFileError(DataFileError::Action::Write, folder, error);
+    std::set<QByteArray> folders{QByteArray()};
+    for (const JournalEntry& entry : entries)
+        folders.insert(entry.relative.left(std::max<qsizetype>(0, entry.relative.lastIndexOf('/'))));
+    for (const QByteArray& folder : folders) {
+        const int fd = folder.isEmpty() ? tree.Root() : tree.FolderOf(folder + "/x");
+        if (fd < 0 && errno == ENOENT)
+            continue;
+        if (fd < 0 || FileCalls::FSync(fd) != 0)
+            throw DataFileError(DataFileError::Action::Write,
+                                folder.isEmpty() ? dataFolder : PathOf(dataFolder, folder + '/'),
+                                errno);
     }
-    RemoveDataFile(dataFolder + kJournalName);
+    if (FileCalls::UnlinkAt(tree.Root(), QFile::encodeName(kJournalName)) != 0 && errno != ENOENT)
+        throw DataFileError(DataFileError::Action::Delete, dataFolder + kJournalName, errno);
     // Should this not last, the journal comes back and puts back the same
     // old states again: the outcome is the same.
-    (void)FileCalls::SyncFolder(dataFolder);
+    (void)FileCalls::FSync(tree.Root());
 }
 
 void ReplayPendingJournal(const QString& dataFolder)

@@ -7,6 +7,7 @@
 #include "data_folder.h"
 #include "probe_run.h"
 
+#include "core/journal_format.h"
 #include "support/test_registry.h"
 #include "support/ui_helpers.h"
 
@@ -48,6 +49,22 @@ bool Place(const QString& path, char kind)
     const QByteArray name = QFile::encodeName(path);
     return kind == 'p' ? ::mkfifo(name.constData(), 0600) == 0
                        : ::mkdir(name.constData(), 0700) == 0;
+}
+
+// A journal with one entry, written whole as the program writes one, so that
+// only what it says can be wrong with it.
+void PlantJournal(const QString& dataFolder, const JournalEntry& entry)
+{
+    WriteFileBytes(dataFolder + ".journal", EncodeJournal({entry}));
+}
+
+JournalEntry::Kind KindNamed(const QString& name)
+{
+    using Kind = JournalEntry::Kind;
+    return name == "whole" ? Kind::Whole
+         : name == "head"  ? Kind::Head
+         : name == "linked" ? Kind::Linked
+                            : Kind::Absent;
 }
 
 } // namespace
@@ -129,6 +146,96 @@ private slots:
         QVERIFY2(next.messages.isEmpty(), qPrintable(next.messages.join(" / ")));
         QCOMPARE(next.exitCode, 0);
         QVERIFY(QDir().rmdir(data + ".journal.damaged") || QFile::remove(data + ".journal.damaged"));
+        const Snapshot after = TakeSnapshot(data);
+        QVERIFY2(after == before, qPrintable(Difference(before, after)));
+    }
+
+    // Journals that would reach outside the data folder or keep the program
+    // from starting. None is trusted further than an action could have
+    // written it: it is set aside as ".journal.damaged" with one message,
+    // nothing outside the data folder is touched, no file grows, and the
+    // next start is clean.
+    void journalThatCannotBePutBack_data()
+    {
+        QTest::addColumn<QString>("kind");     // of the one entry: absent, whole, head, linked
+        QTest::addColumn<QString>("relative"); // the file it names
+        QTest::addColumn<QString>("kept");     // a linked entry's second name
+        QTest::addColumn<qint64>("length");    // a head entry's old length
+        QTest::addColumn<QString>("link");     // made a link to the folder outside (or its file)
+        QTest::addColumn<QString>("message");  // part of the one message
+        const QString damaged = QStringLiteral(".journal\" cannot be read");
+        // clang-format off
+        QTest::newRow("outside through a linked folder, removing")
+            << "absent" << "evil/victim.txt" << "" << qint64(0) << "evil" << damaged;
+        QTest::newRow("outside through a linked folder, writing")
+            << "whole" << "evil/victim.txt" << "" << qint64(0) << "evil" << damaged;
+        QTest::newRow("outside through a linked folder, as a second name")
+            << "linked" << "Clients/Acme.dat" << "evil/victim.txt" << qint64(0) << "evil" << damaged;
+        QTest::newRow("a folder the program never makes")
+            << "whole" << "Nowhere/Acme.dat" << "" << qint64(0) << "" << damaged;
+        QTest::newRow("the clients folder itself")
+            << "absent" << "Clients" << "" << qint64(0) << "" << damaged;
+        QTest::newRow("a hidden name")
+            << "whole" << "Clients/.creating.tmp" << "" << qint64(0) << "" << damaged;
+        QTest::newRow("the archive, written")
+            << "whole" << "Clients/.archive/Acme.dat" << "" << qint64(0) << "" << damaged;
+        // clang-format on
+    }
+    void journalThatCannotBePutBack()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, relative);
+        QFETCH(QString, kept);
+        QFETCH(qint64, length);
+        QFETCH(QString, link);
+        QFETCH(QString, message);
+        QTemporaryDir home;
+        QTemporaryDir outside;
+        const QString data = home.path() + "/Tarvo Software/Quillet/";
+        WriteFixture(data);
+        const QString canary = outside.filePath("victim.txt");
+        WriteFileBytes(canary, "canary");
+        if (link == "Clients") {
+            QVERIFY(QDir(data + "Clients").removeRecursively());
+            QVERIFY(QFile::link(outside.path(), data + "Clients"));
+        } else if (link == "Tot.dat") {
+            QVERIFY(QFile::remove(data + "Tot.dat"));
+            QVERIFY(QFile::link(canary, data + "Tot.dat"));
+        } else if (!link.isEmpty()) {
+            QVERIFY(QFile::link(outside.path(), data + link));
+        }
+        const Snapshot before = TakeSnapshot(data);
+        JournalEntry entry;
+        entry.kind = KindNamed(kind);
+        entry.relative = QFile::encodeName(relative);
+        entry.length = length;
+        if (entry.kind == JournalEntry::Kind::Whole)
+            entry.bytes = "written!";
+        else if (entry.kind == JournalEntry::Kind::Head)
+            entry.bytes = FileBytes(data + relative).left(8);
+        else if (entry.kind == JournalEntry::Kind::Linked)
+            entry.bytes = QFile::encodeName(kept);
+        PlantJournal(data, entry);
+        const QByteArray journal = FileBytes(data + ".journal");
+
+        const ProbeRun run = RunProbe(home.path(), "recover", QString(), kProbeTimeoutMs);
+        QVERIFY(run.finished && !run.killed);
+        QCOMPARE(run.messages.size(), 1);
+        QVERIFY2(run.messages.first().contains(message), qPrintable(run.messages.first()));
+        QVERIFY(!QFileInfo::exists(data + ".journal"));
+        QCOMPARE(FileBytes(data + ".journal.damaged"), journal);
+
+        const ProbeRun next = RunProbe(home.path(), "recover", QString(), kProbeTimeoutMs);
+        QVERIFY(next.finished);
+        QVERIFY2(next.messages.isEmpty(), qPrintable(next.messages.join(" / ")));
+        QCOMPARE(next.exitCode, 0);
+
+        // Nothing outside was touched or made.
+        QCOMPARE(FileBytes(canary), QByteArray("canary"));
+        QCOMPARE(QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden
+                                                | QDir::System),
+                 QStringList{"victim.txt"});
+        QVERIFY(QFile::remove(data + ".journal.damaged"));
         const Snapshot after = TakeSnapshot(data);
         QVERIFY2(after == before, qPrintable(Difference(before, after)));
     }
