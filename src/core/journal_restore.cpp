@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <map>
+#include <optional>
 #include <set>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,6 +20,28 @@ using Kind = JournalEntry::Kind;
 bool IsRefusal(int error)
 {
     return error == EACCES || error == EPERM || error == EROFS;
+}
+
+// Failures that tell what stands in the data folder, not how the disk
+// fares: trying again meets the same.
+bool IsLasting(int error)
+{
+    switch (error) {
+    case ELOOP:
+    case ENOENT:
+    case ENOTDIR:
+    case EISDIR:
+    case EINVAL:
+    case EEXIST:
+    case ENOTEMPTY:
+    case ENAMETOOLONG:
+    case EXDEV:
+    case EMLINK:
+    case EFBIG:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // The folders of one data set, each opened beneath the data folder one part
@@ -248,22 +271,33 @@ QSet<QString> FoldersOf(const QString& dataFolder, const std::vector<JournalEntr
 void RestoreAll(const QString& dataFolder, const std::vector<JournalEntry>& entries)
 {
     DataTree tree(dataFolder);
-    for (const JournalEntry& entry : entries)
-        Restore(tree, entry);
-    // A folder that is gone (an archive folder removed by hand) holds
-    // nothing to flush.
+    std::optional<DataFileError> lasting;
+    for (const JournalEntry& entry : entries) {
+        try {
+            Restore(tree, entry);
+        } catch (const DataFileError& failure) {
+            if (!IsLasting(failure.errorNumber()))
+                throw;
+            if (!lasting)
+                lasting = failure;
+        }
+    }
+    // A folder that is gone (an archive folder removed by hand), or that
+    // cannot be reached without a link, holds nothing put back to flush.
     std::set<QByteArray> folders{QByteArray()};
     for (const JournalEntry& entry : entries)
         folders.insert(entry.relative.left(std::max<qsizetype>(0, entry.relative.lastIndexOf('/'))));
     for (const QByteArray& folder : folders) {
         const int fd = folder.isEmpty() ? tree.Root() : tree.FolderOf(folder + "/x");
-        if (fd < 0 && errno == ENOENT)
+        if (fd < 0)
             continue;
-        if (fd < 0 || FileCalls::FSync(fd) != 0)
+        if (FileCalls::FSync(fd) != 0)
             throw DataFileError(DataFileError::Action::Write,
                                 folder.isEmpty() ? dataFolder : PathOf(dataFolder, folder + '/'),
                                 errno);
     }
+    if (lasting)
+        throw LastingRestoreFailure(*lasting);
     if (FileCalls::UnlinkAt(tree.Root(), QFile::encodeName(kJournalName)) != 0 && errno != ENOENT)
         throw DataFileError(DataFileError::Action::Delete, dataFolder + kJournalName, errno);
     // Should this not last, the journal comes back and puts back the same
@@ -304,14 +338,28 @@ void ReplayPendingJournal(const QString& dataFolder)
 
     const std::optional<std::vector<JournalEntry>> entries =
         error == 0 ? DecodeJournal(bytes) : std::nullopt;
-    if (!entries) {
-        // Not one the program wrote whole: its states cannot be trusted.
+    const auto setAside = [&] {
         (void)FileCalls::Rename(QFile::encodeName(journal),
                                 QFile::encodeName(dataFolder + kDamagedJournalName));
+        (void)FileCalls::SyncFolder(dataFolder);
+    };
+    if (!entries) {
+        // Not one the program wrote whole: its states cannot be trusted.
+        setAside();
         throw DataFileError(DataFileError::Action::Read, journal, EBADMSG);
     }
     try {
         RestoreAll(dataFolder, *entries);
+    } catch (LastingRestoreFailure& failure) {
+        // Kept, it would stop every start the same way: every other file is
+        // back, and the user is told which one is not.
+        setAside();
+        failure.SetOutcome(
+            QStringLiteral("That file could not be put back as it was before the program was "
+                           "stopped; every other file was. The record of the stopped action was "
+                           "set aside as \"%1\".")
+                .arg(dataFolder + kDamagedJournalName));
+        throw;
     } catch (DataFileError& failure) {
         failure.SetUndoPending();
         throw;

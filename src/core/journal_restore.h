@@ -3,11 +3,21 @@
 // when an action fails, or at the next start when the program was stopped.
 // For the journal's own routines.
 
+#include "core/data_file_error.h"
 #include "core/journal_format.h"
 
 #include <QSet>
 #include <QString>
 #include <vector>
+
+// A file that cannot be put back however often it is tried: a link, a
+// folder or anything but a regular file in its place or on its way, a folder
+// on its way missing. Unlike a failing disk (EIO, ENOSPC), which a later try
+// may get past, this does not pass by itself.
+class LastingRestoreFailure : public DataFileError {
+public:
+    explicit LastingRestoreFailure(const DataFileError& failure) : DataFileError(failure) {}
+};
 
 // The folders that hold the kept files, and the data folder.
 QSet<QString> FoldersOf(const QString& dataFolder, const std::vector<JournalEntry>& entries);
@@ -15,12 +25,18 @@ QSet<QString> FoldersOf(const QString& dataFolder, const std::vector<JournalEntr
 // Every file back as the entries hold it, the folders flushed, then the
 // journal removed. Safe to repeat from any point: a file already back is left
 // alone. Throws DataFileError when a file cannot be put back; the journal
-// then stays.
+// then stays. When every failure is lasting, every other file is put back
+// and flushed first, and the first failure is thrown as a
+// LastingRestoreFailure.
 void RestoreAll(const QString& dataFolder, const std::vector<JournalEntry>& entries);
 
 // Puts back the files of a journal left in the data folder (by a program
 // that was stopped, or by an undo that could not finish) and removes it. With
 // no journal this costs one failed open. A journal that is damaged (not
-// written by a whole Begin) is set aside as ".journal.damaged" and reported.
-// Throws DataFileError, marked undoPending when files could not be put back.
+// written by a whole Begin) is set aside as ".journal.damaged" and reported,
+// and so is one with a file that cannot be put back for a lasting reason
+// (the message names the file; every other file is back), so that no
+// journal keeps the program from starting time after time. Throws
+// DataFileError, marked undoPending when files could not be put back for a
+// reason that may pass (the journal then stays for the next try).
 void ReplayPendingJournal(const QString& dataFolder);

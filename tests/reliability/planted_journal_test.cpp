@@ -179,6 +179,13 @@ private slots:
             << "whole" << "Clients/.creating.tmp" << "" << qint64(0) << "" << damaged;
         QTest::newRow("the archive, written")
             << "whole" << "Clients/.archive/Acme.dat" << "" << qint64(0) << "" << damaged;
+        // Entries an action writes, for files that cannot be put back: the
+        // others are, and the message names the one that is not.
+        QTest::newRow("Tot.dat replaced by a link")
+            << "whole" << "Tot.dat" << "" << qint64(0) << "Tot.dat" << "Tot.dat\" is a link";
+        QTest::newRow("the clients folder replaced by a link")
+            << "absent" << "Clients/victim.txt" << "" << qint64(0) << "Clients"
+            << "Clients/victim.txt\"";
         // clang-format on
     }
     void journalThatCannotBePutBack()
@@ -189,6 +196,7 @@ private slots:
         QFETCH(qint64, length);
         QFETCH(QString, link);
         QFETCH(QString, message);
+        const QString damaged = QStringLiteral(".journal\" cannot be read");
         QTemporaryDir home;
         QTemporaryDir outside;
         const QString data = home.path() + "/Tarvo Software/Quillet/";
@@ -222,13 +230,25 @@ private slots:
         QVERIFY(run.finished && !run.killed);
         QCOMPARE(run.messages.size(), 1);
         QVERIFY2(run.messages.first().contains(message), qPrintable(run.messages.first()));
+        if (!message.startsWith(".journal"))
+            QVERIFY2(run.messages.first().contains("set aside as \"" + data + ".journal.damaged\""),
+                     qPrintable(run.messages.first()));
         QVERIFY(!QFileInfo::exists(data + ".journal"));
         QCOMPARE(FileBytes(data + ".journal.damaged"), journal);
 
+        // The journal stops no start any more. A link in Tot.dat's place is
+        // still refused, as at any start.
         const ProbeRun next = RunProbe(home.path(), "recover", QString(), kProbeTimeoutMs);
         QVERIFY(next.finished);
-        QVERIFY2(next.messages.isEmpty(), qPrintable(next.messages.join(" / ")));
-        QCOMPARE(next.exitCode, 0);
+        if (link == "Tot.dat") {
+            QCOMPARE(next.messages.size(), 1);
+            QVERIFY2(next.messages.first().contains("Tot.dat\" is a link")
+                         && !next.messages.first().contains("restart"),
+                     qPrintable(next.messages.first()));
+        } else {
+            QVERIFY2(next.messages.isEmpty(), qPrintable(next.messages.join(" / ")));
+            QCOMPARE(next.exitCode, 0);
+        }
 
         // Nothing outside was touched or made.
         QCOMPARE(FileBytes(canary), QByteArray("canary"));
