@@ -202,6 +202,41 @@ int OpenFolderBeneath(int root, const QByteArray& relative)
     return folder;
 }
 
+int SizeOfFiles(int folder, qint64* bytes, qint64* count)
+{
+    *bytes = 0;
+    *count = 0;
+    if (const int injected = Injected("opendir"))
+        return injected;
+    // A descriptor of its own, which closedir closes.
+    const int own = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (own < 0)
+        return errno;
+    DIR* dir = ::fdopendir(own);
+    if (!dir) {
+        const int error = errno;
+        ::close(own);
+        return error;
+    }
+    int error = 0;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (!entry) {
+            error = errno;
+            break;
+        }
+        struct stat info {};
+        if (::fstatat(own, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0
+            && S_ISREG(info.st_mode)) {
+            *bytes += info.st_size;
+            ++*count;
+        }
+    }
+    ::closedir(dir);
+    return error;
+}
+
 int ReadFolder(const QByteArray& path, std::vector<FolderEntry>* entries)
 {
     entries->clear();

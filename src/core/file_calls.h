@@ -58,6 +58,11 @@ int RenameAt(int fromFolder, const QByteArray& from, int toFolder, const QByteAr
 // at a time, never through a link (ELOOP or ENOTDIR then).
 int OpenFolderBeneath(int root, const QByteArray& relative);
 
+// The sum of the lengths of the regular files in the open folder `folder`
+// (links are not followed) and how many there are; the errno of a failure
+// (one fault point, "opendir", for the whole reading).
+int SizeOfFiles(int folder, qint64* bytes, qint64* count);
+
 // One name of a folder, as the file system holds it.
 struct FolderEntry {
     QByteArray name;

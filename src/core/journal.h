@@ -82,6 +82,7 @@ void AllOrNothing(const QString& dataFolder, const std::function<void(JournaledC
 // was stopped half way (or whose undo could not finish) and removes its
 // journal; removes the hidden files that stopped actions leave; mends a
 // recalculation stopped under the program's previous version. A damaged
-// journal is set aside as ".journal.damaged" and reported. Throws
-// DataFileError. Defined in core/recovery.cpp.
+// journal, or one with a file that cannot be put back for a lasting reason,
+// is set aside as ".journal.damaged" and reported. Throws DataFileError.
+// Defined in core/recovery.cpp.
 void RecoverInterruptedChange(const QString& dataFolder);

@@ -1,7 +1,10 @@
 #include "core/journal_restore.h"
 
 #include "core/data_file.h"
+#include "core/data_path.h"
 #include "core/file_calls.h"
+#include "core/layouts.h"
+#include "core/recalculation.h"
 
 #include <QFile>
 
@@ -198,7 +201,13 @@ void RestoreHead(const Spot& spot, const JournalEntry& entry)
     const int fd = OpenSpot(spot, O_RDWR);
     if (fd < 0)
         throw DataFileError(DataFileError::Action::Write, spot.path, errno);
-    int error = FileCalls::FTruncate(fd, entry.length) == 0 ? 0 : errno;
+    // Putting back only cuts what was appended: a file shorter than its old
+    // length is not what the action left, and is not grown.
+    struct stat info {};
+    int error = FileCalls::FStat(fd, &info) != 0      ? errno
+              : info.st_size < entry.length          ? EINVAL
+              : FileCalls::FTruncate(fd, entry.length) == 0 ? 0
+                                                     : errno;
     if (error == 0)
         error = FileCalls::WriteAllAt(fd, entry.bytes, 0);
     if (error == 0 && FileCalls::FSync(fd) != 0)
@@ -268,9 +277,11 @@ QSet<QString> FoldersOf(const QString& dataFolder, const std::vector<JournalEntr
     return folders;
 }
 
-void RestoreAll(const QString& dataFolder, const std::vector<JournalEntry>& entries)
+namespace {
+
+void RestoreAllIn(DataTree& tree, const std::vector<JournalEntry>& entries)
 {
-    DataTree tree(dataFolder);
+    const QString& dataFolder = tree.DataFolder();
     std::optional<DataFileError> lasting;
     for (const JournalEntry& entry : entries) {
         try {
@@ -305,6 +316,65 @@ void RestoreAll(const QString& dataFolder, const std::vector<JournalEntry>& entr
     (void)FileCalls::FSync(tree.Root());
 }
 
+// The largest journal an action could have written in this data folder: the
+// old states it keeps are those of files it finds there (Tot.dat, the account
+// and rate files, the archive's and recalculation's second names of old
+// accounts), with room for each entry's name and a margin for the few
+// bytes of files an action removes.
+qint64 LargestJournalIn(DataTree& tree)
+{
+    struct stat info {};
+    qint64 total = FileCalls::FStatAt(tree.Root(), QFile::encodeName(kTotalFileName), &info) == 0
+                        && S_ISREG(info.st_mode)
+                    ? info.st_size
+                    : 0;
+    qint64 files = 1;
+    const DataFolders folders = DataFoldersIn(QString());
+    for (const QString& folder :
+         {folders.clients, folders.staff, folders.clients + QStringLiteral(".archive/"),
+          folders.clients + kRecalculationFolder}) {
+        const int fd = tree.FolderOf(QFile::encodeName(folder) + "x");
+        qint64 bytes = 0, count = 0;
+        if (fd >= 0 && FileCalls::SizeOfFiles(fd, &bytes, &count) == 0) {
+            total += bytes;
+            files += count;
+        }
+    }
+    constexpr qint64 kPerEntry = 1024;
+    constexpr qint64 kMargin = qint64(1) << 20;
+    return total + files * kPerEntry + kMargin;
+}
+
+// Whether each entry keeps what an action could have written, as the folder
+// stands now: a posting appends one charge record to the account whose old
+// length it keeps, so that putting it back only ever cuts that file.
+bool FitsTheFolder(DataTree& tree, const std::vector<JournalEntry>& entries)
+{
+    for (const JournalEntry& entry : entries) {
+        if (entry.kind != Kind::Head)
+            continue;
+        if (entry.bytes.size() != std::min<qint64>(kMoneyBytes, entry.length))
+            return false;
+        const int folder = tree.FolderOf(entry.relative);
+        struct stat info {};
+        // A file that cannot be reached is reported by the putting back.
+        if (folder < 0 || FileCalls::FStatAt(folder, DataTree::NameOf(entry.relative), &info) != 0
+            || !S_ISREG(info.st_mode))
+            continue;
+        if (info.st_size < entry.length || info.st_size > entry.length + kRecordBytes)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void RestoreAll(const QString& dataFolder, const std::vector<JournalEntry>& entries)
+{
+    DataTree tree(dataFolder);
+    RestoreAllIn(tree, entries);
+}
+
 void ReplayPendingJournal(const QString& dataFolder)
 {
     const QString journal = dataFolder + kJournalName;
@@ -318,38 +388,56 @@ void ReplayPendingJournal(const QString& dataFolder)
         if (errno != ELOOP)
             throw DataFileError(DataFileError::Action::Open, journal, errno);
     }
-    QByteArray bytes;
-    int error = fd < 0 ? EBADMSG : 0;
-    if (error == 0) {
-        // Anything but a regular file (a pipe, a folder, a device) is no
-        // journal the program wrote.
-        struct stat info {};
-        if (FileCalls::FStat(fd, &info) != 0)
-            error = errno;
-        else if (!S_ISREG(info.st_mode))
-            error = EBADMSG;
-        else
-            error = FileCalls::ReadAllFrom(fd, 0, &bytes, kLargestDataFile);
-    }
-    if (fd >= 0)
-        (void)FileCalls::Close(fd);
-    if (error != 0 && error != EBADMSG && error != EFBIG)
-        throw DataFileError(DataFileError::Action::Read, journal, error);
-
-    const std::optional<std::vector<JournalEntry>> entries =
-        error == 0 ? DecodeJournal(bytes) : std::nullopt;
     const auto setAside = [&] {
         (void)FileCalls::Rename(QFile::encodeName(journal),
                                 QFile::encodeName(dataFolder + kDamagedJournalName));
         (void)FileCalls::SyncFolder(dataFolder);
     };
+    std::optional<DataTree> tree;
+    QByteArray bytes;
+    int error = fd < 0 ? EBADMSG : 0;
+    if (error == 0) {
+        try {
+            tree.emplace(dataFolder);
+        } catch (const DataFileError&) {
+            (void)FileCalls::Close(fd);
+            throw;
+        }
+        // Anything but a regular file (a pipe, a folder, a device) is no
+        // journal the program wrote, and none is larger than what an action
+        // could keep of this data folder: such a journal is not read at all.
+        struct stat info {};
+        const qint64 largest = LargestJournalIn(*tree);
+        if (FileCalls::FStat(fd, &info) != 0)
+            error = errno;
+        else if (!S_ISREG(info.st_mode))
+            error = EBADMSG;
+        else if (info.st_size > largest)
+            error = EFBIG;
+        else
+            error = FileCalls::ReadAllFrom(fd, 0, &bytes, largest);
+    }
+    if (fd >= 0)
+        (void)FileCalls::Close(fd);
+    if (error == EFBIG) {
+        setAside();
+        throw DataFileError(DataFileError::Action::Read, journal, EFBIG);
+    }
+    if (error != 0 && error != EBADMSG)
+        throw DataFileError(DataFileError::Action::Read, journal, error);
+
+    // Checked whole before anything is touched.
+    std::optional<std::vector<JournalEntry>> entries =
+        error == 0 ? DecodeJournal(bytes) : std::nullopt;
+    if (entries && !FitsTheFolder(*tree, *entries))
+        entries.reset();
     if (!entries) {
         // Not one the program wrote whole: its states cannot be trusted.
         setAside();
         throw DataFileError(DataFileError::Action::Read, journal, EBADMSG);
     }
     try {
-        RestoreAll(dataFolder, *entries);
+        RestoreAllIn(*tree, *entries);
     } catch (LastingRestoreFailure& failure) {
         // Kept, it would stop every start the same way: every other file is
         // back, and the user is told which one is not.

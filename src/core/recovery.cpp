@@ -49,7 +49,14 @@
 //      and start-up does so before it reads Tot.dat.
 //   7. Hidden leftovers are removed only when no journal stands (after the
 //      replay), since a journal may still need the second names.
-//   8. A failure is shown if and only if the action was not applied: every
+//   8. A journal is trusted no further than an action could have written it
+//      (core/journal_restore.cpp): no larger than the files it can name, each
+//      entry for a file an action touches, kept the way that action keeps
+//      it, put back beneath the data folder without following any link. One
+//      that fails this, or whose file cannot be put back for a reason that
+//      will not pass, is set aside as ".journal.damaged" and reported (after
+//      every other file is back), so that no journal stops every start.
+//   9. A failure is shown if and only if the action was not applied: every
 //      file was put back ("Nothing was changed.", or "No bill was
 //      recalculated."), or putting back could not finish and the next start
 //      finishes it (the message asks for a restart).

@@ -160,7 +160,7 @@ private slots:
         QTest::addColumn<QString>("kind");     // of the one entry: absent, whole, head, linked
         QTest::addColumn<QString>("relative"); // the file it names
         QTest::addColumn<QString>("kept");     // a linked entry's second name
-        QTest::addColumn<qint64>("length");    // a head entry's old length
+        QTest::addColumn<qint64>("length");    // a head entry's old length; a whole entry's, 0: 8
         QTest::addColumn<QString>("link");     // made a link to the folder outside (or its file)
         QTest::addColumn<QString>("message");  // part of the one message
         const QString damaged = QStringLiteral(".journal\" cannot be read");
@@ -179,6 +179,18 @@ private slots:
             << "whole" << "Clients/.creating.tmp" << "" << qint64(0) << "" << damaged;
         QTest::newRow("the archive, written")
             << "whole" << "Clients/.archive/Acme.dat" << "" << qint64(0) << "" << damaged;
+        // More than an action could have written: a posting appends one
+        // record to the account whose length it keeps, and no journal is
+        // larger than the files it can name (a fixture of some hundred bytes).
+        QTest::newRow("an account grown to 1 TiB")
+            << "head" << "Clients/Acme.dat" << "" << (qint64(1) << 40) << "" << damaged;
+        QTest::newRow("an account grown by one record")
+            << "head" << "Clients/Acme.dat" << "" << qint64(8 + 3 * 66) << "" << damaged;
+        QTest::newRow("an account cut by two records")
+            << "head" << "Clients/Acme.dat" << "" << qint64(8) << "" << damaged;
+        QTest::newRow("Tot.dat of 2 MiB")
+            << "whole" << "Tot.dat" << "" << (qint64(2) << 20) << ""
+            << ".journal\" cannot be read: File too large";
         // Entries an action writes, for files that cannot be put back: the
         // others are, and the message names the one that is not.
         QTest::newRow("Tot.dat replaced by a link")
@@ -218,7 +230,7 @@ private slots:
         entry.relative = QFile::encodeName(relative);
         entry.length = length;
         if (entry.kind == JournalEntry::Kind::Whole)
-            entry.bytes = "written!";
+            entry.bytes = length == 0 ? QByteArray("written!") : QByteArray(length, 'w');
         else if (entry.kind == JournalEntry::Kind::Head)
             entry.bytes = FileBytes(data + relative).left(8);
         else if (entry.kind == JournalEntry::Kind::Linked)
@@ -255,6 +267,32 @@ private slots:
         QCOMPARE(QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden
                                                 | QDir::System),
                  QStringList{"victim.txt"});
+        QVERIFY(QFile::remove(data + ".journal.damaged"));
+        const Snapshot after = TakeSnapshot(data);
+        QVERIFY2(after == before, qPrintable(Difference(before, after)));
+    }
+
+    // A journal far larger than the data folder (1 GiB, sparse: no disk is
+    // used) is set aside without being read.
+    void oversizedJournalIsNotRead()
+    {
+        QTemporaryDir home;
+        const QString data = home.path() + "/Tarvo Software/Quillet/";
+        WriteFixture(data);
+        const Snapshot before = TakeSnapshot(data);
+        const qint64 length = qint64(1) << 30;
+        JournalEntry entry;
+        entry.relative = "Tot.dat";
+        WriteFileBytes(data + ".journal", EncodeJournal({entry}));
+        QVERIFY(QFile(data + ".journal").resize(length));
+
+        const ProbeRun run = RunProbe(home.path(), "recover", QString(), kProbeTimeoutMs);
+        QVERIFY(run.finished && !run.killed);
+        QCOMPARE(run.messages.size(), 1);
+        QVERIFY2(run.messages.first().contains(".journal\" cannot be read: File too large"),
+                 qPrintable(run.messages.first()));
+        QVERIFY(!QFileInfo::exists(data + ".journal"));
+        QCOMPARE(QFileInfo(data + ".journal.damaged").size(), length);
         QVERIFY(QFile::remove(data + ".journal.damaged"));
         const Snapshot after = TakeSnapshot(data);
         QVERIFY2(after == before, qPrintable(Difference(before, after)));
