@@ -178,10 +178,15 @@ int main(int argc, char** argv)
 
     const Fault fault = ParseFault(qgetenv("FENDREL_TEST_FAULT"));
     long calls = 0;
-    SetFileCallHook([&](const char*) {
+    SetFileCallHook([&](const char* call) {
         ++calls;
         if (fault.at == 0 || calls < fault.at || (calls > fault.at && !fault.onward))
             return 0;
+        if (calls == fault.at) {
+            // Said before a kill too, so flushed at once.
+            Print("faulted", QString::fromLatin1(call));
+            std::fflush(stdout);
+        }
         if (fault.error == 0)
             std::raise(SIGKILL);
         return fault.error;

@@ -16,6 +16,9 @@
 #include "support/test_registry.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -106,6 +109,44 @@ struct Fault {
     }
 };
 
+// Everything in the home folder but the data folder: path -> content, or
+// "<folder>" and "<link> target". Nothing an action or the recovery does may
+// change it.
+Snapshot OutsideTheDataFolder(const QString& home, const QString& dataFolder)
+{
+    Snapshot outside;
+    const QDir root(home);
+    const QString data = QDir::cleanPath(dataFolder);
+    QDirIterator it(home, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path == data || path.startsWith(data + '/'))
+            continue;
+        const QFileInfo info = it.fileInfo();
+        QByteArray what;
+        if (info.isSymLink())
+            what = "<link> " + info.symLinkTarget().toUtf8();
+        else if (info.isDir())
+            what = "<folder>";
+        else {
+            QFile file(path);
+            what = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+        }
+        outside.insert(root.relativeFilePath(path), what);
+    }
+    return outside;
+}
+
+// A file and a folder beside the data folder, for the check above to watch.
+void PlantNeighbours(const QString& home)
+{
+    QDir(home).mkpath("Neighbour/Clients");
+    QFile file(home + "/Neighbour/Clients/Acme.dat");
+    if (file.open(QIODevice::WriteOnly))
+        file.write("not the program's");
+}
+
 // One faulted run and the start after it.
 struct FaultedRun {
     Fault fault;
@@ -114,6 +155,7 @@ struct FaultedRun {
     bool recovered = false;
     QString recoveryProblem;
     Snapshot afterRecovery;
+    bool outsideKept = false; // nothing outside the data folder changed
 };
 
 FaultedRun RunFaulted(const QString& action, const Fault& fault)
@@ -124,10 +166,13 @@ FaultedRun RunFaulted(const QString& action, const Fault& fault)
     const QString home = dir.path();
     const QString data = home + "/Tarvo Software/Quillet/";
     WriteFixtureFor(action, data);
+    PlantNeighbours(home);
+    const Snapshot outside = OutsideTheDataFolder(home, data);
     result.run = RunProbe(home, action, fault.Text());
     result.stopped = TakeSnapshot(data);
     result.recovered = Recover(home, &result.recoveryProblem);
     result.afterRecovery = TakeSnapshot(data);
+    result.outsideKept = OutsideTheDataFolder(home, data) == outside;
     return result;
 }
 
@@ -201,6 +246,8 @@ private slots:
 
         QMap<QString, int> held;    // runs per mode that ended as before or as after
         QMap<QString, int> applied; // of those, the ones that ended as after
+        // Runs per call kind and mode, for the table the sweep prints.
+        QMap<QString, QMap<QString, int>> byCall;
         for (const FaultedRun& faulted : results) {
             const Outcome& run = faulted.run;
             const QString& mode = faulted.fault.mode;
@@ -208,6 +255,8 @@ private slots:
             QVERIFY2(run.finished, qPrintable(where + ": the probe hung"));
             QVERIFY2(faulted.recovered,
                      qPrintable(where + ": recovery failed: " + faulted.recoveryProblem));
+            QVERIFY2(faulted.outsideKept,
+                     qPrintable(where + ": something outside the data folder changed"));
             const Snapshot& recovered = faulted.afterRecovery;
 
             const QStringList broken = BrokenRules(recovered, emptyRates);
@@ -218,6 +267,7 @@ private slots:
                                 + Difference(recovered, after)));
             ++held[mode];
             applied[mode] += isAfter ? 1 : 0;
+            ++byCall[run.faultedCall.isEmpty() ? QStringLiteral("(none)") : run.faultedCall][mode];
             if (run.killed)
                 continue;
             if (run.calls < faulted.fault.at) {
@@ -248,6 +298,13 @@ private slots:
                          .arg(applied.value(mode));
         qInfo("%s: %ld calls, %zu faulted runs: %s", qPrintable(action), clean.calls,
               results.size(), qPrintable(table.join(", ")));
+        for (auto call = byCall.cbegin(); call != byCall.cend(); ++call) {
+            QStringList row;
+            for (const QString& mode : modes)
+                row << QStringLiteral("%1 %2").arg(mode).arg(call.value().value(mode));
+            qInfo("%s at %s: %s held", qPrintable(action), qPrintable(call.key()),
+                  qPrintable(row.join(", ")));
+        }
     }
 };
 

@@ -31,6 +31,8 @@ ProbeRun RunProbe(const QString& home, const QString& action, const QString& fau
             run.messages << value;
         else if (key == "calls")
             run.calls = value.toLong();
+        else if (key == "faulted")
+            run.faultedCall = value;
         else
             run.shown.insert(key, value);
     }

@@ -10,6 +10,7 @@ struct ProbeRun {
     bool killed = false;
     int exitCode = 0;
     long calls = -1;
+    QString faultedCall;          // the data-file call the fault stopped, if one did
     QStringList messages;         // every message box, the lock message, a failed recovery
     QMap<QString, QString> shown; // totals and selection in memory, captions
 };
