@@ -5,7 +5,7 @@
 #include "widgets/hold_focus.h"
 #include "widgets/icon.h"
 #include "widgets/release_button.h"
-#include "listings/print_listing.h"
+#include "listings/print_loader.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -141,7 +141,7 @@ void Lister::PrintListing()
     // through the edit menu, prints nothing: no job, not even an empty page.
     if (Text1->document()->isEmpty())
         return;
-    ::PrintListing(this, source_);
+    PrintOnDefaultPrinter(this, source_);
 }
 
 void Lister::done(int result)

@@ -5,6 +5,7 @@
 #include "core/layouts.h"
 #include "widgets/guarded.h"
 #include "widgets/message_box.h"
+#include "listings/print_messages.h"
 #include "listings/print_progress.h"
 #include "listings/print_spooler.h"
 
@@ -13,18 +14,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-const QString kNothingPrintedOutcome = QStringLiteral("Nothing was printed.");
-const QString kNothingPrinted = QStringLiteral("\r\n\r\n") + kNothingPrintedOutcome;
-
-// A reason from the printing service, without a closing full stop of its own.
-QString Reason(QString reason)
-{
-    reason = reason.trimmed();
-    while (reason.endsWith(QLatin1Char('.')))
-        reason.chop(1);
-    return reason;
-}
 
 // How many items the source will give, as far as can be known before reading:
 // for the page count of the progress dialog only.
@@ -65,19 +54,6 @@ PrintedListing PrintedListingOf(const ListingSource& source)
     }
     listing.total = source.total;
     return listing;
-}
-
-QString NoPrinterMessage(const QString& reason)
-{
-    return QStringLiteral("There is no default printer to print on: %1.").arg(Reason(reason))
-           + kNothingPrinted;
-}
-
-QString PrinterFailedMessage(const QString& printer, const QString& reason)
-{
-    return QStringLiteral("The listing cannot be printed on the printer \"%1\": %2.")
-               .arg(printer, Reason(reason))
-           + kNothingPrinted;
 }
 
 void PrintListing(QWidget* window, const ListingSource& source)

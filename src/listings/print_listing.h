@@ -25,7 +25,3 @@ PrintedListing PrintedListingOf(const ListingSource& source);
 // Prints the listing read from `source`. `window` owns the progress dialog of
 // a long print.
 void PrintListing(QWidget* window, const ListingSource& source);
-
-// The messages of a print that could not be made.
-QString NoPrinterMessage(const QString& reason);
-QString PrinterFailedMessage(const QString& printer, const QString& reason);

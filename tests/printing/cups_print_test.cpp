@@ -9,6 +9,7 @@
 #include "core/layouts.h"
 #include "support/file_layouts.h"
 #include "listings/print_listing.h"
+#include "listings/print_messages.h"
 #include "pdf_text.h"
 #include "private_cups.h"
 #include "support/test_registry.h"

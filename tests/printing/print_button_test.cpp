@@ -22,6 +22,8 @@
 #include <cstring>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QtTest>
 
@@ -128,6 +130,8 @@ private slots:
         QTest::newRow("listed file gone since")
             << 3 << "The data file \"%1\" cannot be opened: No such file or directory.\r\n\r\n"
                     "Nothing was printed.";
+        QTest::newRow("printing module missing")
+            << 4 << "The printing support of the program cannot be loaded: %1";
     }
     void failuresAbandonTheJob()
     {
@@ -143,6 +147,14 @@ private slots:
         if (failure == 1)
             script.refusal = "Destination \"Desk\" is not accepting jobs.";
         RecordedPrinting printing(script);
+        // A program folder without the printing module.
+        QTemporaryDir programFolder;
+        const QString appPath = Global::AppPath;
+        const auto restoreAppPath = qScopeGuard([&] { Global::AppPath = appPath; });
+        if (failure == 4) {
+            UsePrintEntry(nullptr);
+            Global::AppPath = programFolder.path() + '/';
+        }
         MessageWatch messages;
         const SeenMessage& seen = messages.seen;
         QVERIFY(window.WithListing(1, [&](Lister* lister) {
@@ -165,6 +177,10 @@ private slots:
             QVERIFY(!Slot(1).IsOpen());
         } else if (failure == 3) {
             QCOMPARE(seen.text, message.arg(brokenFile));
+        } else if (failure == 4) {
+            QVERIFY2(seen.text.startsWith(message.arg(Global::AppPath + "plugins/fendrel-print.so")),
+                     qPrintable(seen.text));
+            QVERIFY(seen.text.endsWith(QStringLiteral(".\r\n\r\nNothing was printed.")));
         } else {
             QCOMPARE(seen.text, message);
         }

@@ -56,6 +56,8 @@ int main(int argc, char** argv)
     std::unique_ptr<Edit> edit(Main());
     if (!edit)
         return 3;
+    // The printing module is the program's, in the program folder.
+    Global::AppPath = QStringLiteral(FENDREL_PROGRAM_DIR);
 
     // Two timers: a message box may open while Print runs inside the other one.
     QTimer messages;

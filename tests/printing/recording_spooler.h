@@ -3,6 +3,8 @@
 // Print: the printer it names as the default (or none), the page size it
 // reports, and a refusal it may answer with.
 
+#include "listings/print_listing.h"
+#include "listings/print_loader.h"
 #include "listings/print_spooler.h"
 
 #include <QFile>
@@ -61,10 +63,12 @@ private:
 };
 
 // Installs a recording spooler for its lifetime; CUPS again afterwards.
+// Printing is linked into the tests, so Print needs no module.
 class RecordedPrinting {
 public:
     explicit RecordedPrinting(SpoolerScript script = {})
     {
+        UsePrintEntry(&PrintListing);
         InstallPrintSpooler(std::make_unique<RecordingSpooler>(jobs, std::move(script), asked));
     }
     ~RecordedPrinting() { InstallPrintSpooler(nullptr); }
