@@ -90,8 +90,15 @@ Edit* Main()
 
     // Without its data folder the program has nothing to work on.
     const bool loaded = Guarded([] {
-        // An action stopped half way is put back before any file is read.
-        RecoverInterruptedChange(Global::DataPath);
+        // An action stopped half way is put back before any file is read. A
+        // record of it that could not be used was set aside: the user hears
+        // of it, and the start goes on with the files as they are.
+        try {
+            RecoverInterruptedChange(Global::DataPath);
+        } catch (const JournalSetAside& setAside) {
+            CloseAllSlots();
+            ShowMessage(setAside.UserMessage(), QMessageBox::Warning);
+        }
         LoadTotal();
     });
     if (!loaded)

@@ -16,6 +16,8 @@
 // replaced whole by a rename) the second name under which the old file itself
 // stands until the change is committed.
 
+#include "core/data_file_error.h"
+
 #include <QByteArray>
 #include <QString>
 #include <functional>
@@ -77,12 +79,23 @@ private:
 // could be put back yet.
 void AllOrNothing(const QString& dataFolder, const std::function<void(JournaledChange&)>& body);
 
+// Thrown when the journal left by a stopped action was set aside as
+// ".journal.damaged" (it is not one the program wrote whole, or a file it
+// names cannot be put back for a reason that does not pass): no later try
+// would do better, and everything else of the recovery is done, so a start
+// goes on once the user has been told.
+class JournalSetAside : public DataFileError {
+public:
+    explicit JournalSetAside(const DataFileError& failure) : DataFileError(failure) {}
+};
+
 // For start-up, before any data file is read, and before an action that must
 // not meet the leftovers of another: puts back the files of an action that
 // was stopped half way (or whose undo could not finish) and removes its
 // journal; removes the hidden files that stopped actions leave; mends a
 // recalculation stopped under the program's previous version. A damaged
 // journal, or one with a file that cannot be put back for a lasting reason,
-// is set aside as ".journal.damaged" and reported. Throws DataFileError.
+// is set aside as ".journal.damaged" and reported as JournalSetAside, once
+// the rest is done. Throws DataFileError.
 // Defined in core/recovery.cpp.
 void RecoverInterruptedChange(const QString& dataFolder);

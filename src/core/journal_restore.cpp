@@ -1,5 +1,7 @@
 #include "core/journal_restore.h"
 
+#include "core/journal.h"
+
 #include "core/data_file.h"
 #include "core/data_path.h"
 #include "core/file_calls.h"
@@ -421,7 +423,7 @@ void ReplayPendingJournal(const QString& dataFolder)
         (void)FileCalls::Close(fd);
     if (error == EFBIG) {
         setAside();
-        throw DataFileError(DataFileError::Action::Read, journal, EFBIG);
+        throw JournalSetAside(DataFileError(DataFileError::Action::Read, journal, EFBIG));
     }
     if (error != 0 && error != EBADMSG)
         throw DataFileError(DataFileError::Action::Read, journal, error);
@@ -434,7 +436,7 @@ void ReplayPendingJournal(const QString& dataFolder)
     if (!entries) {
         // Not one the program wrote whole: its states cannot be trusted.
         setAside();
-        throw DataFileError(DataFileError::Action::Read, journal, EBADMSG);
+        throw JournalSetAside(DataFileError(DataFileError::Action::Read, journal, EBADMSG));
     }
     try {
         RestoreAllIn(*tree, *entries);
@@ -447,7 +449,7 @@ void ReplayPendingJournal(const QString& dataFolder)
                            "stopped; every other file was. The record of the stopped action was "
                            "set aside as \"%1\".")
                 .arg(dataFolder + kDamagedJournalName));
-        throw;
+        throw JournalSetAside(failure);
     } catch (DataFileError& failure) {
         failure.SetUndoPending();
         throw;

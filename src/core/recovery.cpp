@@ -100,6 +100,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -151,7 +152,14 @@ void MendLegacyRecalculation(const DataFolders& folders)
 
 void RecoverInterruptedChange(const QString& dataFolder)
 {
-    ReplayPendingJournal(dataFolder);
+    // A journal set aside stops nothing else: it is reported once the rest
+    // is done.
+    std::optional<JournalSetAside> setAside;
+    try {
+        ReplayPendingJournal(dataFolder);
+    } catch (const JournalSetAside& failure) {
+        setAside.emplace(failure);
+    }
     const DataFolders folders = DataFoldersIn(dataFolder);
     MendLegacyRecalculation(folders);
     RemoveLeftover(folders.data + kJournalTemporaryName);
@@ -161,4 +169,6 @@ void RecoverInterruptedChange(const QString& dataFolder)
         RemoveLeftover(folder + kReplacingName);
     }
     RemoveRecalculationLeftovers(folders.clients);
+    if (setAside)
+        throw *setAside;
 }

@@ -2,6 +2,7 @@
 // and the fallback data folder.
 
 #include "core/global.h"
+#include "core/journal.h"
 #include "core/layouts.h"
 #include "app/edit.h"
 #include "app/startup.h"
@@ -166,6 +167,42 @@ private slots:
         QVERIFY2(seen.text.contains(QLatin1String("/file/share/Tarvo Software/Quillet/Tot.dat")),
                  qPrintable(seen.text));
         QCOMPARE(FileBytes(blocker), QByteArray("x"));
+    }
+
+    void unusableJournalIsSetAsideAndTheStartGoesOn_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("not written whole") << "garbled";
+        QTest::newRow("a pipe") << "pipe";
+    }
+    void unusableJournalIsSetAsideAndTheStartGoesOn()
+    {
+        // The record of a stopped action that cannot be used is set aside and
+        // reported; the window opens on the files as they are, and the next
+        // start says nothing.
+        QFETCH(QString, kind);
+        StartUpHome env;
+        const QString data = env.home.path() + QStringLiteral("/Tarvo Software/Quillet/");
+        QVERIFY(QDir().mkpath(data));
+        WriteFileBytes(data + "Tot.dat", EncodeMoney(Money::FromUnits(123400)));
+        if (kind == "garbled")
+            WriteFileBytes(data + ".journal", "not a journal");
+        else
+            QCOMPARE(::mkfifo(QFile::encodeName(data + ".journal").constData(), 0600), 0);
+        SeenMessage seen;
+        AcceptNextMessage(&seen);
+        std::unique_ptr<Edit> edit(Main());
+        QVERIFY(edit);
+        QCOMPARE(seen.count, 1);
+        QVERIFY2(seen.text.contains(data + ".journal"), qPrintable(seen.text));
+        QVERIFY(!QFileInfo::exists(data + ".journal"));
+        QVERIFY(QFileInfo(data + ".journal.damaged").exists());
+        QCOMPARE(edit->TotalFrame->Total->text(), QStringLiteral("12.34"));
+        try {
+            RecoverInterruptedChange(data);
+        } catch (const DataFileError& error) {
+            QFAIL(qPrintable("the next start is stopped again: " + error.UserMessage()));
+        }
     }
 
     void fallbackFolder_data()
