@@ -53,7 +53,7 @@ std::optional<QString> FirstCopyTitle()
     const RunningCopyTitles titles =
         RunningCopyTitlesAt(Global::AppTitle, QDateTime::currentDateTime());
     if (const auto running = FindWindowByTitle({titles.present, titles.earlier})) {
-        ShowRegisteredWindow(*running, ShowCommand::Normal);
+        ShowRegisteredWindow(*running, ShowCommand::Normal, LaunchActivationToken());
         return std::nullopt;
     }
     return titles.present;

@@ -63,14 +63,14 @@ QList<RegisteredWindow> Registry::Windows() const
     return windows;
 }
 
-bool Registry::Show(quint64 id, ShowCommand command)
+bool Registry::Show(quint64 id, ShowCommand command, const QString& activationToken)
 {
     for (const Entry& entry : entries_) {
         if (entry.id == id) {
             // A copy: the hook may change the list of windows.
             const auto show = entry.hooks.show;
             if (show)
-                show(command);
+                show(command, activationToken);
             return true;
         }
     }
@@ -159,7 +159,9 @@ QByteArray Registry::Answer(const QByteArray& line)
     if (!request)
         return QByteArray(kReplyError);
     if (request->kind == Request::Kind::Show)
-        return QByteArray(Show(request->id, request->command) ? kReplyOk : kReplyNone);
+        return QByteArray(Show(request->id, request->command, request->activationToken)
+                              ? kReplyOk
+                              : kReplyNone);
     const std::optional<WindowStatus> status = Status(request->id);
     return status ? StatusReply(*status) : QByteArray(kReplyNone);
 }

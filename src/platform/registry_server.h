@@ -37,7 +37,7 @@ public:
     QList<RegisteredWindow> Windows() const;
 
     // Calls the window's show hook; false when there is no such window.
-    bool Show(quint64 id, ShowCommand command);
+    bool Show(quint64 id, ShowCommand command, const QString& activationToken);
 
     // The window's state from its status hook (all false without one);
     // nullopt when there is no such window.

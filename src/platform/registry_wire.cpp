@@ -37,10 +37,14 @@ QList<RegisteredWindow> DecodeTitles(qint64 process, const QByteArray& text)
     return windows;
 }
 
-QByteArray ShowRequest(quint64 id, ShowCommand command)
+QByteArray ShowRequest(quint64 id, ShowCommand command, const QString& activationToken)
 {
-    return "SHOW " + QByteArray::number(id) + ' '
-         + (command == ShowCommand::Normal ? kNormalWord : kMinimizedWord);
+    QByteArray line = "SHOW " + QByteArray::number(id) + ' '
+                    + (command == ShowCommand::Normal ? kNormalWord : kMinimizedWord);
+    const QByteArray token = QUrl::toPercentEncoding(activationToken);
+    if (!token.isEmpty() && token.size() <= kMaxTokenBytes)
+        line += ' ' + token;
+    return line;
 }
 
 QByteArray StatusRequest(quint64 id)
@@ -55,15 +59,21 @@ std::optional<Request> ParseRequest(const QByteArray& line)
     const quint64 id = words.size() >= 2 ? words[1].toULongLong(&ok) : 0;
     if (!ok)
         return std::nullopt;
-    if (words[0] == "SHOW" && words.size() == 3) {
+    if (words[0] == "SHOW" && (words.size() == 3 || words.size() == 4)) {
+        QString token;
+        if (words.size() == 4) {
+            if (words[3].isEmpty())
+                return std::nullopt;
+            token = QString::fromUtf8(QByteArray::fromPercentEncoding(words[3]));
+        }
         if (words[2] == kNormalWord)
-            return Request{Request::Kind::Show, id, ShowCommand::Normal};
+            return Request{Request::Kind::Show, id, ShowCommand::Normal, token};
         if (words[2] == kMinimizedWord)
-            return Request{Request::Kind::Show, id, ShowCommand::Minimized};
+            return Request{Request::Kind::Show, id, ShowCommand::Minimized, token};
         return std::nullopt;
     }
     if (words[0] == "STATE" && words.size() == 2)
-        return Request{Request::Kind::Status, id, ShowCommand::Normal};
+        return Request{Request::Kind::Status, id, ShowCommand::Normal, {}};
     return std::nullopt;
 }
 

@@ -46,11 +46,23 @@ std::optional<RegisteredWindow> FindWindowByTitle(const QStringList& titles)
     return std::nullopt;
 }
 
-bool ShowRegisteredWindow(const RegisteredWindow& window, ShowCommand command)
+bool ShowRegisteredWindow(const RegisteredWindow& window, ShowCommand command,
+                          const QString& activationToken)
 {
     if (window.process == OwnProcess())
-        return Registry::Instance().Show(window.id, command);
-    return AskPeer(window, ShowRequest(window.id, command)) == kReplyOk;
+        return Registry::Instance().Show(window.id, command, activationToken);
+    const QByteArray request = ShowRequest(window.id, command, activationToken);
+    QByteArray reply = AskPeer(window, request);
+    // A copy older than activation tokens refuses the token, not the request.
+    const QByteArray plain = ShowRequest(window.id, command);
+    if (reply == kReplyError && request != plain)
+        reply = AskPeer(window, plain);
+    return reply == kReplyOk;
+}
+
+QString LaunchActivationToken()
+{
+    return qEnvironmentVariable("XDG_ACTIVATION_TOKEN");
 }
 
 std::optional<WindowStatus> QueryWindowStatus(const RegisteredWindow& window)

@@ -30,9 +30,11 @@ struct WindowStatus {
 };
 
 // What the owner of a window does for requests from other programs. The
-// registry knows no widgets: the user-interface side supplies these.
+// registry knows no widgets: the user-interface side supplies these. `show`
+// gets the asking program's activation token ("" for none): a Wayland
+// compositor brings a window forward only for one.
 struct WindowHooks {
-    std::function<void(ShowCommand)> show;
+    std::function<void(ShowCommand, const QString& activationToken)> show;
     std::function<WindowStatus()> status;
 };
 
@@ -67,9 +69,17 @@ QList<RegisteredWindow> ListRegisteredWindows();
 // all windows before the next.
 std::optional<RegisteredWindow> FindWindowByTitle(const QStringList& titles);
 
-// Asks the window's owner to show it. True when the owner confirmed in time;
-// a busy owner that did not still carries the request out once it is free.
-bool ShowRegisteredWindow(const RegisteredWindow& window, ShowCommand command);
+// Asks the window's owner to show it, handing on `activationToken` (see
+// LaunchActivationToken). True when the owner confirmed in time; a busy owner
+// that did not still carries the request out once it is free.
+bool ShowRegisteredWindow(const RegisteredWindow& window, ShowCommand command,
+                          const QString& activationToken = {});
+
+// The activation token that whoever started this program left it in
+// XDG_ACTIVATION_TOKEN ("" for none). A desktop's launcher gives one to every
+// program it starts; a copy that ends at once hands it to the running copy,
+// whose window the compositor will then bring forward.
+QString LaunchActivationToken();
 
 // The window's state as its owner reports it; nullopt when the owner does not
 // answer in time or no longer has the window.

@@ -5,10 +5,44 @@
 #include <QWidget>
 #include <QWindow>
 #include <qguiapplication_platform.h>
+#include <qpa/qwindowsysteminterface_p.h>
 
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+
+// Sees each window-system event before Qt handles it. Qt keeps one such
+// handler for the application; it is given back when this one goes.
+class CloseRequestFilter::QueueWatch : public QWindowSystemEventHandler {
+public:
+    explicit QueueWatch(const CloseRequestFilter& filter) : filter_(filter) {}
+    ~QueueWatch() override
+    {
+        QWindowSystemInterfacePrivate::removeWindowSystemEventhandler(this);
+    }
+
+    bool Install()
+    {
+        QWindowSystemInterfacePrivate::installWindowSystemEventHandler(this);
+        return QWindowSystemInterfacePrivate::eventHandler == this;
+    }
+
+    bool sendEvent(QWindowSystemInterfacePrivate::WindowSystemEvent* event) override
+    {
+        if (event->type == QWindowSystemInterfacePrivate::Close) {
+            const auto* request = static_cast<QWindowSystemInterfacePrivate::CloseEvent*>(event);
+            if (filter_.Takes(request->window.data())) {
+                event->eventAccepted = true;
+                filter_.onClose_();
+                return true;
+            }
+        }
+        return QWindowSystemEventHandler::sendEvent(event);
+    }
+
+private:
+    const CloseRequestFilter& filter_;
+};
 
 namespace {
 
@@ -31,7 +65,26 @@ CloseRequestFilter::CloseRequestFilter(const QWidget& window, std::function<void
 {
 }
 
+CloseRequestFilter::~CloseRequestFilter() = default;
+
 bool CloseRequestFilter::Install()
+{
+    if (InstallOnX())
+        return true;
+    auto queue = std::make_unique<QueueWatch>(*this);
+    if (!queue->Install())
+        return false;
+    queue_ = std::move(queue);
+    return true;
+}
+
+bool CloseRequestFilter::Takes(const QWindow* target) const
+{
+    // Without a modal window Qt hands the request to the window itself.
+    return target && target == window_.windowHandle() && QGuiApplication::modalWindow();
+}
+
+bool CloseRequestFilter::InstallOnX()
 {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (!x11 || !x11->connection())

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <memory>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -210,14 +211,20 @@ private slots:
         PrivateRuntime runtime;
         QObject window;
         QList<ShowCommand> shown;
+        QStringList tokens;
         WindowHooks hooks;
-        hooks.show = [&shown](ShowCommand command) { shown.append(command); };
+        hooks.show = [&](ShowCommand command, const QString& token) {
+            shown.append(command);
+            tokens.append(token);
+        };
         hooks.status = [] { return WindowStatus{true, false, true}; };
         RegisterWindow(&window, QStringLiteral("Mine"), hooks);
         const auto found = FindWindowByTitle({QStringLiteral("Mine")});
         QVERIFY(found);
         QVERIFY(ShowRegisteredWindow(*found, ShowCommand::Normal));
-        QCOMPARE(shown, QList<ShowCommand>{ShowCommand::Normal});
+        QVERIFY(ShowRegisteredWindow(*found, ShowCommand::Normal, QStringLiteral("t-1")));
+        QCOMPARE(shown, (QList<ShowCommand>{ShowCommand::Normal, ShowCommand::Normal}));
+        QCOMPARE(tokens, (QStringList{QString(), QStringLiteral("t-1")}));
         const auto status = QueryWindowStatus(*found);
         QVERIFY(status && status->visible && !status->minimized && status->active);
     }
@@ -228,30 +235,43 @@ private slots:
         QTest::addColumn<QByteArray>("request"); // %1 stands for the window's id
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<int>("shownAs"); // -1: the show hook is not called
+        QTest::addColumn<QString>("token"); // what the show hook gets
         QTest::newRow("show normal") << QByteArray("SHOW %1 normal\n") << QByteArray("OK")
-                                     << int(ShowCommand::Normal);
+                                     << int(ShowCommand::Normal) << QString();
         QTest::newRow("show minimized") << QByteArray("SHOW %1 minimized\n") << QByteArray("OK")
-                                        << int(ShowCommand::Minimized);
-        QTest::newRow("state") << QByteArray("STATE %1\n") << QByteArray("STATE 1 1 0") << -1;
+                                        << int(ShowCommand::Minimized) << QString();
+        QTest::newRow("show with a token")
+            << QByteArray("SHOW %1 normal a%20b_7\n") << QByteArray("OK")
+            << int(ShowCommand::Normal) << QStringLiteral("a b_7");
+        QTest::newRow("state") << QByteArray("STATE %1\n") << QByteArray("STATE 1 1 0") << -1
+                               << QString();
         QTest::newRow("unknown window") << QByteArray("SHOW 987654 normal\n") << QByteArray("NONE")
-                                        << -1;
+                                        << -1 << QString();
         QTest::newRow("unknown show") << QByteArray("SHOW %1 sideways\n") << QByteArray("ERROR")
-                                      << -1;
-        QTest::newRow("unknown request") << QByteArray("CLOSE %1\n") << QByteArray("ERROR") << -1;
-        QTest::newRow("no id") << QByteArray("STATE\n") << QByteArray("ERROR") << -1;
+                                      << -1 << QString();
+        QTest::newRow("unknown request") << QByteArray("CLOSE %1\n") << QByteArray("ERROR") << -1
+                                         << QString();
+        QTest::newRow("no id") << QByteArray("STATE\n") << QByteArray("ERROR") << -1 << QString();
+        // Longer than any request: the longest token and its request words.
         QTest::newRow("over-long request dropped")
-            << (QByteArray("SHOW %1 normal") + QByteArray(300, ' ') + '\n') << QByteArray() << -1;
+            << (QByteArray("SHOW %1 normal ") + QByteArray(1000, 'x') + '\n') << QByteArray() << -1
+            << QString();
     }
     void servesRequests()
     {
         QFETCH(QByteArray, request);
         QFETCH(QByteArray, reply);
         QFETCH(int, shownAs);
+        QFETCH(QString, token);
         PrivateRuntime runtime;
         QObject window;
         int shown = -1;
+        QString shownToken;
         WindowHooks hooks;
-        hooks.show = [&shown](ShowCommand command) { shown = int(command); };
+        hooks.show = [&](ShowCommand command, const QString& given) {
+            shown = int(command);
+            shownToken = given;
+        };
         hooks.status = [] { return WindowStatus{true, true, false}; };
         RegisterWindow(&window, QStringLiteral("Served"), hooks);
         const auto found = FindWindowByTitle({QStringLiteral("Served")});
@@ -261,6 +281,7 @@ private slots:
         request.replace("%1", QByteArray::number(found->id));
         QCOMPARE(AskRaw(socket, request), reply);
         QCOMPARE(shown, shownAs);
+        QCOMPARE(shownToken, token);
     }
 
     // A socket nobody listens on: its titles never count, and it is removed
@@ -295,6 +316,46 @@ private slots:
         WriteTitles(titles, "1 Orphan\n");
         QVERIFY(!FindWindowByTitle({QStringLiteral("Orphan")}));
         QVERIFY(!QFile::exists(titles));
+    }
+
+    // A running copy older than activation tokens refuses a request with one:
+    // it is asked again without the token, and so still shown.
+    void peerOlderThanTokensIsShownWithoutOne()
+    {
+        PrivateRuntime runtime;
+        const QString socket = WindowRegistryFolder() + QString::number(::getppid());
+        const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        qstrncpy(address.sun_path, QFile::encodeName(socket).constData(), sizeof address.sun_path);
+        QVERIFY(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
+        QVERIFY(::listen(listener, 4) == 0);
+        QList<QByteArray> heard;
+        std::thread olderCopy([&] {
+            for (int request = 0; request < 2; ++request) {
+                // A client that stops asking must not hold the test.
+                pollfd waiting{listener, POLLIN, 0};
+                if (::poll(&waiting, 1, 3000) != 1)
+                    return;
+                const int connection = ::accept(listener, nullptr, nullptr);
+                if (connection < 0)
+                    return;
+                QByteArray line;
+                char c = 0;
+                while (::read(connection, &c, 1) == 1 && c != '\n')
+                    line += c;
+                heard.append(line);
+                const QByteArray reply = line.count(' ') == 2 ? "OK\n" : "ERROR\n";
+                (void)!::write(connection, reply.constData(), size_t(reply.size()));
+                ::close(connection);
+            }
+        });
+        const RegisteredWindow window{qint64(::getppid()), 7, QStringLiteral("Older")};
+        const bool shown = ShowRegisteredWindow(window, ShowCommand::Normal, QStringLiteral("t-2"));
+        olderCopy.join();
+        ::close(listener);
+        QVERIFY(shown);
+        QCOMPARE(heard, (QList<QByteArray>{"SHOW 7 normal t-2", "SHOW 7 normal"}));
     }
 
     // A peer that listens but never answers: its windows are still found from

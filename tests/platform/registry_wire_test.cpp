@@ -28,9 +28,14 @@ private slots:
     void parseRequest_data()
     {
         QTest::addColumn<QByteArray>("line");
-        QTest::addColumn<QString>("parsed"); // "show <id> <0|1>", "state <id>", "" for refused
-        QTest::newRow("show normal") << QByteArray("SHOW 7 normal") << QStringLiteral("show 7 0");
-        QTest::newRow("show minimized") << QByteArray("SHOW 7 minimized") << QStringLiteral("show 7 1");
+        // "show <id> <0|1> <token>", "state <id>", "" for refused
+        QTest::addColumn<QString>("parsed");
+        QTest::newRow("show normal") << QByteArray("SHOW 7 normal") << QStringLiteral("show 7 0 ");
+        QTest::newRow("show minimized") << QByteArray("SHOW 7 minimized") << QStringLiteral("show 7 1 ");
+        QTest::newRow("show with a token") << QByteArray("SHOW 7 normal k-1%2F2")
+                                           << QStringLiteral("show 7 0 k-1/2");
+        QTest::newRow("token after an empty word") << QByteArray("SHOW 7 normal ") << QString();
+        QTest::newRow("two tokens") << QByteArray("SHOW 7 normal a b") << QString();
         QTest::newRow("state") << QByteArray("STATE 7") << QStringLiteral("state 7");
         QTest::newRow("largest id") << QByteArray("STATE 18446744073709551615")
                                     << QStringLiteral("state 18446744073709551615");
@@ -53,24 +58,51 @@ private slots:
         const std::optional<Request> request = ParseRequest(line);
         QString got;
         if (request && request->kind == Request::Kind::Show)
-            got = QStringLiteral("show %1 %2").arg(request->id).arg(int(request->command));
+            got = QStringLiteral("show %1 %2 %3")
+                      .arg(request->id)
+                      .arg(int(request->command))
+                      .arg(request->activationToken);
         else if (request)
             got = QStringLiteral("state %1").arg(request->id);
         QCOMPARE(got, parsed);
     }
 
-    // What a client sends is what a server reads.
+    // What a client sends is what a server reads; no token can break the
+    // request's line or words.
     void requestsRoundTrip()
     {
+        const QStringList tokens{QString(), QStringLiteral("8c0f-77"),
+                                 QStringLiteral("two words\nand a line"),
+                                 QStringLiteral("100% caf\u00e9")};
         for (const ShowCommand command : {ShowCommand::Normal, ShowCommand::Minimized}) {
-            const std::optional<Request> show = ParseRequest(ShowRequest(42, command));
-            QVERIFY(show && show->kind == Request::Kind::Show);
-            QCOMPARE(show->id, quint64(42));
-            QCOMPARE(int(show->command), int(command));
+            for (const QString& token : tokens) {
+                const QByteArray line = ShowRequest(42, command, token);
+                QVERIFY(!line.contains('\n'));
+                const std::optional<Request> show = ParseRequest(line);
+                QVERIFY(show && show->kind == Request::Kind::Show);
+                QCOMPARE(show->id, quint64(42));
+                QCOMPARE(int(show->command), int(command));
+                QCOMPARE(show->activationToken, token);
+            }
         }
         const std::optional<Request> state = ParseRequest(StatusRequest(43));
         QVERIFY(state && state->kind == Request::Kind::Status);
         QCOMPARE(state->id, quint64(43));
+    }
+
+    // A token too long for a request is left out rather than cut: the request
+    // still goes, and the running copy asks for activation without one.
+    void overLongTokenLeftOut()
+    {
+        const QString longest(int(kMaxTokenBytes), QLatin1Char('t'));
+        const QByteArray kept = ShowRequest(1, ShowCommand::Normal, longest);
+        QVERIFY(kept.size() <= kMaxRequestBytes);
+        QCOMPARE(ParseRequest(kept)->activationToken, longest);
+        QCOMPARE(ShowRequest(1, ShowCommand::Normal, longest + QLatin1Char('t')),
+                 QByteArray("SHOW 1 normal"));
+        // Counted as sent: each blank takes three bytes.
+        QCOMPARE(ShowRequest(1, ShowCommand::Normal, QString(int(kMaxTokenBytes) / 2, QLatin1Char(' '))),
+                 QByteArray("SHOW 1 normal"));
     }
 
     void statusReply_data()

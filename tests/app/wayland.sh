@@ -1,0 +1,227 @@
+#!/usr/bin/env bash
+# The real fendrel on a real Wayland compositor: weston, nested in a private
+# Xvfb display so that xdotool can click in it as a person would (weston's
+# headless back end has no pointer). weston's debug stream of its scene graph
+# tells where each window is, with its title and application id.
+#  - The main window carries the program's title and the application id
+#    "fendrel", and a second start ends with 0 at once, handing over its
+#    activation token, while the first copy runs on. (weston 10 offers no
+#    window activation, so what the token does is not seen here.)
+#  - The main window's close box ends the program with 0, leaving every data
+#    file as it was, with no other window open and with the listing window,
+#    the client pick list, the delete question or a message box open.
+# Exits 77 (skipped) when weston, Xvfb, xdotool or Qt's Wayland plugin is missing.
+#   wayland.sh <path to fendrel>
+set -u
+program=$1
+for tool in weston weston-debug Xvfb xdotool; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
+compgen -G '/usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so' >/dev/null \
+  || { echo "skipped: Qt's Wayland plugin (qt6-wayland) is not installed"; exit 77; }
+
+work=$(mktemp -d /tmp/wayland-test.XXXXXX)
+mkdir -p "$work/data" "$work/run" "$work/home"
+chmod 700 "$work/run"
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
+[[ -s $work/display ]] || { echo "FAIL: Xvfb did not start"; exit 1; }
+export DISPLAY=":$(head -1 "$work/display")" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run" HOME="$work/home"
+export WAYLAND_DISPLAY=wayland-test QT_QPA_PLATFORM=wayland
+unset XDG_ACTIVATION_TOKEN
+
+# No panel, no lock, no animations: windows are where the scene graph says at once.
+cat >"$work/weston.ini" <<'EOF'
+[core]
+idle-time=0
+[shell]
+panel-position=none
+locking=false
+animation=none
+startup-animation=none
+close-animation=none
+EOF
+weston --backend=x11-backend.so --width=900 --height=700 --use-pixman --debug \
+  --socket="$WAYLAND_DISPLAY" -c "$work/weston.ini" --log="$work/weston.log" >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [[ -S $XDG_RUNTIME_DIR/$WAYLAND_DISPLAY ]] && break; sleep 0.1; done
+[[ -S $XDG_RUNTIME_DIR/$WAYLAND_DISPLAY ]] || { echo "FAIL: weston did not start"; cat "$work/weston.log"; exit 1; }
+# weston's output is the only window on the X display, at its top left corner.
+sleep 1
+
+# One client with charges, one rate, and the total: what a delete would change.
+data="$work/data/Tarvo Software/Quillet"
+mkdir -p "$data/Clients" "$data/Staff"
+printf '\xb0\x71\x0b\x00\x00\x00\x00\x00' >"$data/Tot.dat"
+printf '\xb0\x71\x0b\x00\x00\x00\x00\x00' >"$data/Clients/Acme Ltd.dat"
+printf '\x20\xa1\x07\x00\x00\x00\x00\x00' >"$data/Staff/Smith.dat"
+
+snapshot() {
+  (cd "$data" && find . -printf '%p %y %s %T@\n' | sort && find . -type f -exec sha256sum {} + | sort)
+}
+
+# The program's top-level windows, topmost first: "x1 y1 x2 y2 app-id 'title'".
+windows() {
+  timeout 2 weston-debug scene-graph 2>/dev/null | awk '
+    /role xdg_toplevel,/ {
+      line = $0
+      sub(/.*top-level window /, "", line); sub(/, 0x[0-9a-f]+\):$/, "", line)
+      app = line; sub(/.* of /, "", app); title = line; sub(/ of [^ ]*$/, "", title)
+      want = 1; next
+    }
+    want && /position:/ {
+      gsub(/[(),>-]/, " "); print $2, $3, $4, $5, app, title; want = 0
+    }'
+}
+
+# Waits for a window whose title matches; prints its line.
+window_named() {
+  local found=""
+  for _ in $(seq 50); do
+    found=$(windows | grep -E -- "^[0-9 -]+ [^ ]+ '$1'\$" | head -1)
+    [[ -n $found ]] && { echo "$found"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+# The main window's frame: Qt draws a 3-pixel border and a 30-pixel title bar
+# with the close box 18 pixels in from the right edge.
+main_x=0 main_y=0 main_x2=0
+take_main() { read -r main_x main_y main_x2 _ < <(echo "$1"); }
+# Releases the left button at a place in the main window's client area (pixels).
+press() { xdotool mousemove $((main_x + 3 + $1)) $((main_y + 30 + $2)) click 1; }
+
+own_title=' Tarvo Quillet'
+open_nothing() { :; }
+open_listing() {
+  press 417 279 # Itemize on the totals panel
+  window_named "$own_title" >/dev/null
+}
+open_pick_list() {
+  press 105 77 # Select on the client panel
+  window_named 'Please choose\.\.\.' >/dev/null
+}
+open_delete_question() {
+  open_pick_list || return 1
+  xdotool key Down Return # the first client
+  sleep 0.3
+  press 171 77 # Delete on the client panel
+  window_named "$own_title" >/dev/null
+}
+open_message() {
+  press 309 273 # Save with no client picked
+  window_named "$own_title" >/dev/null
+}
+
+# Where it lands is weston's choice: a window that covers the close box is
+# first dragged below it (Super and the left button move a window in weston).
+close_box() {
+  local x=$((main_x2 - 18)) y=$((main_y + 14)) x1 y1 x2 y2 rest
+  while read -r x1 y1 x2 y2 rest; do
+    [[ $rest == *"Tarvo Quillet v"* ]] && break
+    if ((x >= x1 && x < x2 && y >= y1 && y < y2)); then
+      xdotool mousemove $(((x1 + x2) / 2)) $((y1 + 15)) keydown super mousedown 1 \
+        mousemove $(((x1 + x2) / 2)) $((y + 60)) mouseup 1 keyup super
+      sleep 0.3
+    fi
+  done < <(windows)
+  xdotool mousemove "$x" "$y" click 1
+}
+
+failures=0
+fail() { echo "FAIL $*"; failures=$((failures + 1)); }
+
+# Starts the first copy; sets $pid and the main window's place.
+start_first() {
+  "$program" >"$work/out" 2>&1 &
+  pid=$!
+  pids+=($pid)
+  local main
+  main=$(window_named "$own_title v.*") || return 1
+  take_main "$main"
+  sleep 0.5
+}
+
+# Waits up to 5 seconds for the first copy to end; sets $code to its exit
+# code, or to "running".
+wait_for_end() {
+  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then
+    kill "$pid"
+    wait "$pid" 2>/dev/null
+    code=running
+    return
+  fi
+  wait "$pid"
+  code=$?
+}
+
+# The identity the compositor sees, and a second start.
+if ! start_first; then
+  fail "identity: no main window"
+else
+  main=$(windows | grep -F "' Tarvo Quillet v" | head -1)
+  if [[ $main != *" fendrel ' Tarvo Quillet v"* ]]; then
+    fail "identity: the main window is not titled and named as expected: $main"
+  else
+    echo "ok   identity"
+  fi
+  started=$(date +%s%N)
+  XDG_ACTIVATION_TOKEN=test-token timeout 10 "$program" >"$work/second" 2>&1
+  code=$?
+  took=$((($(date +%s%N) - started) / 1000000))
+  if [[ $code -ne 0 ]]; then
+    fail "second start: ended with $code"
+    cat "$work/second"
+  elif ((took > 5000)); then
+    fail "second start: took $took ms"
+  elif ! kill -0 "$pid" 2>/dev/null; then
+    fail "second start: the first copy ended"
+  elif [[ $(windows | grep -c -F "' Tarvo Quillet v") -ne 1 ]]; then
+    fail "second start: not one main window"
+    windows
+  else
+    echo "ok   second start ($took ms)"
+  fi
+  kill "$pid"
+  wait "$pid" 2>/dev/null
+fi
+
+for opening in open_nothing open_listing open_pick_list open_delete_question open_message; do
+  if ! start_first; then
+    fail "$opening: no main window"
+    continue
+  fi
+  before=$(snapshot)
+  if ! "$opening"; then
+    fail "$opening: the window did not open"
+    kill "$pid"
+    wait "$pid" 2>/dev/null
+    continue
+  fi
+  sleep 0.3
+  close_box
+  wait_for_end
+  if [[ $code == running ]]; then
+    fail "$opening: the program still runs 5 seconds after its close box was clicked"
+  elif [[ $code -ne 0 ]]; then
+    fail "$opening: the program ended with $code"
+    cat "$work/out"
+  elif [[ $(snapshot) != "$before" ]]; then
+    fail "$opening: a data file changed"
+    diff <(echo "$before") <(snapshot)
+  else
+    echo "ok   $opening/close_box"
+  fi
+done
+[[ $failures -eq 0 ]]
