@@ -20,11 +20,13 @@ DataEntry LookAtDataFile(const QString& path)
         return DataEntry{DataEntry::Kind::Link, 0};
     if (!S_ISREG(info.st_mode))
         return DataEntry{DataEntry::Kind::Other, 0};
-    return DataEntry{DataEntry::Kind::File, info.st_size};
+    return DataEntry{DataEntry::Kind::File, info.st_size, info.st_ino};
 }
 
-std::optional<QByteArray> ReadDataFile(const QString& path)
+std::optional<QByteArray> ReadDataFile(const QString& path, quint64* identity)
 {
+    if (identity)
+        *identity = 0;
     const int fd = OpenDataDescriptor(path, 0);
     if (fd < 0)
         return std::nullopt;
@@ -42,6 +44,8 @@ std::optional<QByteArray> ReadDataFile(const QString& path)
     (void)FileCalls::Close(fd);
     if (error != 0)
         throw DataFileError(DataFileError::Action::Read, path, error);
+    if (identity)
+        *identity = info.st_ino;
     return bytes;
 }
 

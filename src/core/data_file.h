@@ -15,6 +15,9 @@
 struct DataEntry {
     enum class Kind { Missing, File, Link, Other } kind = Kind::Missing;
     qint64 length = 0;
+    // Which file it is (its inode number; 0 for no file): a file replaced by
+    // a rename has another one, a file written in place keeps it.
+    quint64 identity = 0;
 };
 // Throws DataFileError (Read) when the path cannot be looked at.
 DataEntry LookAtDataFile(const QString& path);
@@ -23,8 +26,9 @@ DataEntry LookAtDataFile(const QString& path);
 // is made writable; a refused access shows the lock message and ends the
 // program) but never created: nullopt when it does not exist. Throws
 // DataFileError, with ELOOP for a link and EFBIG for a file larger than
-// kLargestDataFile.
-std::optional<QByteArray> ReadDataFile(const QString& path);
+// kLargestDataFile. `identity`, when given, receives the file's
+// DataEntry::identity (0 for no file).
+std::optional<QByteArray> ReadDataFile(const QString& path, quint64* identity = nullptr);
 
 // The hidden name, in the new file's folder, under which CreateDataFile
 // writes; a leftover of a stopped program is removed before it is used again.
@@ -33,9 +37,10 @@ inline const QString kCreatingName = QStringLiteral(".creating.tmp");
 // Makes a new data file holding `content` without ever replacing or writing
 // through what already has the name: the content is written and flushed under
 // a hidden name in the same folder, which then takes the name only if no
-// entry of any kind has it. Never leaves a partial file under the name.
-// Throws DataFileError (Write): EEXIST when the name is taken, ELOOP when a
-// link has it.
+// entry of any kind has it. Never leaves a partial file under the name. The
+// new name is not flushed: the caller flushes the folder (a journaled change
+// does so at its commit). Throws DataFileError (Write): EEXIST when the name
+// is taken, ELOOP when a link has it.
 void CreateDataFile(const QString& path, const QByteArray& content);
 
 // Writes `content` over an existing data file from its start, cuts the file
@@ -43,8 +48,8 @@ void CreateDataFile(const QString& path, const QByteArray& content);
 // change (core/journal.h), which puts the file back after a stop half way.
 void OverwriteDataFile(const QString& path, const QByteArray& content);
 
-// Removes a data file; nothing to do when it is gone already. Throws
-// DataFileError (Delete).
+// Removes a data file; nothing to do when it is gone already. The removal is
+// not flushed (see CreateDataFile). Throws DataFileError (Delete).
 void RemoveDataFile(const QString& path);
 
 // Flushes a folder's names to the disk. Throws DataFileError (Write) naming it.

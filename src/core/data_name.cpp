@@ -75,6 +75,9 @@ QString DataNameRefusal(DataNameProblem problem)
 void ReplaceDataFile(const QString& path, Money value)
 {
     ReplaceDataFileContent(path, EncodeMoney(value));
+    // The file holds the new value whether or not its new name lasts through
+    // a power cut; only that is at stake here.
+    (void)FileCalls::SyncFolder(FolderOf(path));
 }
 
 void ReplaceDataFileContent(const QString& path, const QByteArray& content)
@@ -94,10 +97,6 @@ void ReplaceDataFileContent(const QString& path, const QByteArray& content)
         (void)FileCalls::Unlink(temporary);
         throw DataFileError(DataFileError::Action::Write, path, error);
     }
-    // Makes the new name last across a power cut; a failure costs only that,
-    // and the file holds the new content either way. A journaled change
-    // flushes its folders again and reports such a failure.
-    (void)FileCalls::SyncFolder(folder);
 }
 
 std::optional<QString> DisplayNameOf(const QString& fileName)

@@ -57,7 +57,11 @@ QString DataNameRefusal(DataNameProblem problem);
 // even if the program stops on the way: the value goes into a hidden file in
 // the same folder, flushed, which then takes the old file's place. Creates the
 // file when it is missing. A link in its place is refused (ELOOP). Throws
-// DataFileError naming `path`; the old file is then untouched.
+// DataFileError naming `path`; the old file is then untouched. The folder is
+// flushed after, so that the new name lasts; a failure of that flush costs
+// only that, and is not thrown.
 void ReplaceDataFile(const QString& path, Money value);
-// The same for any content: the file holds either its old bytes or `content`.
+// The same for any content: the file holds either its old bytes or
+// `content`. The folder is not flushed: the caller does that once it has
+// changed every name it changes there (a journaled change at its commit).
 void ReplaceDataFileContent(const QString& path, const QByteArray& content);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <set>
 #include <sys/stat.h>
 
 namespace {
@@ -23,6 +24,28 @@ JournalEntry EntryFor(const QString& dataFolder, const QString& path)
     JournalEntry entry;
     entry.relative = *relative;
     return entry;
+}
+
+// Whether the action made a name appear or go where `entry` keeps a file, as
+// the folder stands now. `identity` is the file that had the name when it was
+// kept (0: none, or not known).
+bool NameChanged(const QString& dataFolder, const JournalEntry& entry, quint64 identity)
+{
+    switch (entry.kind) {
+    case Kind::Head:
+        return false; // appended to and rewritten in place
+    case Kind::Linked:
+        return true; // a new file was renamed over it
+    case Kind::Absent:
+    case Kind::Whole:
+        break;
+    }
+    const DataEntry now = LookAtDataFile(PathOf(dataFolder, entry.relative));
+    if (entry.kind == Kind::Absent)
+        return now.kind != DataEntry::Kind::Missing;
+    // Removed, or replaced whole by a rename: while the new file was written
+    // the old one still stood, so that the two are never the same file.
+    return now.kind == DataEntry::Kind::Missing || identity == 0 || now.identity != identity;
 }
 
 } // namespace
@@ -41,12 +64,14 @@ JournaledChange::~JournaledChange()
 std::optional<QByteArray> JournaledChange::Keep(const QString& path)
 {
     JournalEntry entry = EntryFor(dataFolder_, path);
-    std::optional<QByteArray> content = ReadDataFile(path);
+    quint64 identity = 0;
+    std::optional<QByteArray> content = ReadDataFile(path, &identity);
     if (content) {
         entry.kind = Kind::Whole;
         entry.bytes = *content;
     }
     entries_.push_back(std::move(entry));
+    identities_.push_back(identity);
     return content;
 }
 
@@ -71,6 +96,7 @@ qint64 JournaledChange::KeepHead(const QString& path)
         throw DataFileError(DataFileError::Action::Read, path, error);
     const qint64 length = entry.length;
     entries_.push_back(std::move(entry));
+    identities_.push_back(0);
     return length;
 }
 
@@ -89,6 +115,7 @@ void JournaledChange::KeepLinked(const QString& path, const QString& keptPath,
         throw DataFileError(DataFileError::Action::Write, path, errno);
     }
     entries_.push_back(std::move(entry));
+    identities_.push_back(0);
 }
 
 void JournaledChange::Begin()
@@ -104,23 +131,14 @@ void JournaledChange::Commit()
 {
     if (!begun_ || finished_)
         return;
-    // Every writer flushes what it wrote; this makes sure of it in one place,
-    // before the journal goes, whatever wrote the files.
-    for (const JournalEntry& entry : entries_) {
-        if (entry.kind == Kind::Linked)
-            continue;
-        const QString path = PathOf(dataFolder_, entry.relative);
-        if (LookAtDataFile(path).kind != DataEntry::Kind::File)
-            continue;
-        const int fd = OpenDataDescriptor(path, 0);
-        if (fd < 0)
-            continue;
-        const int error = FileCalls::FSync(fd) == 0 ? 0 : errno;
-        (void)FileCalls::Close(fd);
-        if (error != 0)
-            throw DataFileError(DataFileError::Action::Write, path, error);
+    // Every file is on disk already: its writer flushed it. What is left are
+    // the names that appeared or went, each folder once.
+    std::set<QString> folders;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (NameChanged(dataFolder_, entries_[i], identities_[i]))
+            folders.insert(FolderOf(PathOf(dataFolder_, entries_[i].relative)));
     }
-    for (const QString& folder : FoldersOf(dataFolder_, entries_))
+    for (const QString& folder : folders)
         SyncDataFolder(folder);
     RemoveDataFile(dataFolder_ + kJournalName);
     if (const int error = FileCalls::SyncFolder(dataFolder_)) {

@@ -7,14 +7,63 @@
 // process killed, the power cut), the files go back to their old state from
 // the journal: at once when the action fails, or at the next start when the
 // program was stopped. So the files always end exactly as before the action
-// or exactly as after it. The order of the steps and why each flush is there:
-// core/recovery.cpp.
+// or exactly as after it. The states an action passes through and the
+// invariants that hold in each: core/recovery.cpp.
 //
 // The journal (".journal", never listed) holds for each file its path within
 // the data folder and either its whole old content, that it did not exist,
 // (for an append) its old length and first eight bytes, or (for a file
 // replaced whole by a rename) the second name under which the old file itself
 // stands until the change is committed.
+//
+// Why each flush is there. An action flushes what the rules above need and
+// nothing else, each thing once:
+//
+//   a. The journal's content, under ".journal.tmp" before it takes its name,
+//      and then the data folder, so that its name lasts: no data file changes
+//      before a journal that can undo it is on disk, content and name. Two
+//      flushes, before the first change.
+//   b. Each file the action writes, once, by the routine that writes it, in
+//      the state the action leaves it: a file written in place (a posting's
+//      account file, Tot.dat, a rate) after its last write; a file that takes
+//      a name whole (a new account or rate, an account emptied by Reset, an
+//      archived copy where the file system keeps no second names) under its
+//      hidden name, before the rename, so that no name lasts on a file whose
+//      content did not. Recalculate's new account files, and the second names
+//      that keep the old ones, are flushed together by one flush of the file
+//      system (syncfs) before the journal that names them is written; a run
+//      that replaces no account file has nothing there to flush. Removing a
+//      file, or giving an old file a second name, writes no content.
+//   c. Each folder in which the action made a name appear or go (a file made,
+//      removed or renamed over, a name in the archive), once, at the commit,
+//      before the journal is removed: a name change that had not reached the
+//      disk when the journal's removal did would be lost with nothing left
+//      to undo the rest. A folder whose names stayed (a posting's, a rate
+//      change's) is not flushed, nor a file a second time. The archive
+//      folder, when an action first makes it, is an entry of the clients
+//      folder, which that action flushes anyway (the account's own name
+//      changed there).
+//   d. The data folder after the journal is removed: the removal is the
+//      commit point, and an action is reported done only once it lasts. When
+//      this flush fails, the journal is written again and the action undone
+//      under it.
+//   e. Putting back (an undo, or the next start) flushes each file it puts
+//      back and every folder of the kept files before it removes the
+//      journal, then the data folder.
+//   f. Removing what an action leaves (second names, Recalculate's hidden
+//      folder, the temporaries) is not flushed: a removal that does not last
+//      brings back a hidden leftover that the next start removes again.
+//
+// So, with nothing going wrong: a posting flushes 5 times (a: 2; b: the
+// account file, Tot.dat; d); a rate change 4 (a: 2; b: the rate; d); Delete
+// of a rate 4 (a: 2; c: the staff folder; d); Add of a client or a rate 5
+// (a: 2; b: the new file; c: its folder; d); Reset of a charged client 7 (a:
+// 2; b: the emptied account, Tot.dat; c: the clients folder, the archive; d),
+// Delete of one 6 (the same without the emptied account); Reset of an
+// uncharged client 5 (nothing archived, the account written in place),
+// Delete of one 5; Recalculate 6 (a: 2; b: syncfs, Tot.dat; c: the clients
+// folder; d), one more when it removes empty rate files (the staff folder),
+// two fewer when it replaces no account file.
 
 #include "core/data_file_error.h"
 
@@ -55,10 +104,10 @@ public:
 
     // Writes and flushes the journal. Nothing has changed before it returns.
     void Begin();
-    // Flushes every kept file and folder, then removes the journal and
-    // flushes that: from here on the action stands. Throws DataFileError
-    // (the caller then undoes). A file kept by KeepLinked is not flushed
-    // here: what was renamed over it was flushed before the rename.
+    // Flushes each folder in which a kept file's name appeared or went, then
+    // removes the journal and flushes that: from here on the action stands.
+    // Every file written must be flushed already, by its writer (why: above).
+    // Throws DataFileError (the caller then undoes).
     void Commit();
     // Puts every kept file back as it was, whatever state each is in, and
     // removes the journal. False when some file could not be put back: the
@@ -68,6 +117,10 @@ public:
 private:
     QString dataFolder_;
     std::vector<JournalEntry> entries_;
+    // For each entry, the file that had its name when it was kept (its
+    // DataEntry::identity; 0: none, or not known), so that the commit can
+    // tell a file written in place from one replaced by a rename.
+    std::vector<quint64> identities_;
     bool begun_ = false;
     bool finished_ = false; // committed or undone
 };

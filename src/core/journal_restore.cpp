@@ -269,18 +269,6 @@ void Restore(DataTree& tree, const JournalEntry& entry)
     }
 }
 
-} // namespace
-
-QSet<QString> FoldersOf(const QString& dataFolder, const std::vector<JournalEntry>& entries)
-{
-    QSet<QString> folders{dataFolder};
-    for (const JournalEntry& entry : entries)
-        folders.insert(FolderOf(PathOf(dataFolder, entry.relative)));
-    return folders;
-}
-
-namespace {
-
 void RestoreAllIn(DataTree& tree, const std::vector<JournalEntry>& entries)
 {
     const QString& dataFolder = tree.DataFolder();

@@ -6,7 +6,6 @@
 #include "core/data_file_error.h"
 #include "core/journal_format.h"
 
-#include <QSet>
 #include <QString>
 #include <vector>
 
@@ -18,9 +17,6 @@ class LastingRestoreFailure : public DataFileError {
 public:
     explicit LastingRestoreFailure(const DataFileError& failure) : DataFileError(failure) {}
 };
-
-// The folders that hold the kept files, and the data folder.
-QSet<QString> FoldersOf(const QString& dataFolder, const std::vector<JournalEntry>& entries);
 
 // Every file back as the entries hold it, the folders flushed, then the
 // journal removed. Safe to repeat from any point: a file already back is left

@@ -52,7 +52,8 @@ public:
 
     // Puts every new file, and every second name made in the folder, on the
     // disk: one flush of the file system instead of one for each file, which
-    // bench/recalc_bench measures at about a third of the time.
+    // bench/recalc_bench measures at about a third of the time. Nothing else
+    // the run writes needs it: with no new file it is left out.
     void Flush() const
     {
         if (const int error = FileCalls::SyncFileSystemOf(folder_))
@@ -150,7 +151,8 @@ Recalculation RecalculateBills(const DataFolders& folders, const QStringList& cl
                     emptyRates.append(rateFile);
             }
             change.Keep(folders.TotalFile());
-            room.Flush();
+            if (!replacements.empty())
+                room.Flush();
 
             change.Begin();
             for (const Replacement& next : replacements) {

@@ -20,10 +20,11 @@
 //      (JournaledChange::Undo), at the next start (or before the next
 //      action) when the program was killed or the power went; the next
 //      start removes the hidden files.
-//   4. Committed. Every changed file and folder is on disk, then the journal
-//      is removed and its removal is on disk: the action stands. What it
-//      leaves (second names of old files, the run's hidden folder) is hidden
-//      and removed at once, or at the next start when that fails.
+//   4. Committed. Every changed file, and every folder in which a name
+//      appeared or went, is on disk, then the journal is removed and its
+//      removal is on disk: the action stands. What it leaves (second names
+//      of old files, the run's hidden folder) is hidden and removed at once,
+//      or at the next start when that fails.
 //
 // Invariants:
 //
@@ -42,8 +43,8 @@
 //      the journal stands: the undo renames it back, and only a commit or
 //      the undo itself removes it. Under a journal, a missing second name
 //      therefore means that the file is back already.
-//   5. The journal goes only once every changed file and folder is on disk,
-//      so that a committed action is on disk whole.
+//   5. The journal goes only once every changed file and every changed name
+//      is on disk, so that a committed action is on disk whole.
 //   6. No action reads or writes while a journal stands: every action first
 //      puts back a pending journal's files (JournaledChange's constructor),
 //      and start-up does so before it reads Tot.dat.
@@ -61,26 +62,10 @@
 //      recalculated."), or putting back could not finish and the next start
 //      finishes it (the message asks for a restart).
 //
-// Why each flush is there:
-//
-//   a. A file written under a hidden name (a new account or rate, a whole
-//      Tot.dat, Recalculate's new account files) is on disk before it takes
-//      a data file's name: else a power cut after the rename could leave the
-//      name on an empty or partial file once the journal is gone.
-//   b. Recalculate puts its new files on disk with one flush of the clients'
-//      file system (syncfs) rather than one per file; that flush also puts
-//      the second names of the old files on disk before the journal that
-//      refers to them is written.
-//   c. The journal is flushed before its rename and the data folder after
-//      it: only a journal on disk can undo (invariant 1).
-//   d. At commit every kept file and each folder that holds one is flushed
-//      before the journal is removed (invariant 5), and the data folder
-//      after, so that the removal lasts; when that last flush fails, the
-//      journal is written again and the action undone under it.
-//   e. Putting back flushes every file it restores and every folder before
-//      it removes the journal, for the same reason.
-//   f. Removing leftovers is not flushed: a removal that does not last only
-//      brings back a hidden leftover that the next start removes again.
+// Why each flush is there, and why there are no others: core/journal.h.
+// Start-up's own flushes: a Tot.dat rewritten whole has its folder flushed
+// after its rename, and so has the mending below before it removes the
+// marker that starts it.
 //
 // The program's previous version recalculated outside the journal: it set a
 // ".recalculating" marker in the data folder, wrote its new files as
@@ -95,6 +80,7 @@
 #include "core/file_calls.h"
 #include "core/journal.h"
 #include "core/journal_restore.h"
+#include "core/layouts.h"
 #include "core/recalculation.h"
 
 #include <QFile>
@@ -141,7 +127,8 @@ void MendLegacyRecalculation(const DataFolders& folders)
         SumOfHeaders(folders.clients, ReadDataFolder(folders.clients));
     // A sum beyond Money's range has no Tot.dat to give; the old one stays.
     if (total) {
-        ReplaceDataFile(folders.TotalFile(), *total);
+        // Its new name on disk before the marker's removal is.
+        ReplaceDataFileContent(folders.TotalFile(), EncodeMoney(*total));
         SyncDataFolder(folders.data);
     }
     RemoveDataFile(marker);

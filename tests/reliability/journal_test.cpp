@@ -1,12 +1,17 @@
 // The journal on its own: what an action and start-up pay when nothing is
-// pending, an undo that cannot finish and is finished by the next start, a
-// damaged journal, an old file kept under a second name, and the hidden
-// leftovers of stopped actions.
+// pending, the flushes each action makes, an undo that cannot finish and is
+// finished by the next start, a damaged journal, an old file kept under a
+// second name, and the hidden leftovers of stopped actions.
 
+#include "data_folder.h"
+
+#include "core/account_actions.h"
 #include "core/data_file.h"
 #include "core/file_calls.h"
 #include "core/journal.h"
 #include "core/layouts.h"
+#include "core/posting.h"
+#include "core/recalculation.h"
 #include "support/test_registry.h"
 #include "support/ui_helpers.h"
 
@@ -16,6 +21,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <unistd.h>
 
 class JournalTest : public QObject {
@@ -105,6 +111,91 @@ private slots:
         RecoverInterruptedChange(folder_);
         SetFileCallHook({});
         QCOMPARE(calls, startup);
+    }
+
+    // Each action flushes exactly what its guarantees need (core/journal.h
+    // gives the reason for each): one flush fewer loses durability that no
+    // other test can see, one more costs a disk's round trip.
+    void eachActionFlushesWhatItsGuaranteesNeed_data()
+    {
+        using Action = std::function<void(const DataFolders&)>;
+        QTest::addColumn<bool>("recalculation"); // the fixture for Recalculate
+        QTest::addColumn<Action>("action");
+        QTest::addColumn<int>("flushes");
+        QTest::addColumn<int>("runs"); // the flushes of the last run count
+        const QDateTime moment(QDate(2024, 5, 6), QTime(7, 8, 9));
+        const Money acme = Money::FromWhole(95), total = Money::FromUnits(1075000);
+        const auto post = [=](const DataFolders& folders) {
+            const PostingRequest request{folders, "Acme", "Design", Money::FromWhole(75), 90,
+                                         acme, total};
+            QCOMPARE(PostCharge(request).refusal, PostingRefusal::None);
+        };
+        const auto recalculate = [](const DataFolders& folders) {
+            RecalculateBills(folders, ReadDataFolder(folders.clients), "Acme");
+        };
+        // Journal (2), the account file, Tot.dat, the journal's removal.
+        QTest::newRow("post") << false << Action(post) << 5 << 1;
+        // Journal (2), the new file, its folder, the journal's removal.
+        QTest::newRow("add client") << false << Action([](const DataFolders& folders) {
+            QVERIFY(!AddClient(folders, "Newco"));
+        }) << 5 << 1;
+        QTest::newRow("add rate") << false << Action([](const DataFolders& folders) {
+            QVERIFY(!AddRate(folders, "Legal", "60"));
+        }) << 5 << 1;
+        // Journal (2), the rate written in place, the journal's removal.
+        QTest::newRow("change rate") << false << Action([](const DataFolders& folders) {
+            ChangeRate(folders, "Design", "90");
+        }) << 4 << 1;
+        // Journal (2), the staff folder, the journal's removal.
+        QTest::newRow("delete rate") << false << Action([](const DataFolders& folders) {
+            DeleteRate(folders, "Design");
+        }) << 4 << 1;
+        // Journal (2), the emptied account under its hidden name, Tot.dat,
+        // the clients folder, the archive, the journal's removal.
+        QTest::newRow("reset") << false << Action([=](const DataFolders& folders) {
+            ResetClient(folders, "Acme", acme, total, moment);
+        }) << 7 << 1;
+        QTest::newRow("delete") << false << Action([=](const DataFolders& folders) {
+            DeleteClient(folders, "Acme", acme, total, moment);
+        }) << 6 << 1;
+        // Nothing to archive: the account written in place, or removed.
+        QTest::newRow("reset, never charged") << false << Action([=](const DataFolders& folders) {
+            ResetClient(folders, "Beta", Money{}, total, moment);
+        }) << 5 << 1;
+        QTest::newRow("delete, never charged") << false << Action([=](const DataFolders& folders) {
+            DeleteClient(folders, "Beta", Money{}, total, moment);
+        }) << 5 << 1;
+        // The file system once for the new accounts, journal (2), Tot.dat,
+        // the clients and staff folders, the journal's removal.
+        QTest::newRow("recalculate") << true << Action(recalculate) << 7 << 1;
+        // Run a second time, it replaces no account file and removes no rate
+        // file: journal (2), Tot.dat, the journal's removal.
+        QTest::newRow("recalculate, nothing to replace") << true << Action(recalculate) << 4 << 2;
+    }
+    void eachActionFlushesWhatItsGuaranteesNeed()
+    {
+        QFETCH(bool, recalculation);
+        QFETCH(std::function<void(const DataFolders&)>, action);
+        QFETCH(int, flushes);
+        QFETCH(int, runs);
+        folder_ = dir_.path() + QLatin1Char('/');
+        QDir(folder_).removeRecursively();
+        if (recalculation)
+            WriteRecalculationFixture(folder_);
+        else
+            WriteFixture(folder_);
+        const DataFolders folders = DataFoldersIn(folder_);
+        for (int run = 1; run < runs; ++run)
+            action(folders);
+        int flushed = 0;
+        SetFileCallHook([&flushed](const char* call) {
+            flushed += std::strcmp(call, "fsync") == 0 || std::strcmp(call, "syncfs") == 0;
+            return 0;
+        });
+        action(folders);
+        SetFileCallHook({});
+        QVERIFY(!QFile::exists(folder_ + ".journal"));
+        QCOMPARE(flushed, flushes);
     }
 
     // What stopped actions leave goes at the next start; a link in such a
