@@ -5,9 +5,12 @@
 //      QApplication and ends (bare_application);
 //  (b) a first start, from exec until the main window is mapped, beside a
 //      program that shows one empty window of the same size, 632 x 332
-//      (bare_window); with each one's peak memory and shared libraries.
-// The two kinds take turns (A B, then B A), many pairs; figures are medians,
-// the ratio the median of the pairs' ratios.
+//      (bare_window); with each one's peak memory and shared libraries; and
+//      beside the same window holding one label and one text box
+//      (bare_window text), which pays the font system's first use as any
+//      window that shows text does.
+// The kinds take turns (A B, then B A; A B C, B C A, C A B), many rounds;
+// figures are medians, the ratio the median of the rounds' ratios.
 //
 //   ./build/bench/start_bench [pairs]       (default 20)
 //
@@ -256,22 +259,26 @@ int main(int argc, char** argv)
 
 #ifdef FENDREL_BENCH_XCB
     if (onX) {
-        // (b) exec to the window mapped; a warm-up pair first.
-        std::vector<double> times[2], peaks[2], libraries[2];
+        // (b) exec to the window mapped; a warm-up round first. Three kinds in
+        // turn: the program, the empty window, the window with text.
+        const std::vector<std::vector<std::string>> kinds{
+            {FENDREL_PROGRAM}, {BARE_WINDOW}, {BARE_WINDOW, "text"}};
+        const char* names[] = {"the program", "bare_window", "bare_window text"};
+        std::vector<double> times[3], peaks[3], libraries[3];
         for (int pair = -1; pair < pairs; ++pair) {
-            for (int turn = 0; turn < 2; ++turn) {
-                const int which = (turn + (pair < 0 ? 0 : pair)) % 2; // 0 the program
+            for (int turn = 0; turn < 3; ++turn) {
+                const int which = (turn + (pair < 0 ? 0 : pair)) % 3; // 0 the program
                 const std::string runtime = NewFolder(base, "run");
                 (void)x.Maps();
                 const auto start = Clock::now();
-                const pid_t pid = Spawn({which == 0 ? FENDREL_PROGRAM : BARE_WINDOW}, environment(runtime));
+                const pid_t pid = Spawn(kinds[which], environment(runtime));
                 const bool mapped = x.WaitForMap(20000);
                 const double shown = MillisecondsSince(start);
                 const int libs = SharedLibraries(pid);
                 ::kill(pid, SIGKILL);
                 const Ended ended = Reap(pid, start);
                 if (!mapped) {
-                    std::fprintf(stderr, "%s showed no window\n", which == 0 ? "the program" : "bare_window");
+                    std::fprintf(stderr, "%s showed no window\n", names[which]);
                     return 1;
                 }
                 if (pair < 0)
@@ -285,6 +292,10 @@ int main(int argc, char** argv)
         PrintPair("time", times[0], times[1], "ms");
         PrintPair("peak memory", peaks[0], peaks[1], "MB");
         PrintPair("shared libraries", libraries[0], libraries[1], "  ");
+        std::printf("(b') the same start vs bare_window text (one label, one text box):\n");
+        PrintPair("time", times[0], times[2], "ms");
+        PrintPair("peak memory", peaks[0], peaks[2], "MB");
+        PrintPair("shared libraries", libraries[0], libraries[2], "  ");
     }
 #endif
 
