@@ -1,5 +1,6 @@
 #include "platform/registry_peers.h"
 
+#include "platform/local_socket.h"
 #include "platform/registry_folder.h"
 #include "platform/registry_titles.h"
 #include "platform/registry_wire.h"
@@ -7,7 +8,8 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QLocalSocket>
+
+#include <unistd.h>
 
 namespace RegistryDetail {
 
@@ -15,17 +17,6 @@ namespace {
 
 constexpr int kConnectWaitMs = 250;
 constexpr int kReplyWaitMs = 1000;
-
-// Reads one line of answer, waiting at most until `deadline`.
-QByteArray ReadReply(QLocalSocket& socket, const QDeadlineTimer& deadline)
-{
-    while (!socket.canReadLine()) {
-        const qint64 left = deadline.remainingTime();
-        if (left <= 0 || !socket.waitForReadyRead(static_cast<int>(left)))
-            return QByteArray();
-    }
-    return socket.readLine(kMaxRequestBytes).trimmed();
-}
 
 // A title file whose socket is gone, left by a process that died between the
 // two removals.
@@ -55,11 +46,11 @@ QList<RegisteredWindow> PeerWindows(const QString& folder)
         const QString path = folder + name;
         if (!IsOwnEntry(path, true))
             continue;
-        QLocalSocket socket;
-        socket.connectToServer(path);
-        if (socket.waitForConnected(kConnectWaitMs)) {
-            socket.abort();
-        } else if (socket.error() == QLocalSocket::ConnectionRefusedError) {
+        bool refused = false;
+        const int socket = LocalSocket::Connect(path, QDeadlineTimer(kConnectWaitMs), &refused);
+        if (socket >= 0) {
+            ::close(socket);
+        } else if (refused) {
             // Nobody listens: the titles beside it are not a live window's.
             // A live process of that id may be just starting to listen.
             if (ProcessGone(process)) {
@@ -82,16 +73,14 @@ QByteArray AskPeer(const RegisteredWindow& window, const QByteArray& request)
     const QString path = SocketPath(folder, window.process);
     if (!IsOwnEntry(path, true))
         return QByteArray();
-    QLocalSocket socket;
-    socket.connectToServer(path);
-    if (!socket.waitForConnected(kConnectWaitMs))
+    const int socket = LocalSocket::Connect(path, QDeadlineTimer(kConnectWaitMs));
+    if (socket < 0)
         return QByteArray();
-    socket.write(request + '\n');
     const QDeadlineTimer deadline(kReplyWaitMs);
-    if (!socket.waitForBytesWritten(kReplyWaitMs))
-        return QByteArray();
-    const QByteArray reply = ReadReply(socket, deadline);
-    socket.abort();
+    QByteArray reply;
+    if (LocalSocket::WriteAll(socket, request + '\n', deadline))
+        reply = LocalSocket::ReadLine(socket, kMaxRequestBytes, deadline).trimmed();
+    ::close(socket);
     return reply;
 }
 

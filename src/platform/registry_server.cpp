@@ -1,13 +1,12 @@
 #include "platform/registry_server.h"
 
+#include "platform/local_socket.h"
 #include "platform/registry_folder.h"
 #include "platform/registry_titles.h"
 #include "platform/registry_wire.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QPointer>
 #include <QTimer>
 
@@ -89,25 +88,19 @@ std::optional<WindowStatus> Registry::Status(quint64 id) const
 void Registry::EnsureListening()
 {
     const QString folder = WindowRegistryFolder();
-    if (server_ && folder == folder_ && IsOwnEntry(server_->fullServerName(), true))
+    if (server_ && folder == folder_ && IsOwnEntry(server_->Path(), true))
         return;
     StopListening();
     if (folder.isEmpty())
         return;
     const QString path = SocketPath(folder, OwnProcess());
     // Whatever bears this program's process id was left by a dead process.
-    QLocalServer::removeServer(path);
     QFile::remove(TitlesPath(folder, OwnProcess()));
-    auto* server = new QLocalServer(this);
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server->listen(path)) {
-        delete server;
+    LocalListener* server = LocalListener::Listen(
+        path, kMaxRequestBytes, kIdleConnectionMs,
+        [this](const QByteArray& line) { return Answer(line); }, this);
+    if (!server)
         return;
-    }
-    connect(server, &QLocalServer::newConnection, this, [this, server] {
-        while (QLocalSocket* socket = server->nextPendingConnection())
-            Serve(socket);
-    });
     server_ = server;
     folder_ = folder;
 }
@@ -126,31 +119,6 @@ void Registry::Publish()
 {
     if (server_)
         PublishTitles(folder_, Windows());
-}
-
-void Registry::Serve(QLocalSocket* socket)
-{
-    socket->setParent(this);
-    auto answer = [this, socket] {
-        while (socket->canReadLine()) {
-            const QByteArray request = socket->readLine(kMaxRequestBytes + 1);
-            if (!request.endsWith('\n')) {
-                socket->abort();
-                return;
-            }
-            socket->write(Answer(request.trimmed()) + '\n');
-        }
-        if (socket->bytesAvailable() > kMaxRequestBytes)
-            socket->abort();
-    };
-    connect(socket, &QLocalSocket::readyRead, this, answer);
-    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    QTimer::singleShot(kIdleConnectionMs, socket, [socket] {
-        socket->abort();
-        socket->deleteLater();
-    });
-    if (socket->bytesAvailable() > 0)
-        answer();
 }
 
 QByteArray Registry::Answer(const QByteArray& line)

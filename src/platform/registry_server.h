@@ -15,8 +15,7 @@
 #include <optional>
 #include <vector>
 
-class QLocalServer;
-class QLocalSocket;
+class LocalListener;
 
 namespace RegistryDetail {
 
@@ -56,12 +55,11 @@ private:
     void EnsureListening();
     void StopListening();
     void Publish();
-    void Serve(QLocalSocket* socket);
     QByteArray Answer(const QByteArray& line);
 
     std::vector<Entry> entries_;
     quint64 nextId_ = 1;
-    QLocalServer* server_ = nullptr;
+    LocalListener* server_ = nullptr;
     QString folder_;
 };
 

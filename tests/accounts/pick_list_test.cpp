@@ -15,6 +15,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QWindow>
+#include <QScopeGuard>
 #include <QtTest>
 
 namespace {
@@ -259,11 +260,16 @@ private slots:
         // Each list is worked through the window that has it, as typed keys go.
         const auto answerByKeys = [](const QString& keys) {
             return [keys](PickList* list) {
-                QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(list->List1));
+                // A list left open, whatever check below fails, fails the
+                // test instead of waiting for ever.
+                const auto close = qScopeGuard([list] {
+                    if (list->isVisible())
+                        list->reject();
+                });
+                // The list takes the focus once shown; on a busy machine that
+                // may come a moment after it is visible.
+                QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(list->List1));
                 PressKeys(list->windowHandle(), keys + QStringLiteral(" Return"));
-                // A list left open fails the checks below instead of waiting for ever.
-                if (list->isVisible())
-                    list->reject();
             };
         };
         bool opened = false;
