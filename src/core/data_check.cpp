@@ -111,7 +111,8 @@ void CheckFolder(const QString& folder, std::vector<CheckedEntry> entries, bool 
         const QString file = folder + NameOf(checked.rawName);
         if (const QString fault = EntryFault(checked); !fault.isEmpty())
             out.push_back(Problem(file, fault));
-        if (checked.entry.kind != Kind::File)
+        // What cannot be reached by its name was not read.
+        if (checked.entry.kind != Kind::File || !DecodesLosslessly(checked.rawName))
             continue;
         if (accounts)
             CheckAccount(file, checked.entry, out);

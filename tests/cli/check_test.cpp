@@ -10,7 +10,13 @@
 #include <QDir>
 #include <QFile>
 #include <QtTest>
+#include <fcntl.h>
 #include <functional>
+#include <unistd.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace {
 
@@ -70,6 +76,12 @@ private slots:
         QTest::newRow("name ending in a blank") << Break([](const QString& f) {
             WriteBytes(f + "Staff/Admin .dat", AmountBytes(100));
         }) << "Staff/Admin .dat" << "cannot end in a blank" << false;
+        QTest::newRow("name not in UTF-8") << Break([](const QString& f) {
+            const QByteArray name = QFile::encodeName(f + "Clients/") + "Caf\xe9.dat";
+            const int fd = ::open(name.constData(), O_CREAT | O_WRONLY, 0644);
+            QVERIFY(fd >= 0 && ::write(fd, "12345678", 8) == 8);
+            ::close(fd);
+        }) << QStringLiteral("Clients/Caf\uFFFD.dat") << "not valid UTF-8" << false;
         QTest::newRow("leftover journal") << Break([](const QString& f) { WriteBytes(f + ".journal.tmp", "x"); })
                                           << ".journal.tmp" << "left by a stopped action" << true;
         QTest::newRow("leftover of Add") << Break([](const QString& f) { WriteBytes(f + "Clients/.creating.tmp", ""); })
@@ -111,6 +123,13 @@ private slots:
         QVERIFY2(lines.front().startsWith(folder + file + ": "), qPrintable(lines.front()));
         QVERIFY2(lines.front().contains(reason), qPrintable(lines.front()));
         QCOMPARE(lines.back(), QStringLiteral("1 problem(s) found."));
+        // The same problem as JSON.
+        run = RunCli(session, {"--data", folder, "check", "--format", "json"});
+        QCOMPARE(run.exitCode, 1);
+        const QJsonArray problems = QJsonDocument::fromJson(run.output).object().value("problems").toArray();
+        QCOMPARE(problems.size(), 1);
+        QCOMPARE(problems.at(0).toObject().value("file").toString(), folder + file);
+        QVERIFY(problems.at(0).toObject().value("problem").toString().contains(reason));
         QCOMPARE(FolderContents(folder), broken);
 
         // Repair mends it, or leaves it and says so.
