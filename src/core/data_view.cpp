@@ -104,31 +104,31 @@ ViewedEntry DataView::LookOnDisk(const QString& relative, qint64 count) const
 {
     const QString path = dataFolder_ + relative;
     const QByteArray name = QFile::encodeName(path);
-    struct stat info {};
-    if (FileCalls::LStat(name, &info) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return ViewedEntry{};
-        throw DataFileError(DataFileError::Action::Read, path, errno);
-    }
-    if (KindOf(info) != Kind::File)
-        return ViewedEntry{KindOf(info), 0, {}};
-    // Without blocking and without following a link: what took the name
-    // since it was looked at is refused, not waited on.
+    // Opened first and looked at after, one call fewer a file: without
+    // blocking (a pipe or a device in a data file's place is never read) and
+    // without following a link in the last part.
     const int fd = FileCalls::Open(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat info {};
     if (fd < 0) {
-        if (errno == ENOENT)
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR)
             return ViewedEntry{};
-        if (errno == ELOOP)
+        if (error == ELOOP)
             return ViewedEntry{Kind::Link, 0, {}};
-        throw DataFileError(DataFileError::Action::Open, path, errno);
+        // What may not be opened may still be looked at (a folder without
+        // the right to read it).
+        if (FileCalls::LStat(name, &info) == 0 && KindOf(info) != Kind::File)
+            return ViewedEntry{KindOf(info), 0, {}};
+        throw DataFileError(DataFileError::Action::Open, path, error);
     }
     ViewedEntry entry;
     int error = FileCalls::FStat(fd, &info) != 0 ? errno : 0;
     if (error == 0) {
         entry.kind = KindOf(info);
-        entry.length = info.st_size;
-        if (entry.kind == Kind::File)
+        if (entry.kind == Kind::File) {
+            entry.length = info.st_size;
             error = ReadFirst(fd, entry.length, count, &entry.bytes);
+        }
     }
     (void)FileCalls::Close(fd);
     if (error != 0)
