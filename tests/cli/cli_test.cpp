@@ -250,6 +250,33 @@ private slots:
         QVERIFY2(run.error.contains(folder + ".journal"), qPrintable(run.error));
     }
 
+    // A recalculation stopped half way: Acme's old file stands under its
+    // second name in the run's folder, a new one in its place, Tot.dat new.
+    void recalculationHalfWayIsReadPast()
+    {
+        CliSession session;
+        const QString folder = Folder(session, "data");
+        WriteCliFixture(folder);
+        QVERIFY(QDir().mkpath(folder + "Clients/.recalc"));
+        QVERIFY(QFile::copy(folder + "Clients/Acme.dat", folder + "Clients/.recalc/1.old"));
+        WriteJournalFile(folder, {JournalEntry{JournalEntry::Kind::Linked, "Clients/Acme.dat",
+                                               "Clients/.recalc/1.old", 0},
+                                  JournalEntry{JournalEntry::Kind::Whole, "Tot.dat",
+                                               ReadBytes(folder + "Tot.dat"), 0}});
+        WriteBytes(folder + "Clients/Acme.dat", AmountBytes(10000) + ChargeRecordBytes("Design", 60, 8000)
+                                                    + ChargeRecordBytes("Admin", 20, 2000));
+        WriteBytes(folder + "Tot.dat", AmountBytes(11250));
+        const auto stopped = FolderContents(folder);
+
+        CliRun run = RunCli(session, {"--data", folder, "clients", "--format", "csv"});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.output.startsWith("client,charges\r\nAcme,95.00\r\n"), run.output.constData());
+        QVERIFY(run.output.endsWith(",107.50\r\n"));
+        run = RunCli(session, {"--data", folder, "charges", "Acme", "--format", "csv"});
+        QCOMPARE(run.output, QByteArray("staff,time,amount\r\nDesign,1:00,75.00\r\nAdmin,0:20,20.00\r\n,,95.00\r\n"));
+        QCOMPARE(FolderContents(folder), stopped);
+    }
+
     void restore()
     {
         CliSession session;
