@@ -6,7 +6,8 @@ Prints which room includes which, then fails (exit 1) when
   - the includes between files form a circle.
 The rooms from the ground up: platform, core, widgets, the feature rooms
 (accounts, billing, listings, help; none may include another), app on top.
-The launcher sits beside app and may use platform, core and widgets only.
+The launcher sits beside app and may use platform, core and widgets only;
+the command-line companion (cli) beside them may use platform and core only.
 
     python3 scripts/include_rooms.py [src-folder]
 """
@@ -16,7 +17,9 @@ from pathlib import Path
 
 LEVEL = {"platform": 0, "core": 1, "widgets": 2,
          "accounts": 3, "billing": 3, "listings": 3, "help": 3,
-         "app": 4, "launcher": 4}
+         "app": 4, "launcher": 4, "cli": 4}
+# Rooms that may include only the rooms named here, whatever their level.
+ONLY = {"cli": {"platform", "core"}}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 
@@ -41,6 +44,8 @@ def main():
                 problems.append(f"{name}: includes {inc} from a room the layout does not know")
             elif LEVEL[other] >= LEVEL[room]:
                 problems.append(f"{name}: includes {inc}, which is not below its room")
+            elif room in ONLY and other not in ONLY[room]:
+                problems.append(f"{name}: includes {inc}, a room {room} may not use")
         edges[name] = targets
 
     for room in sorted(rooms):

@@ -5,13 +5,14 @@
 #include "core/layouts.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <sys/stat.h>
 
 namespace {
 
-const QString kArchiveFolder = QStringLiteral(".archive/");
+const QString kArchiveFolder = kArchiveFolderName;
 
 QString MakeArchiveFolder(const QString& clientsFolder)
 {
@@ -69,4 +70,19 @@ void KeepInArchive(const QString& accountPath, const QString& archivePath,
 bool IsWorthArchiving(const QByteArray& accountFile)
 {
     return accountFile != QByteArray(kClientHeaderBytes, '\0');
+}
+
+std::optional<ArchivedName> ParseArchiveName(const QString& fileName)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        "^(.+) (\\d{4}-\\d{2}-\\d{2} \\d{2}-\\d{2}-\\d{2})(?: \\(([2-9]|[1-9]\\d+)\\))?\\.dat$"),
+        QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = pattern.match(fileName);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QDateTime moment =
+        QDateTime::fromString(match.captured(2), QStringLiteral("yyyy-MM-dd hh-mm-ss"));
+    if (!moment.isValid())
+        return std::nullopt;
+    return ArchivedName{match.captured(1), moment};
 }

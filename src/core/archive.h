@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <optional>
 
 // A name in the archive for the account file of `client` that nothing holds
 // yet: "<client> <yyyy-MM-dd hh-mm-ss>.dat", with " (2)", " (3)"... added when
@@ -26,3 +27,15 @@ void KeepInArchive(const QString& accountPath, const QString& archivePath,
 // Whether an account file holds anything worth keeping: anything but the 8
 // zero bytes that Add writes.
 bool IsWorthArchiving(const QByteArray& accountFile);
+
+// The archive folder within the clients folder, ending in '/'.
+inline const QString kArchiveFolderName = QStringLiteral(".archive/");
+
+// What an archive file's name tells: the client and the moment its account
+// was reset or deleted (local time). nullopt for a name ArchivePathFor does
+// not give.
+struct ArchivedName {
+    QString client; // cut, as ArchivePathFor cuts a long name
+    QDateTime moment;
+};
+std::optional<ArchivedName> ParseArchiveName(const QString& fileName);

@@ -24,3 +24,14 @@ QString BuildDataPath(const QString& specialFolder, const QString& userName,
     MakeFolder(path);
     return path;
 }
+
+QString DataPathWithin(const QString& specialFolder, const QString& userName,
+                       const QString& fallbackRoot)
+{
+    const QString root = specialFolder != QLatin1String("<bad>")
+                             ? specialFolder + QLatin1Char('/')
+                             : fallbackRoot
+                                   + (userName.isEmpty() ? QStringLiteral("All Users") : userName)
+                                   + QStringLiteral("/.local/share/");
+    return root + QStringLiteral("Tarvo Software/Quillet/");
+}

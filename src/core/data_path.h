@@ -32,3 +32,7 @@ inline const QString kFallbackRoot = QStringLiteral("/home/");
 // root + user (or "All Users") + "/.local/share/" is built level by level.
 QString BuildDataPath(const QString& specialFolder, const QString& userName,
                       const QString& fallbackRoot = kFallbackRoot);
+
+// The folder BuildDataPath gives for the same arguments, with no level made.
+QString DataPathWithin(const QString& specialFolder, const QString& userName,
+                       const QString& fallbackRoot = kFallbackRoot);

@@ -32,21 +32,34 @@ void MakePrivateFolderPath(const QString& path)
 
 } // namespace
 
-QString GetSpecialFolder(std::int32_t folder, std::intptr_t /*ownerWindow*/)
+QString SpecialFolderPath(std::int32_t folder)
+{
+    return SpecialFolderPathIn(folder, [](const char* name) { return qEnvironmentVariable(name); });
+}
+
+QString SpecialFolderPathIn(std::int32_t folder,
+                            const std::function<QString(const char* name)>& environment)
 {
     const QString bad = QStringLiteral("<bad>");
     if (folder != kAppDataFolder)
         return bad;
-    QString path = qEnvironmentVariable("XDG_DATA_HOME");
+    QString path = environment("XDG_DATA_HOME");
     if (!QDir::isAbsolutePath(path)) {
-        const QString home = qEnvironmentVariable("HOME");
+        const QString home = environment("HOME");
         if (!QDir::isAbsolutePath(home))
             return bad;
         path = home + QStringLiteral("/.local/share");
     }
     while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
         path.chop(1);
-    MakePrivateFolderPath(path);
+    return path;
+}
+
+QString GetSpecialFolder(std::int32_t folder, std::intptr_t /*ownerWindow*/)
+{
+    const QString path = SpecialFolderPath(folder);
+    if (path != QLatin1String("<bad>"))
+        MakePrivateFolderPath(path);
     return path;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 // The special folder that holds per-user application data.
 inline constexpr std::int32_t kAppDataFolder = 26;
@@ -19,6 +20,14 @@ inline constexpr std::int32_t kAppDataFolder = 26;
 // level that cannot be made is left to the first file opened beneath it to
 // report.
 QString GetSpecialFolder(std::int32_t folder, std::intptr_t ownerWindow);
+
+// The same path as GetSpecialFolder, with nothing made: for a program that
+// only looks at the data and must leave a missing folder missing.
+QString SpecialFolderPath(std::int32_t folder);
+// The same for a process whose environment variables `environment` gives
+// ("" for one that is not set).
+QString SpecialFolderPathIn(std::int32_t folder,
+                            const std::function<QString(const char* name)>& environment);
 
 // Creates the folder named by `path` less its last character (the trailing
 // '/'), one level only. Every failure is ignored.

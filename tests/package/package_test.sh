@@ -75,8 +75,11 @@ metainfo=$root/usr/share/metainfo/example.tarvo.fendrel.metainfo.xml
 check "usr/lib/fendrel/fendrel is a program" test -f "$lib/fendrel" -a -x "$lib/fendrel"
 check "usr/lib/fendrel/zelk2 is a program" test -f "$lib/zelk2" -a -x "$lib/zelk2"
 check "usr/lib/fendrel/ping.wav is a sound" grep -q 'WAVE audio' <<<"$(file -b "$lib/ping.wav")"
+check "usr/lib/fendrel/fendrel-cli is a program" test -f "$lib/fendrel-cli" -a -x "$lib/fendrel-cli"
 check "usr/bin/fendrel is a relative link into usr/lib/fendrel" \
     test "$(readlink "$root/usr/bin/fendrel")" = ../lib/fendrel/fendrel
+check "usr/bin/fendrel-cli is a relative link into usr/lib/fendrel" \
+    test "$(readlink "$root/usr/bin/fendrel-cli")" = ../lib/fendrel/fendrel-cli
 check "the copyright file carries the MIT licence" grep -q '^MIT License' "$root/usr/share/doc/fendrel/copyright"
 check "the metainfo file is installed" test -f "$metainfo"
 check "the desktop entry is installed" test -f "$apps/fendrel.desktop"
@@ -100,14 +103,24 @@ check "the manual page fendrel(1) is gzip data" grep -q 'gzip compressed' <<<"$(
 check "the manual page names the program, the launcher and the data folder" \
     bash -c 'text=$(zcat "$1") && grep -q "^\.TH FENDREL 1" <<<"$text" && grep -q zelk2 <<<"$text" &&
              grep -q "Tarvo Software/Quillet" <<<"$text"' _ "$man"
+climan=$root/usr/share/man/man1/fendrel-cli.1.gz
+check "the manual page fendrel-cli(1) names the program and its commands" \
+    bash -c 'text=$(zcat "$1") && grep -q "^\.TH FENDREL-CLI 1" <<<"$text" &&
+             for command in clients rates charges check archive restore; do
+                 grep -q "^\.B.* $command" <<<"$text" || exit 1; done' _ "$climan"
+# The command-line companion needs no display and no widgets library.
+check "fendrel-cli --version answers from the package" \
+    test "$(env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/fendrel-cli" --version)" = "fendrel-cli $version"
+check "fendrel-cli links no widgets library" \
+    bash -c '! readelf -dW "$1" | grep -q "libQt6Widgets"' _ "$lib/fendrel-cli"
 changelog=$root/usr/share/doc/fendrel/changelog.Debian.gz
 check "the Debian changelog's newest entry is this package's version" \
     test "$(zcat "$changelog" 2>/dev/null | head -n1)" = "fendrel (${version}-1) stable; urgency=medium"
 
-# Both programs hardened as Debian builds its own and stripped: position
+# Every program hardened as Debian builds its own and stripped: position
 # independent, relocations read-only and bound at start, checked string and
 # memory calls, no symbol table.
-for program in fendrel zelk2; do
+for program in fendrel zelk2 fendrel-cli; do
     elf=$lib/$program
     check "$program is a stripped position-independent program" \
         grep -q 'pie executable.*, stripped$' <<<"$(file -b "$elf")"

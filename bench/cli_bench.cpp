@@ -1,0 +1,143 @@
+// How long `fendrel-cli clients --format csv` takes over a large clients
+// folder: the command as the program runs it (RunCommand: the settled read
+// of the folder, every header, the CSV text), beside the floor measured on
+// the same folder in the same run: readdir(), the names sorted as the
+// program sorts them, each header read with open(), pread() and close(),
+// and the same CSV written by a formatter of a few lines. Medians of
+// interleaved runs, and how both grow with the folder.
+//
+//   ./build/bench/cli_bench [clients ...]     (default: 1000 10000 100000)
+
+#include "bench_support.h"
+#include "cli/run_command.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <functional>
+#include <unistd.h>
+
+namespace {
+
+void MakeOffice(const QString& folder, int clients)
+{
+    for (const char* sub : {"Clients", "Staff"})
+        ::mkdir(QFile::encodeName(folder + sub).constData(), 0755);
+    std::int64_t total = 0;
+    for (int i = 0; i < clients; ++i) {
+        const std::int64_t units = (i % 977) * 1000000;
+        total += units;
+        QByteArray header(8, '\0');
+        for (int b = 0; b < 8; ++b)
+            header[b] = static_cast<char>((units >> (8 * b)) & 0xff);
+        WriteFile(folder + QStringLiteral("Clients/Client %1.dat").arg(i * 7919 % clients), header);
+    }
+    QByteArray bytes(8, '\0');
+    for (int b = 0; b < 8; ++b)
+        bytes[b] = static_cast<char>((total >> (8 * b)) & 0xff);
+    WriteFile(folder + QStringLiteral("Tot.dat"), bytes);
+}
+
+QString CsvOf(const QString& field)
+{
+    if (!field.contains(QLatin1Char(',')) && !field.contains(QLatin1Char('"')))
+        return field;
+    return QLatin1Char('"') + QString(field).replace(QStringLiteral("\""), QStringLiteral("\"\""))
+         + QLatin1Char('"');
+}
+
+// The floor: what any program printing the clients' totals as CSV must do.
+QByteArray Floor(const QString& folder)
+{
+    const QString clients = folder + QStringLiteral("Clients/");
+    QStringList names;
+    DIR* dir = ::opendir(QFile::encodeName(clients).constData());
+    if (!dir)
+        return {};
+    while (const dirent* entry = ::readdir(dir))
+        if (entry->d_name[0] != '.' && entry->d_type == DT_REG)
+            names.append(QFile::decodeName(entry->d_name));
+    ::closedir(dir);
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int order = QString::compare(a, b, Qt::CaseInsensitive);
+        return order != 0 ? order < 0 : a < b;
+    });
+    QString text = QStringLiteral("client,charges\r\n");
+    const int folderFd = ::open(QFile::encodeName(clients).constData(), O_RDONLY | O_DIRECTORY);
+    for (const QString& name : names) {
+        const int fd = ::openat(folderFd, QFile::encodeName(name).constData(), O_RDONLY | O_NOFOLLOW);
+        char header[8] = {};
+        const bool whole = fd >= 0 && ::pread(fd, header, 8, 0) == 8;
+        if (fd >= 0)
+            ::close(fd);
+        text += CsvOf(name.chopped(4)) + QLatin1Char(',')
+              + PlainMoneyText(whole ? PlainMoneyAt(header) : 0) + QStringLiteral("\r\n");
+    }
+    ::close(folderFd);
+    const QByteArray total = PlainRead(folder + QStringLiteral("Tot.dat"));
+    text += QLatin1Char(',') + PlainMoneyText(total.size() >= 8 ? PlainMoneyAt(total.constData()) : 0)
+          + QStringLiteral("\r\n");
+    return text.toUtf8();
+}
+
+QByteArray Program(const QString& folder)
+{
+    CliRequest request;
+    request.command = QStringLiteral("clients");
+    request.dataFolder = folder;
+    request.format = OutputFormat::Csv;
+    return RunCommand(request).output;
+}
+
+double Time(const std::function<void()>& work)
+{
+    const auto start = Clock::now();
+    work();
+    return MillisecondsSince(start);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QList<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes << std::atoi(argv[i]);
+    if (sizes.isEmpty())
+        sizes = {1000, 10000, 100000};
+
+    std::vector<SizedFigure> rows;
+    for (const int clients : sizes) {
+        QTemporaryDir dir;
+        const QString folder = dir.path() + QLatin1Char('/');
+        MakeOffice(folder, clients);
+        QByteArray floorText = Floor(folder); // warms the folder's cache
+        QByteArray programText = Program(folder);
+        // The folder was just written: the program waits for its time
+        // stamp to settle once; that wait is not what is measured.
+        const int runs = clients > 50000 ? 5 : 15;
+        std::vector<double> floor, figure;
+        for (int run = 0; run < runs; ++run) {
+            floor.push_back(Time([&] { floorText = Floor(folder); }));
+            figure.push_back(Time([&] { programText = Program(folder); }));
+        }
+        rows.push_back({clients, Median(figure), Median(floor)});
+        if (programText != floorText)
+            std::printf("  (the texts differ at %d clients: %lld against %lld bytes)\n", clients,
+                        static_cast<long long>(programText.size()),
+                        static_cast<long long>(floorText.size()));
+    }
+    std::printf("fendrel-cli clients --format csv, medians of 15 (5 above 50,000 clients) "
+                "interleaved runs\n");
+    PrintGrowth("clients", rows);
+    return 0;
+}

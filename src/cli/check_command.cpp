@@ -1,0 +1,72 @@
+#include "cli/check_command.h"
+
+#include "core/journal_format.h"
+#include "core/data_path.h"
+
+#include <QFile>
+
+namespace {
+
+void ReadEntries(const DataView& view, const QString& folder, bool* found,
+                 std::vector<CheckedEntry>* entries)
+{
+    *found = view.Look(folder, 0).kind != ViewedEntry::Kind::Missing;
+    if (!*found)
+        return;
+    for (const ViewedName& name : view.Names(folder)) {
+        if (name.raw.startsWith('.'))
+            continue;
+        CheckedEntry checked{name.raw, ViewedEntry{name.kind, 0, {}}};
+        const QString decoded = QFile::decodeName(name.raw);
+        // A name that is not UTF-8 cannot be reached by its decoded form.
+        if (name.kind == ViewedEntry::Kind::File && QFile::encodeName(decoded) == name.raw)
+            checked.entry = view.Look(folder + decoded, kWholeFile);
+        if (checked.entry.kind != ViewedEntry::Kind::Missing)
+            entries->push_back(std::move(checked));
+    }
+}
+
+} // namespace
+
+DataFolderImage ReadDataFolderImage(const DataView& view)
+{
+    DataFolderImage image;
+    image.journal = view.Journal();
+    image.total = view.Look(kTotalFileName, kWholeFile);
+    const DataFolders folders = DataFoldersIn(QString());
+    ReadEntries(view, folders.clients, &image.clientsFolderFound, &image.clients);
+    ReadEntries(view, folders.staff, &image.staffFolderFound, &image.staff);
+    for (const QString& leftover : LeftoverCandidates())
+        if (view.Look(leftover, 0).kind != ViewedEntry::Kind::Missing)
+            image.leftovers.append(leftover);
+    if (image.clientsFolderFound) {
+        // The previous version's waiting files of a recalculation.
+        for (const ViewedName& name : view.Names(folders.clients))
+            if (name.raw.startsWith(".recalc-"))
+                image.leftovers.append(folders.clients + QFile::decodeName(name.raw));
+    }
+    if (view.Look(kDamagedJournalName, 0).kind != ViewedEntry::Kind::Missing)
+        image.damagedJournals.append(kDamagedJournalName);
+    return image;
+}
+
+QByteArray FormatProblems(const std::vector<DataProblem>& problems, const QString& dataFolder,
+                          OutputFormat format)
+{
+    if (format == OutputFormat::Text) {
+        QString text;
+        for (const DataProblem& problem : problems)
+            text += dataFolder + problem.file + QStringLiteral(": ") + problem.reason
+                  + QLatin1Char('\n');
+        text += problems.empty() ? QStringLiteral("The data folder is sound.\n")
+                                 : QStringLiteral("%1 problem(s) found.\n").arg(problems.size());
+        return text.toUtf8();
+    }
+    Table table;
+    table.rowsKey = QStringLiteral("problems");
+    table.columns = {{QStringLiteral("file"), QStringLiteral("File")},
+                     {QStringLiteral("problem"), QStringLiteral("Problem")}};
+    for (const DataProblem& problem : problems)
+        table.rows.push_back({dataFolder + problem.file, problem.reason});
+    return FormatTable(table, format);
+}

@@ -1,0 +1,18 @@
+#pragma once
+// `check`: the data set read whole through a view (core/data_view.h) and
+// held against the rules of core/data_check.h.
+
+#include "cli/table_output.h"
+#include "core/data_check.h"
+#include "core/data_view.h"
+
+#include <vector>
+
+// Everything the rules look at, read through `view`. Throws DataFileError.
+DataFolderImage ReadDataFolderImage(const DataView& view);
+
+// The problems as printed: text gives "<file>: <reason>" a line (the file
+// by its full path) and a closing line; CSV and JSON a table of file and
+// problem.
+QByteArray FormatProblems(const std::vector<DataProblem>& problems, const QString& dataFolder,
+                          OutputFormat format);

@@ -1,0 +1,125 @@
+#include "cli/cli_options.h"
+
+#include "cli/cli_error.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace {
+
+const QString kCommands = QStringLiteral(
+    "Commands:\n"
+    "  clients               each client with its charges to date, and the total\n"
+    "                        outstanding\n"
+    "  rates                 each staff member or department with its hourly rate\n"
+    "  charges CLIENT        the client's charges: staff, time (h:mm), amount\n"
+    "  check [--repair]      every rule the data files keep; exit 0 when sound,\n"
+    "                        1 when a problem was found, 2 when it could not run;\n"
+    "                        --repair mends what needs no guessing\n"
+    "  archive [CLIENT]      the archived accounts, when each was archived and its\n"
+    "                        charges\n"
+    "  restore ENTRY [--as NAME]\n"
+    "                        brings an archived account back as a client\n");
+
+struct CommandShape {
+    QString name;
+    int fewest;
+    int most;
+};
+
+const CommandShape kShapes[] = {
+    {QStringLiteral("clients"), 0, 0}, {QStringLiteral("rates"), 0, 0},
+    {QStringLiteral("charges"), 1, 1}, {QStringLiteral("check"), 0, 0},
+    {QStringLiteral("archive"), 0, 1}, {QStringLiteral("restore"), 1, 1},
+};
+
+CliParse Wrong(const QString& why)
+{
+    CliParse parse;
+    parse.error = why + QStringLiteral("\nTry 'fendrel-cli --help'.");
+    parse.exitCode = kExitCannotRun;
+    return parse;
+}
+
+} // namespace
+
+CliParse ParseCommandLine(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Reads and checks the data of the Tarvo Quillet billing program.\n\n")
+        + kCommands);
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption data(QStringLiteral("data"),
+                                  QStringLiteral("The data folder to use (default: the billing "
+                                                 "program's own)."),
+                                  QStringLiteral("DIR"));
+    const QCommandLineOption format(QStringLiteral("format"),
+                                    QStringLiteral("How data is printed: text (default), csv or "
+                                                   "json."),
+                                    QStringLiteral("FORMAT"), QStringLiteral("text"));
+    const QCommandLineOption repair(QStringLiteral("repair"),
+                                    QStringLiteral("With check: mend what can be mended without "
+                                                   "guessing."));
+    const QCommandLineOption as(QStringLiteral("as"),
+                                QStringLiteral("With restore: the client name to bring the "
+                                               "account back under."),
+                                QStringLiteral("NAME"));
+    parser.addOptions({data, format, repair, as});
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("See the commands above."),
+                                 QStringLiteral("COMMAND [ARGUMENTS]"));
+
+    if (!parser.parse(arguments))
+        return Wrong(parser.errorText());
+    CliParse parse;
+    if (parser.isSet(help)) {
+        parse.output = parser.helpText();
+        return parse;
+    }
+    if (parser.isSet(version)) {
+        parse.output = QStringLiteral("fendrel-cli ") + QCoreApplication::applicationVersion()
+                     + QLatin1Char('\n');
+        return parse;
+    }
+    QStringList positional = parser.positionalArguments();
+    if (positional.isEmpty())
+        return Wrong(QStringLiteral("No command given."));
+    CliRequest request;
+    request.command = positional.takeFirst();
+    request.arguments = positional;
+    const CommandShape* shape = nullptr;
+    for (const CommandShape& one : kShapes)
+        if (one.name == request.command)
+            shape = &one;
+    if (!shape)
+        return Wrong(QStringLiteral("Unknown command \"%1\".").arg(request.command));
+    if (positional.size() < shape->fewest || positional.size() > shape->most)
+        return Wrong(QStringLiteral("Wrong number of arguments for \"%1\".").arg(request.command));
+    const QString formatName = parser.value(format);
+    if (formatName == QLatin1String("csv"))
+        request.format = OutputFormat::Csv;
+    else if (formatName == QLatin1String("json"))
+        request.format = OutputFormat::Json;
+    else if (formatName != QLatin1String("text"))
+        return Wrong(QStringLiteral("Unknown format \"%1\": text, csv or json.").arg(formatName));
+    request.repair = parser.isSet(repair);
+    if (request.repair && request.command != QLatin1String("check"))
+        return Wrong(QStringLiteral("--repair goes with check only."));
+    if (parser.isSet(as)) {
+        if (request.command != QLatin1String("restore"))
+            return Wrong(QStringLiteral("--as goes with restore only."));
+        request.restoreAs = parser.value(as);
+    }
+    if (parser.isSet(data)) {
+        const QString folder = parser.value(data);
+        if (folder.isEmpty())
+            return Wrong(QStringLiteral("--data needs a folder."));
+        request.dataFolder = QFileInfo(folder).absoluteFilePath();
+        if (!request.dataFolder.endsWith(QLatin1Char('/')))
+            request.dataFolder += QLatin1Char('/');
+    }
+    parse.request = request;
+    return parse;
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The command line of fendrel-cli, git-style: options, one command, its
+// arguments. Parsing prints nothing and ends nothing: it gives the request,
+// or what to print and how to end.
+
+#include "cli/table_output.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+struct CliRequest {
+    QString command;     // clients, rates, charges, check, archive, restore
+    QStringList arguments;
+    QString dataFolder;  // ends in '/'; "" for the program's own
+    OutputFormat format = OutputFormat::Text;
+    bool repair = false;
+    QString restoreAs;
+};
+
+// What the command line asks for: a request, or a text to print and the
+// exit code to end with (help and version on standard output with 0, a
+// wrong command line on standard error with 2).
+struct CliParse {
+    std::optional<CliRequest> request;
+    QString output;
+    QString error;
+    int exitCode = 0;
+};
+
+// `arguments` with the program's name first.
+CliParse ParseCommandLine(const QStringList& arguments);

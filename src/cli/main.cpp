@@ -1,0 +1,60 @@
+// fendrel-cli: the billing program's data from the command line. It links
+// core and platform only: no window, no display.
+
+#include "cli/cli_error.h"
+#include "cli/cli_options.h"
+#include "cli/run_command.h"
+#include "core/data_file_error.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+void Print(std::FILE* stream, const QByteArray& bytes)
+{
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+}
+
+void PrintError(const QString& message)
+{
+    Print(stderr, QStringLiteral("fendrel-cli: %1\n").arg(message).toUtf8());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("fendrel-cli"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(FENDREL_VERSION));
+    // A data file whose access is refused ends the program, as it ends the
+    // billing program; here with the message on standard error.
+    SetAccessRefusedHandler([](const QString& message) {
+        PrintError(QString(message).replace(QStringLiteral("\r\n"), QStringLiteral(" ")).simplified());
+        std::fflush(stderr);
+        std::_Exit(kExitCannotRun);
+    });
+
+    const CliParse parse = ParseCommandLine(QCoreApplication::arguments());
+    if (!parse.request) {
+        if (!parse.error.isEmpty())
+            PrintError(parse.error);
+        Print(stdout, parse.output.toUtf8());
+        return parse.exitCode;
+    }
+    CliRequest request = *parse.request;
+    if (request.dataFolder.isEmpty())
+        request.dataFolder = DefaultDataFolder();
+    const CommandOutcome outcome = RunCommand(request);
+    Print(stdout, outcome.output);
+    if (!outcome.error.isEmpty())
+        PrintError(outcome.error);
+    if (std::fflush(stdout) != 0) {
+        PrintError(QStringLiteral("The output could not be written."));
+        return kExitCannotRun;
+    }
+    return outcome.exitCode;
+}

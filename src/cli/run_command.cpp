@@ -1,0 +1,186 @@
+#include "cli/run_command.h"
+
+#include "cli/check_command.h"
+#include "cli/cli_error.h"
+#include "cli/read_commands.h"
+#include "cli/running_copy.h"
+#include "core/archive_restore.h"
+#include "core/data_repair.h"
+#include "core/journal.h"
+#include "core/data_check.h"
+#include "core/data_path.h"
+#include "core/data_view.h"
+#include "platform/folders.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace {
+
+QString FaultOf(const DataFileError& error)
+{
+    if (error.errorNumber() == ELOOP)
+        return QStringLiteral("The data file \"%1\" is a link; data files are never read or "
+                              "written through a link.")
+            .arg(error.path());
+    return error.PlainFault();
+}
+
+// Reads through a view that holds still: a journal in flight or left by a
+// stop is read past (its files as they were before it), a damaged one is
+// refused, since the files it names may hold half an action.
+void ReadQuietly(const QString& dataFolder, bool acceptDamaged,
+                 const std::function<void(const DataView&)>& read)
+{
+    const bool settled = ReadSettled(dataFolder, [&](const DataView& view) {
+        if (!acceptDamaged && view.Journal() == JournalState::Damaged)
+            throw CommandError(
+                QStringLiteral("The journal \"%1.journal\" cannot be trusted, so the files may "
+                               "hold half an action. Start the billing program (it sets the "
+                               "journal aside) or see 'fendrel-cli check'.")
+                    .arg(dataFolder));
+        read(view);
+    });
+    if (!settled)
+        throw CommandError(QStringLiteral("The data folder \"%1\" kept changing while it was "
+                                          "read; nothing is shown. Try again.")
+                               .arg(dataFolder));
+}
+
+// A writing command's failure, as the billing program words it: the file,
+// the reason, and what became of the change.
+[[noreturn]] void ThrowWriteFailure(const DataFileError& error)
+{
+    throw CommandError(error.UserMessage().replace(QStringLiteral("\r\n\r\n"), QStringLiteral(" ")));
+}
+
+void RefuseWhileRunning(const QString& dataFolder)
+{
+    if (BillingProgramRunsOn(dataFolder))
+        throw CommandError(QStringLiteral("The billing program is running on the data folder "
+                                          "\"%1\": close it first. Nothing was changed.")
+                               .arg(dataFolder));
+}
+
+CommandOutcome Restore(const CliRequest& request)
+{
+    RefuseWhileRunning(request.dataFolder);
+    ArchiveRestore done;
+    try {
+        done = RestoreArchivedAccount(DataFoldersIn(request.dataFolder), request.arguments.value(0),
+                                      request.restoreAs);
+    } catch (const DataFileError& error) {
+        ThrowWriteFailure(error);
+    }
+    if (!done.refusal.isEmpty())
+        throw CommandError(done.refusal + QStringLiteral(" Nothing was changed."));
+    CommandOutcome outcome;
+    outcome.output = QStringLiteral("The client \"%1\" is back with charges to date %2; the total "
+                                    "outstanding is %3.\n")
+                         .arg(done.client, FormatMoney(done.charges), FormatMoney(done.total))
+                         .toUtf8();
+    return outcome;
+}
+
+// Start-up's recovery first (a pending change put back, leftovers removed),
+// then the headers and Tot.dat; what is left is printed as check prints it.
+CommandOutcome Repair(const CliRequest& request)
+{
+    const QString& folder = request.dataFolder;
+    RefuseWhileRunning(folder);
+    std::vector<DataProblem> mended;
+    try {
+        const DataFolderImage before = ReadDataFolderImage(DataView(folder));
+        for (const DataProblem& problem : CheckDataFolder(before))
+            if (problem.mend == DataProblem::Mend::Journal || problem.mend == DataProblem::Mend::Leftover)
+                mended.push_back(problem);
+        try {
+            RecoverInterruptedChange(folder);
+        } catch (const DataFileError& error) {
+            // A damaged journal is set aside and reported; one that stays
+            // (a failing disk) stops the repair.
+            const DataView after(folder);
+            if (after.Journal() != JournalState::None)
+                throw;
+            mended.erase(std::remove_if(mended.begin(), mended.end(), [](const DataProblem& p) {
+                             return p.mend == DataProblem::Mend::Journal;
+                         }),
+                         mended.end());
+        }
+        const DataFolderImage image = ReadDataFolderImage(DataView(folder));
+        const std::vector<DataProblem> mendedNow =
+            MendHeadersAndTotal(DataFoldersIn(folder), image, CheckDataFolder(image));
+        mended.insert(mended.end(), mendedNow.begin(), mendedNow.end());
+    } catch (const DataFileError& error) {
+        ThrowWriteFailure(error);
+    }
+    const std::vector<DataProblem> left = CheckDataFolder(ReadDataFolderImage(DataView(folder)));
+    CommandOutcome outcome;
+    if (request.format == OutputFormat::Text) {
+        for (const DataProblem& problem : mended)
+            outcome.output += QStringLiteral("Mended %1%2: %3\n")
+                                  .arg(folder, problem.file, problem.reason)
+                                  .toUtf8();
+    }
+    outcome.output += FormatProblems(left, folder, request.format);
+    outcome.exitCode = left.empty() ? kExitSound : kExitProblems;
+    return outcome;
+}
+
+CommandOutcome Run(const CliRequest& request)
+{
+    const QString& folder = request.dataFolder;
+    if (!QFileInfo(folder).isDir())
+        throw CommandError(QStringLiteral("The data folder \"%1\" does not exist.").arg(folder));
+    CommandOutcome outcome;
+    const QString& command = request.command;
+    const QString argument = request.arguments.value(0);
+    if (command == QLatin1String("restore"))
+        return Restore(request);
+    if (command == QLatin1String("check") && request.repair)
+        return Repair(request);
+    if (command == QLatin1String("check")) {
+        std::vector<DataProblem> problems;
+        ReadQuietly(folder, true, [&](const DataView& view) {
+            problems = CheckDataFolder(ReadDataFolderImage(view));
+        });
+        outcome.output = FormatProblems(problems, folder, request.format);
+        outcome.exitCode = problems.empty() ? kExitSound : kExitProblems;
+        return outcome;
+    }
+    ReadQuietly(folder, false, [&](const DataView& view) {
+        Table table;
+        if (command == QLatin1String("clients"))
+            table = ClientsTable(view);
+        else if (command == QLatin1String("rates"))
+            table = RatesTable(view);
+        else if (command == QLatin1String("charges"))
+            table = ChargesTable(view, argument);
+        else if (command == QLatin1String("archive"))
+            table = ArchiveTable(view, argument);
+        else
+            throw CommandError(QStringLiteral("Unknown command \"%1\".").arg(command));
+        outcome.output = FormatTable(table, request.format);
+    });
+    return outcome;
+}
+
+} // namespace
+
+QString DefaultDataFolder()
+{
+    return DataPathWithin(SpecialFolderPath(kAppDataFolder), LogonUserName());
+}
+
+CommandOutcome RunCommand(const CliRequest& request)
+{
+    try {
+        return Run(request);
+    } catch (const CommandError& error) {
+        return CommandOutcome{{}, error.message(), kExitCannotRun};
+    } catch (const DataFileError& error) {
+        return CommandOutcome{{}, FaultOf(error), kExitCannotRun};
+    }
+}

@@ -1,0 +1,150 @@
+#include "cli/table_output.h"
+
+#include "core/listing.h"
+
+#include <algorithm>
+
+namespace {
+
+QString Padded(const QString& text, qsizetype width, bool right)
+{
+    return right ? text.rightJustified(width, QLatin1Char(' '))
+                 : text.leftJustified(width, QLatin1Char(' '));
+}
+
+QByteArray AsText(const Table& table)
+{
+    const qsizetype count = static_cast<qsizetype>(table.columns.size());
+    std::vector<qsizetype> widths(static_cast<size_t>(count), 0);
+    const auto widen = [&](qsizetype column, const QString& text) {
+        widths[static_cast<size_t>(column)] =
+            std::max(widths[static_cast<size_t>(column)], text.size());
+    };
+    std::vector<QStringList> lines;
+    QStringList titles;
+    for (const TableColumn& column : table.columns)
+        titles.append(column.title);
+    lines.push_back(titles);
+    for (const QStringList& row : table.rows) {
+        QStringList cells;
+        for (const QString& cell : row)
+            cells.append(OneLineText(cell));
+        lines.push_back(cells);
+    }
+    if (table.total) {
+        QStringList cells(count);
+        cells.front() = table.total->label;
+        cells.back() = table.total->amount;
+        if (count == 1)
+            cells.front() = table.total->label + QStringLiteral("  ") + table.total->amount;
+        lines.push_back(cells);
+    }
+    for (const QStringList& line : lines)
+        for (qsizetype column = 0; column < count && column < line.size(); ++column)
+            widen(column, line.at(column));
+    QString text;
+    for (const QStringList& line : lines) {
+        QString out;
+        for (qsizetype column = 0; column < count; ++column) {
+            if (column > 0)
+                out += QStringLiteral("  ");
+            out += Padded(column < line.size() ? line.at(column) : QString(),
+                          widths[static_cast<size_t>(column)],
+                          table.columns[static_cast<size_t>(column)].amount);
+        }
+        while (out.endsWith(QLatin1Char(' ')))
+            out.chop(1);
+        text += out + QLatin1Char('\n');
+    }
+    return text.toUtf8();
+}
+
+QByteArray AsCsv(const Table& table)
+{
+    const auto line = [](const QStringList& cells) {
+        QStringList fields;
+        for (const QString& cell : cells)
+            fields.append(CsvField(cell));
+        return fields.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+    };
+    QStringList keys;
+    for (const TableColumn& column : table.columns)
+        keys.append(column.key);
+    QString text = line(keys);
+    for (const QStringList& row : table.rows)
+        text += line(row);
+    if (table.total) {
+        QStringList cells(static_cast<qsizetype>(table.columns.size()));
+        cells.back() = table.total->amount;
+        text += line(cells);
+    }
+    return text.toUtf8();
+}
+
+QByteArray AsJson(const Table& table)
+{
+    QString text = QStringLiteral("{");
+    for (const auto& [key, value] : table.fields)
+        text += JsonString(key) + QLatin1Char(':') + JsonString(value) + QLatin1Char(',');
+    text += JsonString(table.rowsKey) + QStringLiteral(":[");
+    for (size_t row = 0; row < table.rows.size(); ++row) {
+        text += row > 0 ? QStringLiteral(",\n{") : QStringLiteral("\n{");
+        for (size_t column = 0; column < table.columns.size(); ++column) {
+            const TableColumn& heading = table.columns[column];
+            const QString cell = table.rows[row].value(static_cast<qsizetype>(column));
+            if (column > 0)
+                text += QLatin1Char(',');
+            text += JsonString(heading.key) + QLatin1Char(':')
+                  + (heading.amount ? cell : JsonString(cell));
+        }
+        text += QLatin1Char('}');
+    }
+    text += QStringLiteral("]");
+    if (table.total)
+        text += QLatin1Char(',') + JsonString(table.total->key) + QLatin1Char(':')
+              + table.total->amount;
+    text += QStringLiteral("}\n");
+    return text.toUtf8();
+}
+
+} // namespace
+
+QString CsvField(const QString& text)
+{
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"'))
+        && !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')))
+        return text;
+    QString quoted = text;
+    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString JsonString(const QString& text)
+{
+    QString out = QStringLiteral("\"");
+    for (const QChar ch : text) {
+        const char16_t code = ch.unicode();
+        if (code == u'"')
+            out += QStringLiteral("\\\"");
+        else if (code == u'\\')
+            out += QStringLiteral("\\\\");
+        else if (code < 0x20 || code == 0x2028 || code == 0x2029)
+            out += QStringLiteral("\\u%1").arg(int(code), 4, 16, QLatin1Char('0'));
+        else
+            out += ch;
+    }
+    return out + QLatin1Char('"');
+}
+
+QByteArray FormatTable(const Table& table, OutputFormat format)
+{
+    switch (format) {
+    case OutputFormat::Csv:
+        return AsCsv(table);
+    case OutputFormat::Json:
+        return AsJson(table);
+    case OutputFormat::Text:
+        break;
+    }
+    return AsText(table);
+}

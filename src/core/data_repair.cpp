@@ -1,0 +1,69 @@
+#include "core/data_repair.h"
+
+#include "core/data_file.h"
+#include "core/journal.h"
+#include "core/layouts.h"
+
+#include <QFile>
+#include <QHash>
+
+std::vector<DataProblem> MendHeadersAndTotal(const DataFolders& folders,
+                                             const DataFolderImage& image,
+                                             const std::vector<DataProblem>& problems)
+{
+    const QString clientsFolder = QStringLiteral("Clients/");
+    QHash<QString, Money> headers; // by path within the data folder
+    std::vector<DataProblem> mended;
+    for (const DataProblem& problem : problems) {
+        if (problem.mend == DataProblem::Mend::Header) {
+            headers.insert(problem.file, problem.value);
+            mended.push_back(problem);
+        }
+    }
+    // The total the headers give once mended.
+    std::vector<CheckedEntry> after = image.clients;
+    for (CheckedEntry& checked : after) {
+        const auto found = headers.constFind(clientsFolder + QFile::decodeName(checked.rawName));
+        if (found != headers.constEnd())
+            checked.entry.bytes.replace(0, kMoneyBytes, EncodeMoney(*found));
+    }
+    const std::optional<Money> total = SumOfListedHeaders(after);
+    const bool totalIsWhole = image.total.kind == ViewedEntry::Kind::File
+                           && image.total.length == kMoneyBytes;
+    const bool totalIsFile = image.total.kind == ViewedEntry::Kind::File
+                          || image.total.kind == ViewedEntry::Kind::Missing;
+    const bool mendTotal = total && totalIsFile
+                        && (!totalIsWhole || DecodeMoney(image.total.bytes) != *total);
+    if (mendTotal) {
+        DataProblem problem;
+        for (const DataProblem& found : problems)
+            if (found.file == kTotalFileName)
+                problem = found;
+        if (problem.file.isEmpty())
+            problem = DataProblem{kTotalFileName,
+                                  QStringLiteral("It follows the mended charges to date."),
+                                  DataProblem::Mend::Total, *total};
+        problem.value = *total;
+        mended.push_back(problem);
+    }
+    if (mended.empty())
+        return mended;
+
+    AllOrNothing(folders.data, [&](JournaledChange& change) {
+        for (auto header = headers.constBegin(); header != headers.constEnd(); ++header)
+            change.KeepHead(folders.data + header.key());
+        if (mendTotal)
+            change.Keep(folders.TotalFile());
+        change.Begin();
+        for (auto header = headers.constBegin(); header != headers.constEnd(); ++header) {
+            OpenDataFile(folders.data + header.key());
+            DataSlot& slot = Slot(1);
+            slot.WriteMoney(*header);
+            slot.Sync();
+            slot.Close();
+        }
+        if (mendTotal)
+            OverwriteDataFile(folders.TotalFile(), EncodeMoney(*total));
+    });
+    return mended;
+}

@@ -1,0 +1,269 @@
+#include "core/data_view.h"
+
+#include "core/data_slot.h"
+#include "core/folder_listing.h"
+#include "core/file_calls.h"
+#include "core/journal_format.h"
+#include "core/layouts.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+using Kind = ViewedEntry::Kind;
+
+Kind KindOf(const struct stat& info)
+{
+    if (S_ISLNK(info.st_mode))
+        return Kind::Link;
+    if (S_ISDIR(info.st_mode))
+        return Kind::Folder;
+    return S_ISREG(info.st_mode) ? Kind::File : Kind::Other;
+}
+
+// The first `count` bytes of an open file (all of them for kWholeFile).
+int ReadFirst(int fd, qint64 length, qint64 count, QByteArray* bytes)
+{
+    if (count < 0) {
+        if (length > kLargestDataFile)
+            return EFBIG; // refused before any memory is set aside for it
+        return FileCalls::ReadAllFrom(fd, 0, bytes, kLargestDataFile);
+    }
+    bytes->resize(static_cast<qsizetype>(std::min(count, length)));
+    qsizetype done = 0;
+    while (done < bytes->size()) {
+        const ssize_t got = FileCalls::PRead(fd, bytes->data() + done,
+                                             static_cast<size_t>(bytes->size() - done), done);
+        if (got < 0)
+            return errno;
+        if (got == 0)
+            break;
+        done += got;
+    }
+    bytes->resize(done);
+    return 0;
+}
+
+// The parent of a path within the data folder, ending in '/' ("" at the top),
+// and the last part.
+QByteArray FolderPart(const QByteArray& relative)
+{
+    return relative.left(relative.lastIndexOf('/') + 1);
+}
+
+} // namespace
+
+DataView::DataView(QString dataFolder) : dataFolder_(std::move(dataFolder))
+{
+    const ViewedEntry journal = LookOnDisk(kJournalName, 0);
+    if (journal.kind == Kind::Missing)
+        return;
+    journal_ = JournalState::Damaged;
+    if (journal.kind != Kind::File || journal.length > kLargestDataFile)
+        return;
+    const std::optional<std::vector<JournalEntry>> entries =
+        DecodeJournal(LookOnDisk(kJournalName, kWholeFile).bytes);
+    if (!entries)
+        return;
+    QMap<QByteArray, Kept> kept;
+    for (const JournalEntry& entry : *entries) {
+        Kept one;
+        one.bytes = entry.bytes;
+        one.length = entry.length;
+        switch (entry.kind) {
+        case JournalEntry::Kind::Absent: one.how = Kept::How::Absent; break;
+        case JournalEntry::Kind::Whole: one.how = Kept::How::Whole; break;
+        case JournalEntry::Kind::Linked: one.how = Kept::How::Linked; break;
+        case JournalEntry::Kind::Head: {
+            one.how = Kept::How::Head;
+            // As start-up trusts it: a posting only ever appended one record
+            // to the length it kept.
+            const ViewedEntry now = LookOnDisk(QFile::decodeName(entry.relative), 0);
+            if (entry.bytes.size() != std::min<qint64>(kMoneyBytes, entry.length)
+                || (now.kind == Kind::File
+                    && (now.length < entry.length || now.length > entry.length + kRecordBytes)))
+                return;
+            break;
+        }
+        }
+        // The first state kept of a file is its state before the action.
+        if (!kept.contains(entry.relative))
+            kept.insert(entry.relative, one);
+    }
+    kept_ = std::move(kept);
+    journal_ = JournalState::Pending;
+}
+
+ViewedEntry DataView::LookOnDisk(const QString& relative, qint64 count) const
+{
+    const QString path = dataFolder_ + relative;
+    const QByteArray name = QFile::encodeName(path);
+    // Opened first and looked at after, one call fewer a file: without
+    // blocking (a pipe or a device in a data file's place is never read) and
+    // without following a link in the last part.
+    const int fd = FileCalls::Open(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat info {};
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR)
+            return ViewedEntry{};
+        if (error == ELOOP)
+            return ViewedEntry{Kind::Link, 0, {}};
+        // What may not be opened may still be looked at (a folder without
+        // the right to read it).
+        if (FileCalls::LStat(name, &info) == 0 && KindOf(info) != Kind::File)
+            return ViewedEntry{KindOf(info), 0, {}};
+        throw DataFileError(DataFileError::Action::Open, path, error);
+    }
+    ViewedEntry entry;
+    int error = FileCalls::FStat(fd, &info) != 0 ? errno : 0;
+    if (error == 0) {
+        entry.kind = KindOf(info);
+        if (entry.kind == Kind::File) {
+            entry.length = info.st_size;
+            error = ReadFirst(fd, entry.length, count, &entry.bytes);
+        }
+    }
+    (void)FileCalls::Close(fd);
+    if (error != 0)
+        throw DataFileError(DataFileError::Action::Read, path, error);
+    return entry;
+}
+
+ViewedEntry DataView::Look(const QString& relative, qint64 count) const
+{
+    const auto found = kept_.constFind(QFile::encodeName(relative));
+    if (found == kept_.constEnd())
+        return LookOnDisk(relative, count);
+    const Kept& kept = *found;
+    switch (kept.how) {
+    case Kept::How::Absent:
+        return ViewedEntry{};
+    case Kept::How::Whole:
+        return ViewedEntry{Kind::File, kept.bytes.size(),
+                           count < 0 ? kept.bytes : kept.bytes.left(count)};
+    case Kept::How::Linked: {
+        // Until the journal goes, the old file keeps its second name; without
+        // it, the file is back in its place already.
+        ViewedEntry old = LookOnDisk(QFile::decodeName(kept.bytes), count);
+        return old.kind == Kind::Missing ? LookOnDisk(relative, count) : old;
+    }
+    case Kept::How::Head:
+        break;
+    }
+    ViewedEntry now = LookOnDisk(relative, count < 0 ? kept.length : std::min(count, kept.length));
+    if (now.kind != Kind::File)
+        throw DataFileError(DataFileError::Action::Read, dataFolder_ + relative, ENOENT);
+    now.length = kept.length;
+    now.bytes.replace(0, std::min(now.bytes.size(), kept.bytes.size()),
+                      kept.bytes.left(now.bytes.size()));
+    return now;
+}
+
+std::vector<ViewedName> DataView::Names(const QString& relativeFolder) const
+{
+    const QString folder = dataFolder_ + relativeFolder;
+    std::vector<FileCalls::FolderEntry> entries;
+    if (const int error = FileCalls::ReadFolder(QFile::encodeName(folder), &entries))
+        throw DataFileError(DataFileError::Action::Read, folder, error);
+    QMap<QByteArray, Kind> names;
+    for (const FileCalls::FolderEntry& entry : entries) {
+        Kind kind = Kind::File;
+        if (!entry.regular) {
+            struct stat info {};
+            if (FileCalls::LStat(QFile::encodeName(folder) + entry.name, &info) != 0)
+                continue; // gone since the folder was read
+            kind = KindOf(info);
+        }
+        names.insert(entry.name, kind);
+    }
+    const QByteArray prefix = QFile::encodeName(relativeFolder);
+    for (auto kept = kept_.constBegin(); kept != kept_.constEnd(); ++kept) {
+        if (FolderPart(kept.key()) != prefix)
+            continue;
+        const QByteArray name = kept.key().mid(prefix.size());
+        if (kept->how == Kept::How::Absent)
+            names.remove(name);
+        else
+            names.insert(name, Kind::File);
+    }
+    std::vector<ViewedName> result;
+    for (auto name = names.constBegin(); name != names.constEnd(); ++name)
+        result.push_back(ViewedName{name.key(), name.value()});
+    return result;
+}
+
+QStringList DataView::DataFiles(const QString& relativeFolder) const
+{
+    QStringList files;
+    for (const ViewedName& name : Names(relativeFolder)) {
+        if (name.kind != Kind::File || name.raw.startsWith('.'))
+            continue;
+        const QString decoded = QFile::decodeName(name.raw);
+        if (QFile::encodeName(decoded) == name.raw) // names not in UTF-8 are not listed
+            files.append(decoded);
+    }
+    std::sort(files.begin(), files.end(), FolderOrderLess);
+    return files;
+}
+
+namespace {
+
+struct FolderStamp {
+    bool found = false;
+    timespec modified {};
+    timespec changed {};
+
+    bool operator==(const FolderStamp& other) const
+    {
+        return found == other.found && modified.tv_sec == other.modified.tv_sec
+            && modified.tv_nsec == other.modified.tv_nsec
+            && changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+    }
+};
+
+FolderStamp StampOf(const QString& folder)
+{
+    struct stat info {};
+    if (FileCalls::LStat(QFile::encodeName(folder), &info) != 0)
+        return FolderStamp{};
+    return FolderStamp{true, info.st_mtim, info.st_ctim};
+}
+
+qint64 NanosecondsOf(const timespec& moment)
+{
+    return qint64(moment.tv_sec) * 1000000000 + moment.tv_nsec;
+}
+
+} // namespace
+
+bool ReadSettled(const QString& dataFolder, const std::function<void(const DataView&)>& read)
+{
+    // A folder's change time comes from a coarse clock: two changes within
+    // one of its ticks may leave the same stamp. A folder changed that
+    // recently is given time to settle first, so that a change while it is
+    // read always moves the stamp.
+    constexpr qint64 kTick = 30 * 1000000;
+    constexpr int kTries = 40;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        const FolderStamp before = StampOf(dataFolder);
+        timespec now {};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        const qint64 age = NanosecondsOf(now) - NanosecondsOf(before.changed);
+        if (before.found && age >= 0 && age < kTick) {
+            const timespec pause {0, static_cast<long>(kTick)};
+            ::nanosleep(&pause, nullptr);
+            continue;
+        }
+        read(DataView(dataFolder));
+        if (StampOf(dataFolder) == before)
+            return true;
+    }
+    return false;
+}

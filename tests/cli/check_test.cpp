@@ -1,0 +1,176 @@
+// `check` on a table of broken folders, each broken in one way: the problem
+// is named on a line of its own with the file, the exit code is 1, and a
+// sound folder gives 0. `check --repair` mends what needs no guessing, all
+// under the journal, and leaves a cut record for a person.
+
+#include "cli/cli_fixture.h"
+#include "core/journal_format.h"
+#include "support/test_registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+#include <fcntl.h>
+#include <functional>
+#include <unistd.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+using Break = std::function<void(const QString& folder)>;
+
+void Append(const QString& path, const QByteArray& bytes)
+{
+    WriteBytes(path, ReadBytes(path) + bytes);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Break)
+
+class CheckTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void rules_data()
+    {
+        QTest::addColumn<Break>("breakIt");
+        QTest::addColumn<QString>("file");   // within the data folder; "" for a sound folder
+        QTest::addColumn<QString>("reason"); // a piece of the problem's sentence
+        QTest::addColumn<bool>("repairable");
+
+        QTest::newRow("sound") << Break([](const QString&) {}) << "" << "" << true;
+        QTest::newRow("cut record") << Break([](const QString& f) { Append(f + "Clients/Acme.dat", "cut"); })
+                                    << "Clients/Acme.dat" << "a record is cut" << false;
+        QTest::newRow("account shorter than its header")
+            << Break([](const QString& f) { WriteBytes(f + "Clients/Beta.dat", "abc"); })
+            << "Clients/Beta.dat" << "It is 3 bytes long" << false;
+        QTest::newRow("wrong header") << Break([](const QString& f) {
+            WriteBytes(f + "Clients/Acme.dat", AmountBytes(9000) + ReadBytes(f + "Clients/Acme.dat").mid(8));
+            WriteBytes(f + "Tot.dat", AmountBytes(10250)); // agrees with the headers
+        }) << "Clients/Acme.dat" << "charges to date are 90.00, the sum of its records 95.00" << true;
+        QTest::newRow("wrong Tot.dat") << Break([](const QString& f) { WriteBytes(f + "Tot.dat", AmountBytes(1)); })
+                                       << "Tot.dat" << "total outstanding is 0.01" << true;
+        QTest::newRow("Tot.dat cut short") << Break([](const QString& f) { WriteBytes(f + "Tot.dat", "abcd"); })
+                                           << "Tot.dat" << "It is 4 bytes long, not 8" << true;
+        QTest::newRow("Tot.dat missing") << Break([](const QString& f) { QFile::remove(f + "Tot.dat"); })
+                                         << "Tot.dat" << "It is missing" << true;
+        QTest::newRow("short rate file") << Break([](const QString& f) { WriteBytes(f + "Staff/Admin.dat", "12345"); })
+                                         << "Staff/Admin.dat" << "It is 5 bytes long, not 8" << false;
+        QTest::newRow("long rate file") << Break([](const QString& f) { Append(f + "Staff/Admin.dat", "x"); })
+                                        << "Staff/Admin.dat" << "It is 9 bytes long, not 8" << false;
+        QTest::newRow("link in a data file's place") << Break([](const QString& f) {
+            QFile::link(f + "Staff/Design.dat", f + "Staff/Copy.dat");
+        }) << "Staff/Copy.dat" << "A link stands in a data file's place" << false;
+        QTest::newRow("folder in a data file's place")
+            << Break([](const QString& f) { QDir().mkpath(f + "Clients/Zeta.dat"); })
+            << "Clients/Zeta.dat" << "not a regular file" << false;
+        QTest::newRow("name without .dat") << Break([](const QString& f) { WriteBytes(f + "Staff/notes.txt", AmountBytes(1)); })
+                                           << "Staff/notes.txt" << "does not end in \".dat\"" << false;
+        QTest::newRow("name Add refuses") << Break([](const QString& f) {
+            WriteBytes(f + "Staff/A:B.dat", AmountBytes(100));
+        }) << "Staff/A:B.dat" << "cannot hold any of the characters" << false;
+        QTest::newRow("name ending in a blank") << Break([](const QString& f) {
+            WriteBytes(f + "Staff/Admin .dat", AmountBytes(100));
+        }) << "Staff/Admin .dat" << "cannot end in a blank" << false;
+        QTest::newRow("name not in UTF-8") << Break([](const QString& f) {
+            const QByteArray name = QFile::encodeName(f + "Clients/") + "Caf\xe9.dat";
+            const int fd = ::open(name.constData(), O_CREAT | O_WRONLY, 0644);
+            QVERIFY(fd >= 0 && ::write(fd, "12345678", 8) == 8);
+            ::close(fd);
+        }) << QStringLiteral("Clients/Caf\uFFFD.dat") << "not valid UTF-8" << false;
+        QTest::newRow("leftover journal") << Break([](const QString& f) { WriteBytes(f + ".journal.tmp", "x"); })
+                                          << ".journal.tmp" << "left by a stopped action" << true;
+        QTest::newRow("leftover of Add") << Break([](const QString& f) { WriteBytes(f + "Clients/.creating.tmp", ""); })
+                                         << "Clients/.creating.tmp" << "left by a stopped action" << true;
+        QTest::newRow("leftover of Recalculate") << Break([](const QString& f) { QDir().mkpath(f + "Clients/.recalc"); })
+                                                 << "Clients/.recalc/" << "left by a stopped action" << true;
+        QTest::newRow("pending journal") << Break([](const QString& f) {
+            // Rate Admin changed under a journal that was never removed.
+            WriteJournalFile(f, {JournalEntry{JournalEntry::Kind::Whole, "Staff/Admin.dat",
+                                              ReadBytes(f + "Staff/Admin.dat"), 0}});
+            WriteBytes(f + "Staff/Admin.dat", AmountBytes(9900));
+        }) << ".journal" << "stopped half way" << true;
+        QTest::newRow("journal set aside") << Break([](const QString& f) { WriteBytes(f + ".journal.damaged", "x"); })
+                                           << ".journal.damaged" << "set aside as damaged" << false;
+    }
+
+    void rules()
+    {
+        QFETCH(Break, breakIt);
+        QFETCH(QString, file);
+        QFETCH(QString, reason);
+        QFETCH(bool, repairable);
+        CliSession session;
+        const QString folder = session.work.path() + QStringLiteral("/data/");
+        WriteCliFixture(folder);
+        breakIt(folder);
+        const auto broken = FolderContents(folder);
+
+        CliRun run = RunCli(session, {"--data", folder, "check"});
+        const QStringList lines = QString::fromUtf8(run.output).split('\n', Qt::SkipEmptyParts);
+        if (file.isEmpty()) {
+            QCOMPARE(run.exitCode, 0);
+            QCOMPARE(lines, QStringList{"The data folder is sound."});
+            return;
+        }
+        QCOMPARE(run.exitCode, 1);
+        // The one problem, by the file's full path, and the count.
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines.front().startsWith(folder + file + ": "), qPrintable(lines.front()));
+        QVERIFY2(lines.front().contains(reason), qPrintable(lines.front()));
+        QCOMPARE(lines.back(), QStringLiteral("1 problem(s) found."));
+        // The same problem as JSON.
+        run = RunCli(session, {"--data", folder, "check", "--format", "json"});
+        QCOMPARE(run.exitCode, 1);
+        const QJsonArray problems = QJsonDocument::fromJson(run.output).object().value("problems").toArray();
+        QCOMPARE(problems.size(), 1);
+        QCOMPARE(problems.at(0).toObject().value("file").toString(), folder + file);
+        QVERIFY(problems.at(0).toObject().value("problem").toString().contains(reason));
+        QCOMPARE(FolderContents(folder), broken);
+
+        // Repair mends it, or leaves it and says so.
+        run = RunCli(session, {"--data", folder, "check", "--repair"});
+        QCOMPARE(run.exitCode, repairable ? 0 : 1);
+        QCOMPARE(RunCli(session, {"--data", folder, "check"}).exitCode, repairable ? 0 : 1);
+        if (!repairable)
+            QCOMPARE(FolderContents(folder), broken);
+    }
+
+    // Everything mendable at once: a pending posting put back, then a header
+    // and Tot.dat from what the files hold; the cut record stays.
+    void repairMendsAllItCan()
+    {
+        CliSession session;
+        const QString folder = session.work.path() + QStringLiteral("/data/");
+        WriteCliFixture(folder);
+        WriteBytes(folder + "Clients/Beta.dat", AmountBytes(500));
+        Append(folder + "Clients/Gamma.dat", AmountBytes(0) + "cut");
+        WriteBytes(folder + "Tot.dat", AmountBytes(77));
+        const QByteArray acme = ReadBytes(folder + "Clients/Acme.dat");
+        WriteJournalFile(folder, {JournalEntry{JournalEntry::Kind::Head, "Clients/Acme.dat",
+                                               acme.left(8), acme.size()}});
+        WriteBytes(folder + "Clients/Acme.dat", AmountBytes(1) + acme.mid(8) + ChargeRecordBytes("X", 1, 1));
+        const QByteArray gamma = ReadBytes(folder + "Clients/Gamma.dat");
+
+        const CliRun run = RunCli(session, {"--data", folder, "check", "--repair"});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.output.contains("Mended " + (folder + ".journal").toUtf8()), run.output.constData());
+        QCOMPARE(ReadBytes(folder + "Clients/Acme.dat"), acme);
+        QCOMPARE(ReadBytes(folder + "Clients/Beta.dat"), AmountBytes(0));
+        QCOMPARE(ReadBytes(folder + "Clients/Gamma.dat"), gamma);
+        // Acme 95.00, Beta 0.00, Müller 12.50, Gamma's cut file 0.00.
+        QCOMPARE(ReadBytes(folder + "Tot.dat"), AmountBytes(10750));
+        QVERIFY(!QFile::exists(folder + ".journal"));
+        const CliRun check = RunCli(session, {"--data", folder, "check"});
+        QCOMPARE(check.exitCode, 1);
+        QVERIFY2(check.output.startsWith((folder + "Clients/Gamma.dat: ").toUtf8()), check.output.constData());
+        QVERIFY(check.output.contains("1 problem(s) found."));
+    }
+};
+
+FENDREL_TEST(CheckTest)
+#include "check_test.moc"

@@ -1,0 +1,53 @@
+#pragma once
+// What the fendrel-cli tests share: a data folder to run on, the real
+// program run as a process, and readers for what it prints.
+
+#include <QByteArray>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <vector>
+
+// A fresh home, data home and runtime folder, so that nothing of the
+// machine's own is read or found.
+struct CliSession {
+    QTemporaryDir home;
+    QTemporaryDir dataHome;
+    QTemporaryDir runtime;
+    QTemporaryDir work; // the data folders the tests make
+
+    QProcessEnvironment Environment() const;
+    // The billing program's own data folder in this session, ending in '/'.
+    QString DefaultDataFolder() const;
+};
+
+struct CliRun {
+    int exitCode = -1;
+    QByteArray output;
+    QString error;
+};
+
+// Runs fendrel-cli with `arguments` in `session`'s environment.
+CliRun RunCli(const CliSession& session, const QStringList& arguments);
+
+// The fixture, in `folder` (made, ending in '/'): clients "Acme" (95.00 in
+// two records: Design 1:00 75.00, Admin 0:20 20.00), "Beta" (0.00) and
+// "Müller, Söhne" (12.50: Admin 0:12 12.50); rates Admin (60.00) and Design
+// (75.00); Tot.dat 107.50; one archived account of "Old Co" (30.00, one
+// record) reset at 2026-11-02 09:15:00.
+void WriteCliFixture(const QString& folder);
+inline const QString kArchivedEntry = QStringLiteral("Old Co 2026-11-02 09-15-00");
+
+QByteArray ChargeRecordBytes(const QString& staff, qint64 minutes, qint64 cents);
+QByteArray AmountBytes(qint64 cents);
+void WriteBytes(const QString& path, const QByteArray& bytes);
+QByteArray ReadBytes(const QString& path);
+
+// Every file under `folder` (hidden ones too) with its content, links by
+// their target: to show that a command changed nothing.
+QMap<QString, QByteArray> FolderContents(const QString& folder);
+
+// RFC 4180: records of fields; quotes doubled inside quoted fields, CR LF
+// between records. Empty when the text breaks the rules.
+std::vector<QStringList> ParseCsv(const QByteArray& text, bool* ok);

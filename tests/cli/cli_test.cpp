@@ -1,0 +1,374 @@
+// fendrel-cli as a user runs it: each reading command in each format (CSV
+// read back by a CSV reader, JSON by a JSON reader), its command line and
+// exit codes, reading past a pending journal without changing a byte,
+// restore and its refusals, and writing refused while the billing program
+// runs on the same data folder.
+
+#include "cli/cli_fixture.h"
+#include "core/journal_format.h"
+#include "core/layouts.h"
+#include "support/test_registry.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QtTest>
+
+namespace {
+
+using Rows = std::vector<QStringList>;
+
+QString Folder(const CliSession& session, const QString& name)
+{
+    return session.work.path() + QLatin1Char('/') + name + QLatin1Char('/');
+}
+
+// A posting to Acme stopped half way: its journal (Acme's old length and
+// header, Tot.dat whole) stands, the record and the new header are written,
+// Tot.dat is not yet.
+void StopPostingHalfWay(const QString& folder)
+{
+    const QByteArray acme = ReadBytes(folder + "Clients/Acme.dat");
+    JournalEntry head{JournalEntry::Kind::Head, "Clients/Acme.dat", acme.left(8), acme.size()};
+    JournalEntry total{JournalEntry::Kind::Whole, "Tot.dat", ReadBytes(folder + "Tot.dat"), 0};
+    WriteJournalFile(folder, {head, total});
+    WriteBytes(folder + "Clients/Acme.dat",
+               AmountBytes(17000) + acme.mid(8) + ChargeRecordBytes("Design", 60, 7500));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Rows)
+
+class CliTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void readingCommands_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("rowsKey");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<Rows>("rows");
+        QTest::addColumn<QString>("totalKey"); // "" for none
+        QTest::addColumn<QString>("total");
+
+        const QString mueller = QStringLiteral("Müller, Söhne");
+        QTest::newRow("clients") << QStringList{"clients"} << "clients"
+                                 << QStringList{"client", "charges"}
+                                 << Rows{{"Acme", "95.00"}, {"Beta", "0.00"}, {mueller, "12.50"}}
+                                 << "total_outstanding" << "107.50";
+        QTest::newRow("rates") << QStringList{"rates"} << "rates" << QStringList{"staff", "rate"}
+                               << Rows{{"Admin", "60.00"}, {"Design", "75.00"}} << "" << "";
+        QTest::newRow("charges") << QStringList{"charges", "Acme"} << "charges"
+                                 << QStringList{"staff", "time", "amount"}
+                                 << Rows{{"Design", "1:00", "75.00"}, {"Admin", "0:20", "20.00"}}
+                                 << "charges_to_date" << "95.00";
+        QTest::newRow("charges of a name that needs quoting")
+            << QStringList{"charges", mueller} << "charges" << QStringList{"staff", "time", "amount"}
+            << Rows{{"Admin", "0:12", "12.50"}} << "charges_to_date" << "12.50";
+        QTest::newRow("archive") << QStringList{"archive"} << "archive"
+                                 << QStringList{"entry", "client", "archived", "charges"}
+                                 << Rows{{kArchivedEntry, "Old Co", "2026-11-02 09:15:00", "30.00"}}
+                                 << "" << "";
+        QTest::newRow("archive of one client") << QStringList{"archive", "Acme"} << "archive"
+                                               << QStringList{"entry", "client", "archived", "charges"}
+                                               << Rows{} << "" << "";
+    }
+
+    void readingCommands()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, rowsKey);
+        QFETCH(QStringList, keys);
+        QFETCH(Rows, rows);
+        QFETCH(QString, totalKey);
+        QFETCH(QString, total);
+        CliSession session;
+        const QString folder = Folder(session, "data");
+        WriteCliFixture(folder);
+        const auto before = FolderContents(folder);
+
+        // Text: a heading, then one line a row, the total last.
+        CliRun run = RunCli(session, QStringList{"--data", folder} + arguments);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.error.isEmpty(), qPrintable(run.error));
+        QStringList lines = QString::fromUtf8(run.output).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), qsizetype(rows.size()) + 1 + (totalKey.isEmpty() ? 0 : 1));
+        for (size_t row = 0; row < rows.size(); ++row)
+            QCOMPARE(lines.at(qsizetype(row) + 1).simplified(), rows[row].join(' '));
+        if (!totalKey.isEmpty())
+            QVERIFY2(lines.last().endsWith(' ' + total), qPrintable(lines.last()));
+
+        // CSV: the keys, the rows, the total on a last line of its own.
+        run = RunCli(session, QStringList{"--data", folder, "--format", "csv"} + arguments);
+        QCOMPARE(run.exitCode, 0);
+        bool ok = false;
+        const Rows records = ParseCsv(run.output, &ok);
+        QVERIFY2(ok, run.output.constData());
+        QCOMPARE(records.front(), keys);
+        Rows expected = rows;
+        if (!totalKey.isEmpty()) {
+            QStringList last(keys.size());
+            last.back() = total;
+            expected.push_back(last);
+        }
+        QCOMPARE(Rows(records.begin() + 1, records.end()), expected);
+
+        // JSON: the rows by key, amounts as numbers with their two places.
+        run = RunCli(session, QStringList{"--data", folder, "--format", "json"} + arguments);
+        QCOMPARE(run.exitCode, 0);
+        QJsonParseError error;
+        const QJsonObject object = QJsonDocument::fromJson(run.output, &error).object();
+        QVERIFY2(error.error == QJsonParseError::NoError, run.output.constData());
+        const QJsonArray array = object.value(rowsKey).toArray();
+        QCOMPARE(array.size(), qsizetype(rows.size()));
+        for (size_t row = 0; row < rows.size(); ++row) {
+            const QJsonObject item = array.at(qsizetype(row)).toObject();
+            QCOMPARE(item.keys().size(), keys.size());
+            for (qsizetype column = 0; column < keys.size(); ++column) {
+                const QJsonValue value = item.value(keys.at(column));
+                const QString& want = rows[row].at(column);
+                QCOMPARE(value.isDouble() ? QString::number(value.toDouble(), 'f', 2)
+                                          : value.toString(),
+                         want);
+            }
+        }
+        if (!totalKey.isEmpty()) {
+            QCOMPARE(QString::number(object.value(totalKey).toDouble(), 'f', 2), total);
+            QVERIFY(run.output.contains(QStringLiteral("\"%1\":%2").arg(totalKey, total).toUtf8()));
+        }
+        QCOMPARE(FolderContents(folder), before);
+    }
+
+    void commandLine_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("output"); // a piece of standard output
+        QTest::addColumn<QString>("error");  // a piece of standard error
+
+        QTest::newRow("help") << QStringList{"--help"} << 0 << "charges CLIENT" << "";
+        QTest::newRow("version") << QStringList{"--version"} << 0 << "fendrel-cli 2.01" << "";
+        QTest::newRow("no command") << QStringList{} << 2 << "" << "No command given.";
+        QTest::newRow("unknown command") << QStringList{"bill"} << 2 << "" << "Unknown command \"bill\"";
+        QTest::newRow("missing client") << QStringList{"charges"} << 2 << "" << "Wrong number of arguments";
+        QTest::newRow("one too many") << QStringList{"clients", "x"} << 2 << "" << "Wrong number of arguments";
+        QTest::newRow("unknown format") << QStringList{"clients", "--format", "xml"} << 2 << ""
+                                        << "Unknown format \"xml\"";
+        QTest::newRow("unknown option") << QStringList{"clients", "--colour"} << 2 << ""
+                                        << "Unknown option 'colour'";
+        QTest::newRow("repair goes with check") << QStringList{"clients", "--repair"} << 2 << ""
+                                                << "--repair goes with check only";
+        QTest::newRow("unknown client") << QStringList{"charges", "Zeta"} << 2 << ""
+                                        << "Clients/Zeta.dat\" does not exist";
+        QTest::newRow("no way out of the folder") << QStringList{"charges", "../Tot"} << 2 << ""
+                                                  << "There is no client \"../Tot\"";
+        QTest::newRow("the program's own data folder") << QStringList{"clients"} << 0
+                                                       << "Total outstanding" << "";
+    }
+
+    void commandLine()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, output);
+        QFETCH(QString, error);
+        CliSession session;
+        WriteCliFixture(session.DefaultDataFolder());
+        // Without --data: the program's own folder.
+        const CliRun run = RunCli(session, arguments);
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY2(QString::fromUtf8(run.output).contains(output), run.output.constData());
+        QVERIFY2(run.error.contains(error), qPrintable(run.error));
+        if (error.isEmpty())
+            QVERIFY2(run.error.isEmpty(), qPrintable(run.error));
+    }
+
+    void missingDataFolderIsNotMade()
+    {
+        CliSession session;
+        const QString folder = Folder(session, "none");
+        for (const char* command : {"clients", "check"}) {
+            const CliRun run = RunCli(session, {"--data", folder, command});
+            QCOMPARE(run.exitCode, 2);
+            QVERIFY2(run.error.contains(folder), qPrintable(run.error));
+        }
+        // Nor the program's own, nor the data home above it.
+        QCOMPARE(RunCli(session, {"clients"}).exitCode, 2);
+        QVERIFY(QDir(session.dataHome.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+        QVERIFY(!QFile::exists(folder));
+    }
+
+    void unreadableFileIsNamed()
+    {
+        CliSession session;
+        const QString folder = Folder(session, "data");
+        WriteCliFixture(folder);
+        QFile::remove(folder + "Clients/Acme.dat");
+        QVERIFY(QDir().mkpath(folder + "Clients/Acme.dat"));
+        const CliRun run = RunCli(session, {"--data", folder, "charges", "Acme"});
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.error.contains(folder + "Clients/Acme.dat"), qPrintable(run.error));
+    }
+
+    // A posting stopped half way is read as before it, by every reading
+    // command, and nothing is put back or removed by reading.
+    void pendingJournalIsReadPast()
+    {
+        CliSession session;
+        const QString folder = Folder(session, "data");
+        WriteCliFixture(folder);
+        StopPostingHalfWay(folder);
+        const auto stopped = FolderContents(folder);
+
+        CliRun run = RunCli(session, {"--data", folder, "clients", "--format", "csv"});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.output.startsWith("client,charges\r\nAcme,95.00\r\n"), run.output.constData());
+        QVERIFY(run.output.endsWith(",107.50\r\n"));
+        run = RunCli(session, {"--data", folder, "charges", "Acme", "--format", "csv"});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.output, QByteArray("staff,time,amount\r\nDesign,1:00,75.00\r\nAdmin,0:20,20.00\r\n,,95.00\r\n"));
+        // check sees the folder as it was, with the journal as its one problem.
+        run = RunCli(session, {"--data", folder, "check", "--format", "csv"});
+        QCOMPARE(run.exitCode, 1);
+        bool ok = false;
+        const Rows problems = ParseCsv(run.output, &ok);
+        QVERIFY(ok);
+        QCOMPARE(problems.size(), size_t(2));
+        QCOMPARE(problems.back().front(), folder + ".journal");
+        QCOMPARE(FolderContents(folder), stopped);
+
+        // One that cannot be trusted is refused by the readers.
+        WriteBytes(folder + ".journal", "not a journal");
+        run = RunCli(session, {"--data", folder, "clients"});
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.error.contains(folder + ".journal"), qPrintable(run.error));
+    }
+
+    // A recalculation stopped half way: Acme's old file stands under its
+    // second name in the run's folder, a new one in its place, Tot.dat new.
+    void recalculationHalfWayIsReadPast()
+    {
+        CliSession session;
+        const QString folder = Folder(session, "data");
+        WriteCliFixture(folder);
+        QVERIFY(QDir().mkpath(folder + "Clients/.recalc"));
+        QVERIFY(QFile::copy(folder + "Clients/Acme.dat", folder + "Clients/.recalc/1.old"));
+        WriteJournalFile(folder, {JournalEntry{JournalEntry::Kind::Linked, "Clients/Acme.dat",
+                                               "Clients/.recalc/1.old", 0},
+                                  JournalEntry{JournalEntry::Kind::Whole, "Tot.dat",
+                                               ReadBytes(folder + "Tot.dat"), 0}});
+        WriteBytes(folder + "Clients/Acme.dat", AmountBytes(10000) + ChargeRecordBytes("Design", 60, 8000)
+                                                    + ChargeRecordBytes("Admin", 20, 2000));
+        WriteBytes(folder + "Tot.dat", AmountBytes(11250));
+        const auto stopped = FolderContents(folder);
+
+        CliRun run = RunCli(session, {"--data", folder, "clients", "--format", "csv"});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.output.startsWith("client,charges\r\nAcme,95.00\r\n"), run.output.constData());
+        QVERIFY(run.output.endsWith(",107.50\r\n"));
+        run = RunCli(session, {"--data", folder, "charges", "Acme", "--format", "csv"});
+        QCOMPARE(run.output, QByteArray("staff,time,amount\r\nDesign,1:00,75.00\r\nAdmin,0:20,20.00\r\n,,95.00\r\n"));
+        QCOMPARE(FolderContents(folder), stopped);
+    }
+
+    void restore()
+    {
+        CliSession session;
+        const QString folder = Folder(session, "data");
+        WriteCliFixture(folder);
+        const QByteArray archived = ReadBytes(folder + "Clients/.archive/" + kArchivedEntry + ".dat");
+
+        CliRun run = RunCli(session, {"--data", folder, "restore", kArchivedEntry});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.error.isEmpty(), qPrintable(run.error));
+        QCOMPARE(ReadBytes(folder + "Clients/Old Co.dat"), archived);
+        QCOMPARE(ReadBytes(folder + "Tot.dat"), AmountBytes(13750));
+        QCOMPARE(RunCli(session, {"--data", folder, "check"}).exitCode, 0);
+
+        run = RunCli(session, {"--data", folder, "restore", kArchivedEntry, "--as", "Old Co 2"});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(ReadBytes(folder + "Clients/Old Co 2.dat"), archived);
+        QCOMPARE(ReadBytes(folder + "Tot.dat"), AmountBytes(16750));
+        QVERIFY(QFile::exists(folder + "Clients/.archive/" + kArchivedEntry + ".dat"));
+    }
+
+    void restoreRefusals_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("a client of that name") << QStringList{"restore", kArchivedEntry, "--as", "Acme"}
+                                               << "A client \"Acme\" exists already";
+        QTest::newRow("no such entry") << QStringList{"restore", "Old Co 1999-01-01 00-00-00"}
+                                       << "There is no archived account";
+        QTest::newRow("no way out of the archive") << QStringList{"restore", "../Acme"}
+                                                   << "There is no archived account";
+        QTest::newRow("a name Add refuses") << QStringList{"restore", kArchivedEntry, "--as", "a/b"}
+                                            << "cannot hold any of the characters";
+        QTest::newRow("a name that hides") << QStringList{"restore", kArchivedEntry, "--as", ".x"}
+                                           << "cannot begin with a point";
+    }
+
+    void restoreRefusals()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, error);
+        CliSession session;
+        const QString folder = Folder(session, "data");
+        WriteCliFixture(folder);
+        const auto before = FolderContents(folder);
+        const CliRun run = RunCli(session, QStringList{"--data", folder} + arguments);
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.error.contains(error), qPrintable(run.error));
+        QVERIFY2(run.error.contains("Nothing was changed."), qPrintable(run.error));
+        QCOMPARE(FolderContents(folder), before);
+    }
+
+    // The running billing program holds the total in memory: writing under
+    // it is refused, on its own data folder only.
+    void writingRefusedWhileTheProgramRuns()
+    {
+        CliSession session;
+        const QString own = session.DefaultDataFolder();
+        WriteCliFixture(own);
+        QProcess program;
+        QProcessEnvironment environment = session.Environment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start(qEnvironmentVariable("FENDREL_PROGRAM_DIR") + QStringLiteral("/fendrel"), {});
+        QVERIFY(program.waitForStarted());
+        const QString titles = session.runtime.path() + QStringLiteral("/tarvo-windows/%1.titles")
+                                                            .arg(program.processId());
+        QElapsedTimer clock;
+        clock.start();
+        while (!QFile::exists(titles) && clock.elapsed() < 20000)
+            QTest::qWait(50);
+        QVERIFY2(QFile::exists(titles), "the billing program did not register its window");
+
+        const auto before = FolderContents(own);
+        for (const QStringList& arguments :
+             {QStringList{"restore", kArchivedEntry}, QStringList{"check", "--repair"}}) {
+            const CliRun run = RunCli(session, arguments);
+            QCOMPARE(run.exitCode, 2);
+            QVERIFY2(run.error.contains("The billing program is running"), qPrintable(run.error));
+        }
+        QCOMPARE(FolderContents(own), before);
+        // Reading goes on, and another data folder may be written.
+        QCOMPARE(RunCli(session, {"clients"}).exitCode, 0);
+        const QString other = Folder(session, "other");
+        WriteCliFixture(other);
+        QCOMPARE(RunCli(session, {"--data", other, "restore", kArchivedEntry}).exitCode, 0);
+
+        program.kill();
+        program.waitForFinished();
+    }
+};
+
+FENDREL_TEST(CliTest)
+#include "cli_test.moc"
