@@ -47,7 +47,8 @@ while IFS='|' read -r why pattern; do
     grep -Eq "(^|, )${pattern}( |,|$)" <<<"$depends" || fail "Depends lacks $why ($pattern)"
 done <<'EOF'
 Qt widgets, found from the programs' libraries|libqt6widgets6
-Qt network, for the window registry|libqt6network6
+Qt print support, for the printing module|libqt6printsupport6
+CUPS, for the printing module|libcups2
 libcanberra, for the sounds|libcanberra0
 the C++ runtime|libstdc\+\+6
 xdg-open, started for the web link|xdg-utils
@@ -73,6 +74,9 @@ icons=$root/usr/share/icons/hicolor
 metainfo=$root/usr/share/metainfo/example.tarvo.fendrel.metainfo.xml
 
 check "usr/lib/fendrel/fendrel is a program" test -f "$lib/fendrel" -a -x "$lib/fendrel"
+check "the printing module is beside it" test -f "$lib/plugins/fendrel-print.so"
+check "the printing module binds to the program's own code" \
+    sh -c "nm -D --undefined-only '$lib/plugins/fendrel-print.so' | grep -q FormatMoney"
 check "usr/lib/fendrel/zelk2 is a program" test -f "$lib/zelk2" -a -x "$lib/zelk2"
 check "usr/lib/fendrel/ping.wav is a sound" grep -q 'WAVE audio' <<<"$(file -b "$lib/ping.wav")"
 check "usr/lib/fendrel/fendrel-cli is a program" test -f "$lib/fendrel-cli" -a -x "$lib/fendrel-cli"
