@@ -14,28 +14,11 @@
 #   wayland.sh <path to fendrel>
 set -u
 program=$1
-for tool in weston weston-debug Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
 compgen -G '/usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so' >/dev/null \
   || { echo "skipped: Qt's Wayland plugin (qt6-wayland) is not installed"; exit 77; }
-
-work=$(mktemp -d /tmp/wayland-test.XXXXXX)
-mkdir -p "$work/data" "$work/run" "$work/home"
-chmod 700 "$work/run"
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
-[[ -s $work/display ]] || { echo "FAIL: Xvfb did not start"; exit 1; }
-export DISPLAY=":$(head -1 "$work/display")" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run" HOME="$work/home"
+# weston is the window manager here, nested in the display.
+x_session_wm=none
+source "$(dirname "$0")/../support/x_session.sh" wayland-test weston weston-debug xdotool
 export WAYLAND_DISPLAY=wayland-test QT_QPA_PLATFORM=wayland
 unset XDG_ACTIVATION_TOKEN
 
