@@ -214,7 +214,7 @@ int main(int argc, char** argv)
     std::vector<double> program, plain, database;
     for (int i = 0; i < postings; ++i) {
         auto start = Clock::now();
-        const Posting posting = PostCharge(request);
+        const Posting posting = PostCharge(request, QDateTime::currentDateTime());
         program.push_back(MillisecondsSince(start));
         if (posting.refusal != PostingRefusal::None) {
             std::fprintf(stderr, "the posting was refused\n");
