@@ -1,12 +1,15 @@
 // How long one posting takes on a real disk, through the program's own path
 // (PostCharge: the journal, the record appended, the header and Tot.dat
-// rewritten, every flush it makes), beside two floors measured in the same
-// run in the same folder:
+// rewritten, the history line appended, every flush it makes), beside floors
+// measured in the same run in the same folder:
 //  - a minimal program with the same guarantee, plain POSIX calls: the
-//    journal (old length and header of the account, old Tot.dat) written and
-//    flushed and its folder flushed, the record appended and the header
-//    rewritten and the account flushed, Tot.dat rewritten and flushed, the
-//    journal removed and its folder flushed;
+//    journal (old length and header of the account, old Tot.dat, old length
+//    of the history file) written and flushed and its folder flushed, the
+//    record appended and the header rewritten and the account flushed,
+//    Tot.dat rewritten and flushed, the history line appended and flushed,
+//    the journal removed and its folder flushed;
+//  - the same without the history line: what a posting cost before it, so
+//    that the line's own cost shows;
 //  - SQLite: one transaction inserting one row, synchronous=FULL, rollback
 //    journal (journal_mode=DELETE), on a connection kept open.
 //
@@ -52,15 +55,19 @@ void Flush(int fd, const char* what)
         Fail(what);
 }
 
-// The floor's posting: the same files and the same all-or-nothing steps.
+// The floor's posting: the same files and the same all-or-nothing steps,
+// with the history line or without it.
 class FloorPosting {
 public:
-    explicit FloorPosting(const std::string& folder)
-        : folder_(folder), account_(folder + "Clients/Floor.dat"), total_(folder + "Tot.dat"),
-          journal_(folder + ".floor-journal")
+    FloorPosting(const std::string& folder, const std::string& name, bool history)
+        : folder_(folder), account_(folder + "Clients/" + name + ".dat"), total_(folder + "Tot.dat"),
+          journal_(folder + ".floor-journal"),
+          history_(history ? folder + ".floor-history-" + name + ".csv" : std::string())
     {
         std::string header(8, '\0');
         WriteNew(account_, header);
+        if (history)
+            WriteNew(history_, "time,action,client,staff,minutes,amount,charges,total\r\n");
     }
 
     double Post(const QByteArray& record, std::int64_t charge)
@@ -69,13 +76,22 @@ public:
         const int account = ::open(account_.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
         const int total = ::open(total_.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
         struct stat info {};
-        char journal[24];
+        char journal[32];
         if (account < 0 || total < 0 || ::fstat(account, &info) != 0
             || ::pread(account, journal + 8, 8, 0) != 8 || ::pread(total, journal + 16, 8, 0) != 8)
             Fail("floor: open");
         const std::int64_t length = info.st_size;
         std::memcpy(journal, &length, 8);
-        WriteNew(journal_, std::string(journal, sizeof journal));
+        int history = -1;
+        std::int64_t historyLength = 0;
+        if (!history_.empty()) {
+            history = ::open(history_.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+            if (history < 0 || ::fstat(history, &info) != 0)
+                Fail("floor: history");
+            historyLength = info.st_size;
+        }
+        std::memcpy(journal + 24, &historyLength, 8);
+        WriteNew(journal_, std::string(journal, history < 0 ? 24 : sizeof journal));
         FlushFolder();
 
         std::int64_t bill = PlainMoneyAt(journal + 8) + charge;
@@ -87,6 +103,19 @@ public:
         if (::pwrite(total, &sum, 8, 0) != 8)
             Fail("floor: Tot.dat");
         Flush(total, "floor: Tot.dat");
+        if (history >= 0) {
+            // A line of the program's length, its fields formatted plainly.
+            char line[128];
+            const int size = std::snprintf(
+                line, sizeof line, "2026-12-17T10:45:12+01:00,post,Floor,Design,90,%lld.%02lld,%lld.%02lld,%lld.%02lld\r\n",
+                static_cast<long long>(charge / 10000), static_cast<long long>(charge / 100 % 100),
+                static_cast<long long>(bill / 10000), static_cast<long long>(bill / 100 % 100),
+                static_cast<long long>(sum / 10000), static_cast<long long>(sum / 100 % 100));
+            if (::pwrite(history, line, size_t(size), historyLength) != size)
+                Fail("floor: history");
+            Flush(history, "floor: history");
+            ::close(history);
+        }
         ::close(account);
         ::close(total);
         if (::unlink(journal_.c_str()) != 0)
@@ -114,7 +143,7 @@ private:
         ::close(fd);
     }
 
-    std::string folder_, account_, total_, journal_;
+    std::string folder_, account_, total_, journal_, history_;
 };
 
 #ifdef FENDREL_BENCH_SQLITE
@@ -202,7 +231,8 @@ int main(int argc, char** argv)
     ::sync();
 
     const std::string folder = QFile::encodeName(data).toStdString();
-    FloorPosting floor(folder);
+    FloorPosting floor(folder, "Floor", true);
+    FloorPosting bare(folder, "Bare", false);
 #ifdef FENDREL_BENCH_SQLITE
     SqlitePosting sqlite(folder + "floor.sqlite");
 #endif
@@ -211,10 +241,10 @@ int main(int argc, char** argv)
 
     PostingRequest request{folders, QStringLiteral("Program"), QStringLiteral("Design"),
                            Money::FromWhole(90), 90, Money{}, Money{}};
-    std::vector<double> program, plain, database;
+    std::vector<double> program, plain, without, database;
     for (int i = 0; i < postings; ++i) {
         auto start = Clock::now();
-        const Posting posting = PostCharge(request);
+        const Posting posting = PostCharge(request, QDateTime::currentDateTime());
         program.push_back(MillisecondsSince(start));
         if (posting.refusal != PostingRefusal::None) {
             std::fprintf(stderr, "the posting was refused\n");
@@ -223,15 +253,19 @@ int main(int argc, char** argv)
         request.clientBill = posting.newBill;
         request.totalOutstanding = posting.newTotal;
         plain.push_back(floor.Post(record, 1350000));
+        without.push_back(bare.Post(record, 1350000));
 #ifdef FENDREL_BENCH_SQLITE
         database.push_back(sqlite.Post(90, 1350000));
 #endif
     }
-    const double p = Median(program), f = Median(plain), s = Median(database);
+    const double p = Median(program), f = Median(plain), w = Median(without),
+                 s = Median(database);
     std::printf("one posting in %s on %s, medians of %d interleaved postings\n", qPrintable(data),
                 FileSystemName(data), postings);
     std::printf("  PostCharge                        %7.3f ms\n", p);
     std::printf("  floor, same steps and guarantee   %7.3f ms   program %.2fx\n", f, p / f);
+    std::printf("  floor without the history line    %7.3f ms   program %.2fx, floor with it %.2fx\n",
+                w, p / w, f / w);
     if (database.empty())
         std::printf("  SQLite: not built (no libsqlite3-dev)\n");
     else

@@ -81,7 +81,10 @@ void ClientPanel::ClientAdd_MouseUp()
 {
     emit FocusReturned();
     Refusal refusal;
-    if (!Guarded([&] { refusal = AddClient(Global::Folders(), ClientNameBox->text()); }))
+    if (!Guarded([&] {
+            refusal = AddClient(Global::Folders(), ClientNameBox->text(), Global::TotalOutstanding,
+                                QDateTime::currentDateTime());
+        }))
         return;
     switch (refusal.kind) {
     case Refusal::Kind::None:

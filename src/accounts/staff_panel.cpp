@@ -81,7 +81,8 @@ void StaffPanel::StaffAdd_MouseUp()
     emit FocusReturned();
     Refusal refusal;
     if (!Guarded([&] {
-            refusal = AddRate(Global::Folders(), StaffNameBox->text(), StaffCostBox->text());
+            refusal = AddRate(Global::Folders(), StaffNameBox->text(), StaffCostBox->text(),
+                              Global::TotalOutstanding, QDateTime::currentDateTime());
         }))
         return;
     if (refusal)
@@ -157,7 +158,10 @@ void StaffPanel::StaffDelete_MouseUp()
 {
     emit FocusReturned();
     // A file that cannot be deleted keeps the name picked, with a message.
-    if (Guarded([] { DeleteRate(Global::Folders(), Global::CurrentStaff); }))
+    if (Guarded([] {
+            DeleteRate(Global::Folders(), Global::CurrentStaff, Global::TotalOutstanding,
+                       QDateTime::currentDateTime());
+        }))
         SetStaffPanel(1);
 }
 
@@ -166,7 +170,8 @@ void StaffPanel::StaffUpdate_MouseUp()
     emit FocusReturned();
     RateChange change;
     if (!Guarded([&] {
-            change = ChangeRate(Global::Folders(), Global::CurrentStaff, StaffCostBox->text());
+            change = ChangeRate(Global::Folders(), Global::CurrentStaff, StaffCostBox->text(),
+                                Global::TotalOutstanding, QDateTime::currentDateTime());
         }))
         return;
     if (change.refusal) {

@@ -172,7 +172,7 @@ bool TimeEntryPanel::PostTime(std::int64_t minutes)
     // and labels follow only once both stand.
     bool posted = false;
     Guarded([&] {
-        const Posting posting = PostCharge(request);
+        const Posting posting = PostCharge(request, QDateTime::currentDateTime());
         if (posting.refusal != PostingRefusal::None) {
             ShowMessage(RefusalMessage(posting.refusal, request));
             return;

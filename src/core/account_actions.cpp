@@ -3,6 +3,7 @@
 #include "core/archive.h"
 #include "core/data_file.h"
 #include "core/data_name.h"
+#include "core/history.h"
 #include "core/journal.h"
 #include "core/layouts.h"
 
@@ -25,12 +26,15 @@ Refusal CheckNewName(const QString& folder, const QString& name)
 
 // Made whole under a hidden name and only then named, never over anything: a
 // failure leaves no file, not even an empty one.
-void CreateEntry(const DataFolders& folders, const QString& path, Money value)
+void CreateEntry(const DataFolders& folders, const QString& path, Money value,
+                 const QDateTime& moment, const HistoryLine& line)
 {
     AllOrNothing(folders.data, [&](JournaledChange& change) {
         change.Keep(path);
+        const HistoryAppend history(change, folders.data, moment);
         change.Begin();
         CreateDataFile(path, EncodeMoney(value));
+        history.Write({line});
     });
 }
 
@@ -47,8 +51,8 @@ Money TotalWithout(Money total, Money charges)
 // when `fresh`, or the name goes; Tot.dat takes `total`. Going back needs no
 // new disk space: the old file never leaves its place until the new one is
 // whole.
-void DropAccount(const DataFolders& folders, const QString& client, bool fresh, Money total,
-                 const QDateTime& moment)
+void DropAccount(const DataFolders& folders, const QString& client, bool fresh, Money charges,
+                 Money total, const QDateTime& moment)
 {
     const QString path = DataFileOf(folders.clients, client);
     AllOrNothing(folders.data, [&](JournaledChange& change) {
@@ -71,6 +75,7 @@ void DropAccount(const DataFolders& folders, const QString& client, bool fresh, 
             change.Keep(archive);
         }
         change.Keep(folders.TotalFile());
+        const HistoryAppend history(change, folders.data, moment);
         change.Begin();
         if (archived)
             asAccounts([&] { KeepInArchive(path, archive, *old); });
@@ -84,18 +89,24 @@ void DropAccount(const DataFolders& folders, const QString& client, bool fresh, 
         else
             OverwriteDataFile(path, empty);
         OverwriteDataFile(folders.TotalFile(), EncodeMoney(total));
+        history.Write({HistoryLine{
+            fresh ? HistoryAction::ResetClient : HistoryAction::DeleteClient, client, QString(),
+            std::nullopt, charges, fresh ? std::optional<Money>(Money{}) : std::nullopt, total}});
     });
 }
 
 } // namespace
 
-Refusal AddClient(const DataFolders& folders, const QString& name)
+Refusal AddClient(const DataFolders& folders, const QString& name, Money totalOutstanding,
+                  const QDateTime& moment)
 {
     if (name.isEmpty())
         return Refusal{Refusal::Kind::EmptyName, QString()};
     if (Refusal refusal = CheckNewName(folders.clients, name))
         return refusal;
-    CreateEntry(folders, DataFileOf(folders.clients, name), Money{});
+    CreateEntry(folders, DataFileOf(folders.clients, name), Money{}, moment,
+                HistoryLine{HistoryAction::AddClient, name, QString(), std::nullopt, std::nullopt,
+                            Money{}, totalOutstanding});
     return Refusal{};
 }
 
@@ -103,7 +114,7 @@ Money ResetClient(const DataFolders& folders, const QString& client, Money clien
                   Money totalOutstanding, const QDateTime& moment)
 {
     const Money total = TotalWithout(totalOutstanding, clientBill);
-    DropAccount(folders, client, true, total, moment);
+    DropAccount(folders, client, true, clientBill, total, moment);
     return total;
 }
 
@@ -111,11 +122,12 @@ Money DeleteClient(const DataFolders& folders, const QString& client, Money clie
                    Money totalOutstanding, const QDateTime& moment)
 {
     const Money total = TotalWithout(totalOutstanding, clientBill);
-    DropAccount(folders, client, false, total, moment);
+    DropAccount(folders, client, false, clientBill, total, moment);
     return total;
 }
 
-Refusal AddRate(const DataFolders& folders, const QString& name, const QString& rateText)
+Refusal AddRate(const DataFolders& folders, const QString& name, const QString& rateText,
+                Money totalOutstanding, const QDateTime& moment)
 {
     if (name.isEmpty())
         return Refusal{Refusal::Kind::EmptyName, QString()};
@@ -128,11 +140,14 @@ Refusal AddRate(const DataFolders& folders, const QString& name, const QString& 
         return Refusal{Refusal::Kind::RateTooLarge, kRateTooLarge};
     if (Refusal refusal = CheckNewName(folders.staff, name))
         return refusal;
-    CreateEntry(folders, DataFileOf(folders.staff, name), *rate);
+    CreateEntry(folders, DataFileOf(folders.staff, name), *rate, moment,
+                HistoryLine{HistoryAction::AddRate, QString(), name, std::nullopt, *rate,
+                            std::nullopt, totalOutstanding});
     return Refusal{};
 }
 
-RateChange ChangeRate(const DataFolders& folders, const QString& name, const QString& rateText)
+RateChange ChangeRate(const DataFolders& folders, const QString& name, const QString& rateText,
+                      Money totalOutstanding, const QDateTime& moment)
 {
     const std::optional<Money> rate = RateFromText(rateText);
     if (!rate)
@@ -142,19 +157,26 @@ RateChange ChangeRate(const DataFolders& folders, const QString& name, const QSt
     const QString path = DataFileOf(folders.staff, name);
     AllOrNothing(folders.data, [&](JournaledChange& change) {
         change.Keep(path);
+        const HistoryAppend history(change, folders.data, moment);
         change.Begin();
         OverwriteDataFile(path, EncodeMoney(*rate));
+        history.Write({HistoryLine{HistoryAction::ChangeRate, QString(), name, std::nullopt, *rate,
+                                   std::nullopt, totalOutstanding}});
     });
     return RateChange{Refusal{}, *rate};
 }
 
-void DeleteRate(const DataFolders& folders, const QString& name)
+void DeleteRate(const DataFolders& folders, const QString& name, Money totalOutstanding,
+                const QDateTime& moment)
 {
     const QString path = DataFileOf(folders.staff, name);
     AllOrNothing(folders.data, [&](JournaledChange& change) {
         if (!change.Keep(path))
             return;
+        const HistoryAppend history(change, folders.data, moment);
         change.Begin();
         RemoveDataFile(path);
+        history.Write({HistoryLine{HistoryAction::DeleteRate, QString(), name, std::nullopt,
+                                   std::nullopt, std::nullopt, totalOutstanding}});
     });
 }

@@ -6,7 +6,10 @@
 // when even that could not be finished, marked undoPending).
 //
 // A refusal is decided before any file is touched: a refused action changes
-// nothing on disk.
+// nothing on disk. An action that changes anything appends what it did to the
+// history (core/history.h) under `moment`, inside the same change; the total
+// outstanding it writes there is the one it leaves (`totalOutstanding`, as
+// the program holds it, for the actions that do not change it).
 
 #include "core/data_path.h"
 #include "core/money.h"
@@ -34,7 +37,8 @@ struct Refusal {
 
 // Adds a client: a new account file holding 8 zero bytes, made whole under a
 // hidden name and only then named, never over anything.
-Refusal AddClient(const DataFolders& folders, const QString& name);
+Refusal AddClient(const DataFolders& folders, const QString& name, Money totalOutstanding,
+                  const QDateTime& moment);
 
 // The account of `client` (whose charges to date the program holds as
 // `clientBill`) ends: the old file is kept in the archive under `moment` when
@@ -48,7 +52,8 @@ Money DeleteClient(const DataFolders& folders, const QString& client, Money clie
                    Money totalOutstanding, const QDateTime& moment);
 
 // Adds a staff member or department with the rate typed as `rateText`.
-Refusal AddRate(const DataFolders& folders, const QString& name, const QString& rateText);
+Refusal AddRate(const DataFolders& folders, const QString& name, const QString& rateText,
+                Money totalOutstanding, const QDateTime& moment);
 
 // The rate of `name` becomes `rateText` read as a rate, with none of Add's
 // checks (an empty or non-numeric text stores 0.00): the new rate, or the
@@ -57,8 +62,10 @@ struct RateChange {
     Refusal refusal;
     Money rate;
 };
-RateChange ChangeRate(const DataFolders& folders, const QString& name, const QString& rateText);
+RateChange ChangeRate(const DataFolders& folders, const QString& name, const QString& rateText,
+                      Money totalOutstanding, const QDateTime& moment);
 
 // Removes the rate file of `name`; posted charges keep their amounts, and a
-// file already gone changes nothing.
-void DeleteRate(const DataFolders& folders, const QString& name);
+// file already gone changes nothing (and leaves no history line).
+void DeleteRate(const DataFolders& folders, const QString& name, Money totalOutstanding,
+                const QDateTime& moment);

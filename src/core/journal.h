@@ -1,6 +1,7 @@
 #pragma once
 // All or nothing across files: a writing action that touches several data
-// files (account files, Tot.dat, a rate file, the archive) first writes, in a
+// files (account files, Tot.dat, a rate file, the archive, the history's
+// month file of core/history.h) first writes, in a
 // hidden journal in the data folder, the state each file had before, and
 // flushes it; only then does it change the files. It removes the journal once
 // every change is flushed. Whatever stops it half way (a failed call, the
@@ -25,7 +26,8 @@
 //      flushes, before the first change.
 //   b. Each file the action writes, once, by the routine that writes it, in
 //      the state the action leaves it: a file written in place (a posting's
-//      account file, Tot.dat, a rate) after its last write; a file that takes
+//      account file, Tot.dat, a rate, the history file its lines are appended
+//      to) after its last write; a file that takes
 //      a name whole (a new account or rate, an account emptied by Reset, an
 //      archived copy where the file system keeps no second names) under its
 //      hidden name, before the rename, so that no name lasts on a file whose
@@ -42,7 +44,10 @@
 //      change's) is not flushed, nor a file a second time. The archive
 //      folder, when an action first makes it, is an entry of the clients
 //      folder, which that action flushes anyway (the account's own name
-//      changed there).
+//      changed there). The history folder, when an action first makes it,
+//      is made and the data folder flushed before the journal is written, so
+//      that the journal never names a file in a folder that may not last;
+//      the month's first line then makes a name in it, flushed here.
 //   d. The data folder after the journal is removed: the removal is the
 //      commit point, and an action is reported done only once it lasts. When
 //      this flush fails, the journal is written again and the action undone
@@ -54,16 +59,20 @@
 //      folder, the temporaries) is not flushed: a removal that does not last
 //      brings back a hidden leftover that the next start removes again.
 //
-// So, with nothing going wrong: a posting flushes 5 times (a: 2; b: the
-// account file, Tot.dat; d); a rate change 4 (a: 2; b: the rate; d); Delete
-// of a rate 4 (a: 2; c: the staff folder; d); Add of a client or a rate 5
-// (a: 2; b: the new file; c: its folder; d); Reset of a charged client 7 (a:
-// 2; b: the emptied account, Tot.dat; c: the clients folder, the archive; d),
-// Delete of one 6 (the same without the emptied account); Reset of an
-// uncharged client 5 (nothing archived, the account written in place),
-// Delete of one 5; Recalculate 6 (a: 2; b: syncfs, Tot.dat; c: the clients
-// folder; d), one more when it removes empty rate files (the staff folder),
-// two fewer when it replaces no account file.
+// So, with nothing going wrong and the month's history file begun: a posting
+// flushes 6 times (a: 2; b: the account file, Tot.dat, the history; d); a
+// rate change 5 (a: 2; b: the rate, the history; d); Delete of a rate 5 (a:
+// 2; b: the history; c: the staff folder; d); Add of a client or a rate 6
+// (a: 2; b: the new file, the history; c: its folder; d); Reset of a charged
+// client 8 (a: 2; b: the emptied account, Tot.dat, the history; c: the
+// clients folder, the archive; d), Delete of one 7 (the same without the
+// emptied account); Reset of an uncharged client 6 (nothing archived, the
+// account written in place), Delete of one 6; Recalculate 7 (a: 2; b:
+// syncfs, Tot.dat, the history; c: the clients folder; d), one more when it
+// removes empty rate files (the staff folder), three fewer when it replaces
+// no account file (no history line either). A month's first line costs one
+// more (the history folder, for the name made in it), and the very first
+// line another (the data folder, for the history folder made).
 
 #include "core/data_file_error.h"
 

@@ -3,6 +3,7 @@
 #include "core/data_file.h"
 #include "core/data_path.h"
 #include "core/file_calls.h"
+#include "core/history.h"
 #include "core/recalculation.h"
 
 #include <QFile>
@@ -62,7 +63,7 @@ private:
 };
 
 // The files a writing action keeps, by where they stand in the data folder.
-enum class Place { None, Total, Account, Rate, Archived, KeptByRecalculation };
+enum class Place { None, Total, Account, Rate, Archived, KeptByRecalculation, History };
 
 // A name an action may give a file in one of its folders: not hidden, no
 // folder part.
@@ -76,6 +77,8 @@ Place PlaceOf(const QByteArray& relative)
     const DataFolders folders = DataFoldersIn(QString());
     if (relative == QFile::encodeName(folders.TotalFile()))
         return Place::Total;
+    if (NamesHistoryFile(relative))
+        return Place::History;
     const QByteArray clients = QFile::encodeName(folders.clients);
     // The archive's folder (core/archive.cpp) and recalculation's first:
     // both lie within the clients folder.
@@ -95,7 +98,8 @@ Place PlaceOf(const QByteArray& relative)
 // Whether an action could have kept this file in this way: Tot.dat and rate
 // files whole or absent, an account file in any way (its old self kept by
 // Recalculate in recalculation's folder), a name in the archive only as one
-// that was free. Nothing else is ever put back.
+// that was free, a month's history file by its old length or as absent.
+// Nothing else is ever put back.
 bool IsSound(const JournalEntry& entry)
 {
     using Kind = JournalEntry::Kind;
@@ -106,7 +110,8 @@ bool IsSound(const JournalEntry& entry)
     case Kind::Whole:
         return place == Place::Total || place == Place::Account || place == Place::Rate;
     case Kind::Head:
-        return place == Place::Account && entry.length >= 0 && entry.bytes.size() <= entry.length;
+        return (place == Place::Account || place == Place::History) && entry.length >= 0
+            && entry.bytes.size() <= entry.length;
     case Kind::Linked:
         return place == Place::Account && PlaceOf(entry.bytes) == Place::KeptByRecalculation;
     }
@@ -114,6 +119,12 @@ bool IsSound(const JournalEntry& entry)
 }
 
 } // namespace
+
+bool NamesHistoryFile(const QByteArray& relative)
+{
+    const QByteArray folder = QFile::encodeName(kHistoryFolder);
+    return relative.startsWith(folder) && IsHistoryFileName(relative.mid(folder.size()));
+}
 
 bool IsInsideName(const QByteArray& relative)
 {

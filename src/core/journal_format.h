@@ -33,12 +33,15 @@ bool IsInsideName(const QByteArray& relative);
 // `path` as a path within `dataFolder`; nullopt when it is not inside it.
 std::optional<QByteArray> RelativeTo(const QString& dataFolder, const QString& path);
 QString PathOf(const QString& dataFolder, const QByteArray& relative);
+// Whether `relative` is a month's file of the history (core/history.h).
+bool NamesHistoryFile(const QByteArray& relative);
 
 QByteArray EncodeJournal(const std::vector<JournalEntry>& entries);
 // nullopt for anything but a journal written whole by EncodeJournal whose
 // every entry keeps a file that a writing action can touch (Tot.dat, a file of
 // the clients or staff folder, a free name in the archive, an account's old
-// self kept in recalculation's folder), in a way that action keeps it.
+// self kept in recalculation's folder, a month's history file), in a way that
+// action keeps it.
 std::optional<std::vector<JournalEntry>> DecodeJournal(const QByteArray& bytes);
 
 // Writes the journal under a hidden name beside it, flushes it, gives it the

@@ -5,6 +5,7 @@
 #include "core/data_file.h"
 #include "core/data_path.h"
 #include "core/file_calls.h"
+#include "core/history.h"
 #include "core/layouts.h"
 #include "core/recalculation.h"
 
@@ -336,14 +337,23 @@ qint64 LargestJournalIn(DataTree& tree)
 }
 
 // Whether each entry keeps what an action could have written, as the folder
-// stands now: a posting appends one charge record to the account whose old
-// length it keeps, so that putting it back only ever cuts that file.
+// stands now, so that putting it back only ever cuts what the action
+// appended: a posting appends one charge record to the account whose old
+// length it keeps; an action appends to one month's history file at most a
+// line for each file it keeps (Recalculate's, one for each account it
+// replaced), after the header when the file is new.
 bool FitsTheFolder(DataTree& tree, const std::vector<JournalEntry>& entries)
 {
+    const qint64 historyGrowth =
+        kHistoryHeader.size() + static_cast<qint64>(entries.size()) * kLongestHistoryLine;
+    int histories = 0;
     for (const JournalEntry& entry : entries) {
-        if (entry.kind != Kind::Head)
+        const bool history = NamesHistoryFile(entry.relative);
+        if (history && ++histories > 1)
+            return false;
+        if (entry.kind != Kind::Head && !history)
             continue;
-        if (entry.bytes.size() != std::min<qint64>(kMoneyBytes, entry.length))
+        if (entry.kind == Kind::Head && entry.bytes.size() != std::min<qint64>(kMoneyBytes, entry.length))
             return false;
         const int folder = tree.FolderOf(entry.relative);
         struct stat info {};
@@ -351,7 +361,10 @@ bool FitsTheFolder(DataTree& tree, const std::vector<JournalEntry>& entries)
         if (folder < 0 || FileCalls::FStatAt(folder, DataTree::NameOf(entry.relative), &info) != 0
             || !S_ISREG(info.st_mode))
             continue;
-        if (info.st_size < entry.length || info.st_size > entry.length + kRecordBytes)
+        // A history file that did not exist is put back by its removal: no
+        // more than the action could have written may go with it.
+        const qint64 old = entry.kind == Kind::Head ? entry.length : 0;
+        if (info.st_size < old || info.st_size - old > (history ? historyGrowth : kRecordBytes))
             return false;
     }
     return true;

@@ -2,6 +2,7 @@
 
 #include "core/data_file.h"
 #include "core/data_name.h"
+#include "core/history.h"
 #include "core/journal.h"
 #include "core/layouts.h"
 
@@ -67,7 +68,7 @@ PostingRefusal CheckFiles(const PostingRequest& request)
 
 } // namespace
 
-Posting PostCharge(const PostingRequest& request)
+Posting PostCharge(const PostingRequest& request, const QDateTime& moment)
 {
     Posting posting;
 
@@ -97,6 +98,7 @@ Posting PostCharge(const PostingRequest& request)
     AllOrNothing(request.folders.data, [&](JournaledChange& change) {
         const qint64 length = change.KeepHead(account);
         change.Keep(request.folders.TotalFile());
+        const HistoryAppend history(change, request.folders.data, moment);
         change.Begin();
         // The record is on disk before the header that counts it.
         OpenDataFile(account);
@@ -108,6 +110,8 @@ Posting PostCharge(const PostingRequest& request)
         slot.Sync();
         slot.Close();
         OverwriteDataFile(request.folders.TotalFile(), EncodeMoney(*newTotal));
+        history.Write({HistoryLine{HistoryAction::Post, request.client, request.staff,
+                                   request.minutes, *charge, *newBill, *newTotal}});
     });
     return posting;
 }

@@ -10,6 +10,7 @@
 #include "core/money.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -62,10 +63,11 @@ QString RateFilePath(const PostingRequest& request);
 
 // Checks the request and, when nothing refuses it, appends the 66-byte record
 // at the end of the account file, writes newBill into its header and newTotal
-// into Tot.dat, all or nothing. A refused posting touches no file. A failure
+// into Tot.dat and appends the posting to the history (core/history.h) under
+// `moment`, all or nothing. A refused posting touches no file. A failure
 // throws DataFileError after every file has been put back (or, when that is
 // not possible yet, marked undoPending: the next start puts them back).
-Posting PostCharge(const PostingRequest& request);
+Posting PostCharge(const PostingRequest& request, const QDateTime& moment);
 
 // The sentence shown for a refused posting.
 QString RefusalMessage(PostingRefusal refusal, const PostingRequest& request);

@@ -3,6 +3,7 @@
 #include "core/data_file.h"
 #include "core/data_name.h"
 #include "core/file_calls.h"
+#include "core/history.h"
 #include "core/journal.h"
 #include "core/layouts.h"
 #include "core/rate_book.h"
@@ -113,7 +114,7 @@ void RemoveQuietly(const QString& clientsFolder) noexcept
 } // namespace
 
 Recalculation RecalculateBills(const DataFolders& folders, const QStringList& clientFiles,
-                               const QString& clientName)
+                               const QString& clientName, const QDateTime& moment)
 {
     Recalculation result;
     try {
@@ -121,6 +122,7 @@ Recalculation RecalculateBills(const DataFolders& folders, const QStringList& cl
             const WaitingRoom room(folders.clients);
             RateBook rates(folders.staff);
             std::vector<Replacement> replacements;
+            std::vector<HistoryLine> lines;
             Money total{};
             for (const QString& fileName : clientFiles) {
                 const QString path = folders.clients + fileName;
@@ -139,6 +141,7 @@ Recalculation RecalculateBills(const DataFolders& folders, const QStringList& cl
                     change.KeepLinked(path, room.OldPath(number), *old);
                     room.Write(number, repriced->content, path);
                     replacements.push_back({room.NewPath(number), path});
+                    lines.push_back(RecalculationLine(fileName, *old, repriced->sum));
                 }
                 result.clients.push_back({fileName, repriced->sum});
                 if (DisplayNameOf(fileName) == clientName)
@@ -153,6 +156,9 @@ Recalculation RecalculateBills(const DataFolders& folders, const QStringList& cl
             change.Keep(folders.TotalFile());
             if (!replacements.empty())
                 room.Flush();
+            std::optional<HistoryAppend> history;
+            if (!lines.empty())
+                history.emplace(change, folders.data, moment);
 
             change.Begin();
             for (const Replacement& next : replacements) {
@@ -164,6 +170,11 @@ Recalculation RecalculateBills(const DataFolders& folders, const QStringList& cl
             OverwriteDataFile(folders.TotalFile(), EncodeMoney(total));
             for (const QString& rateFile : emptyRates)
                 RemoveDataFile(rateFile);
+            if (history) {
+                for (HistoryLine& line : lines)
+                    line.total = total;
+                history->Write(lines);
+            }
             result.total = total;
         });
     } catch (DataFileError& error) {

@@ -15,6 +15,7 @@
 #include "core/money.h"
 #include "core/repricing.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -38,14 +39,16 @@ struct Recalculation {
 
 // Recalculates the account files `clientFiles` (names in the clients folder,
 // as the folder listing gives them) with the rates of the staff folder and
-// writes Tot.dat. `clientName` is the text of the client name box. A missing
+// writes Tot.dat, and appends a history line (core/history.h) under `moment`
+// for each account file it replaced. `clientName` is the text of the client
+// name box. A missing
 // account file is skipped. A refused access ends the program through the
 // data-file layer. Every other failure is thrown as DataFileError once every
 // file is back as before the run, worded for the user as a run that changed
 // no bill (or, when not every file could be put back yet, asking for a
 // restart).
 Recalculation RecalculateBills(const DataFolders& folders, const QStringList& clientFiles,
-                               const QString& clientName);
+                               const QString& clientName, const QDateTime& moment);
 
 // The hidden folder, in the clients folder, that holds a run's new account
 // files until they take their places and the old ones until the run commits.

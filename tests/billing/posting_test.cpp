@@ -23,6 +23,9 @@ Money Cents(qint64 cents)
     return Money::FromUnits(cents * 100);
 }
 
+// When the tests post: the history line's moment.
+const QDateTime kMoment(QDate(2026, 12, 17), QTime(10, 45, 12));
+
 QByteArray RecordBytes(const QString& name, qint64 minutes, qint64 amountCents)
 {
     return *EncodeChargeRecord({name, Money::FromWhole(minutes), Cents(amountCents)});
@@ -109,7 +112,7 @@ private slots:
 
         const PostingRequest request =
             Request(QStringLiteral("Acme"), QStringLiteral("Design"), rateCents, minutes, 500, 700);
-        const Posting posting = PostCharge(request);
+        const Posting posting = PostCharge(request, kMoment);
         QCOMPARE(posting.refusal, PostingRefusal::None);
         QCOMPARE(posting.charge, Cents(chargeCents));
         QCOMPARE(posting.newBill, Cents(500 + chargeCents));
@@ -128,7 +131,7 @@ private slots:
         const QString name(50, QLatin1Char('N'));
         const QString path = dir.path() + QStringLiteral("/Wide.dat");
         WriteFileBytes(path, QByteArray(8, '\0'));
-        QCOMPARE(PostCharge(Request(QStringLiteral("Wide"), name, 6000, 1)).refusal,
+        QCOMPARE(PostCharge(Request(QStringLiteral("Wide"), name, 6000, 1), kMoment).refusal,
                  PostingRefusal::None);
         QCOMPARE(FileBytes(path).mid(8, 50), QByteArray(50, 'N'));
         QCOMPARE(FileBytes(path).size(), 74);
@@ -201,7 +204,7 @@ private slots:
 
         const PostingRequest request =
             Request(QStringLiteral("Acme"), staff, rateCents, 60, billCents);
-        const Posting posting = PostCharge(request);
+        const Posting posting = PostCharge(request, kMoment);
         QCOMPARE(posting.refusal, refusal);
         QVERIFY(!Slot(1).IsOpen());
         QCOMPARE(QFile::exists(path), !fileBytes.isNull());
@@ -236,7 +239,7 @@ private slots:
                 WriteFileBytes(base + name, QByteArray(8, '\0'));
         }
         try {
-            PostCharge(Request(QStringLiteral("Acme"), QStringLiteral("Design"), 7500, 90));
+            PostCharge(Request(QStringLiteral("Acme"), QStringLiteral("Design"), 7500, 90), kMoment);
             QFAIL("a posting through a link");
         } catch (const DataFileError& error) {
             QCOMPARE(error.errorNumber(), ELOOP);

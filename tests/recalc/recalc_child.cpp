@@ -36,7 +36,7 @@ int main(int argc, char** argv)
             WriteBusyRates(office, round % 2);
         try {
             RecalculateBills(DataFoldersIn(office.data), ReadDataFolder(office.clients()),
-                             QString());
+                             QString(), QDateTime::currentDateTime());
         } catch (const DataFileError& error) {
             std::fprintf(stderr, "%s\n", qPrintable(error.UserMessage()));
             return 1;

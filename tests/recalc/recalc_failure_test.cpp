@@ -198,9 +198,14 @@ private slots:
         const QDir::Filters everything =
             QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
         QCOMPARE(QDir(office.clients()).entryList(everything).size(), 5);
-        QCOMPARE(QDir(Global::DataPath).entryList(everything),
-                 (QStringList{QStringLiteral("Clients"), QStringLiteral("Staff"),
-                              QStringLiteral("Tot.dat")}));
+        // The history folder, when the run made it before it began, stays
+        // with no line in it.
+        QStringList left = QDir(Global::DataPath).entryList(everything);
+        left.removeOne(QStringLiteral(".history"));
+        QCOMPARE(left, (QStringList{QStringLiteral("Clients"), QStringLiteral("Staff"),
+                                    QStringLiteral("Tot.dat")}));
+        QCOMPARE(QDir(Global::DataPath + QStringLiteral(".history")).entryList(everything),
+                 QStringList());
         QVERIFY(!QApplication::overrideCursor());
         QVERIFY(!Slot(1).IsOpen() && !Slot(2).IsOpen());
 

@@ -48,11 +48,13 @@ Files FilesOf(const Office& office)
 Files Version(const Office& office, int version)
 {
     WriteBusyRates(office, version);
-    RecalculateBills(DataFoldersIn(office.data), ListDataFolder(office.clients()), QString());
+    RecalculateBills(DataFoldersIn(office.data), ListDataFolder(office.clients()), QString(),
+                     QDateTime::currentDateTime());
     return FilesOf(office);
 }
 
-// Whatever a run can leave: the journal, the run's hidden folder.
+// Whatever a run can leave: the journal, the run's hidden folder (the
+// history is no leftover).
 QStringList HiddenLeft(const Office& office)
 {
     QStringList left;
@@ -60,7 +62,7 @@ QStringList HiddenLeft(const Office& office)
         for (const QString& name :
              QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
                                     | QDir::NoDotAndDotDot)) {
-            if (name.startsWith(QLatin1Char('.')))
+            if (name.startsWith(QLatin1Char('.')) && name != QLatin1String(".history"))
                 left << folder + name;
         }
     }

@@ -135,11 +135,11 @@ private slots:
         QCOMPARE(FileBytes(home.DataPath() + QStringLiteral("Tot.dat")), RateBytes(4500));
         QCOMPARE(Global::TotalOutstanding, Cents(4500));
         QCOMPARE(edit.TotalFrame->Total->text(), QStringLiteral("45.00"));
-        // Nothing of the run is left beside the data files.
+        // Nothing of the run is left beside the data files and the history.
         QCOMPARE(QDir(home.DataPath()).entryList(QDir::Hidden | QDir::AllEntries | QDir::System
                                                  | QDir::NoDotAndDotDot),
-                 (QStringList{QStringLiteral("Clients"), QStringLiteral("Staff"),
-                              QStringLiteral("Tot.dat")}));
+                 (QStringList{QStringLiteral(".history"), QStringLiteral("Clients"),
+                              QStringLiteral("Staff"), QStringLiteral("Tot.dat")}));
         QCOMPARE(QDir(home.ClientsPath()).entryList(QDir::Hidden | QDir::AllEntries | QDir::System
                                                     | QDir::NoDotAndDotDot),
                  (QStringList{QStringLiteral("Acme.dat"), QStringLiteral("Bolt.dat")}));

@@ -139,7 +139,8 @@ private slots:
         QVERIFY(watch.Watching());
 
         const Recalculation result = RecalculateBills(
-            folders.Paths(), ListDataFolder(folders.office.clients()), c.clientName);
+            folders.Paths(), ListDataFolder(folders.office.clients()), c.clientName,
+            QDateTime::currentDateTime());
 
         QCOMPARE(result.total, Cents(c.totalCents));
         QCOMPARE(FileBytes(folders.office.data + QStringLiteral("Tot.dat")),
@@ -151,14 +152,17 @@ private slots:
             QVERIFY(!result.clientNameBill);
         for (auto it = c.clients.begin(); it != c.clients.end(); ++it)
             QCOMPARE(folders.office.ClientBytes(it.key()), c.changed.value(it.key(), it.value()));
-        // Nothing left behind, no rate file made even for a moment.
+        // Nothing left behind, no rate file made even for a moment; the
+        // history only when an account changed.
         const QDir::Filters everything =
             QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
         QCOMPARE(QDir(folders.office.clients()).entryList(everything).size(), c.clients.size());
         QCOMPARE(QDir(folders.office.staff()).entryList(everything, QDir::Name), c.staffAfter);
-        QCOMPARE(QDir(folders.office.data).entryList(everything, QDir::Name),
-                 (QStringList{QStringLiteral("Clients"), QStringLiteral("Staff"),
-                              QStringLiteral("Tot.dat")}));
+        QStringList dataFolder{QStringLiteral("Clients"), QStringLiteral("Staff"),
+                               QStringLiteral("Tot.dat")};
+        if (!c.changed.isEmpty())
+            dataFolder.prepend(QStringLiteral(".history"));
+        QCOMPARE(QDir(folders.office.data).entryList(everything, QDir::Name), dataFolder);
         QCOMPARE(watch.Created(), QStringList());
     }
 
@@ -220,7 +224,8 @@ private slots:
         const QMap<QString, QByteArray> before = TreeOf(root.path());
         CreationWatch watch({outside, office.staff(), office.staff() + QStringLiteral("sub")});
         const Recalculation result =
-            RecalculateBills(DataFoldersIn(data), ListDataFolder(office.clients()), QString());
+            RecalculateBills(DataFoldersIn(data), ListDataFolder(office.clients()), QString(),
+                             QDateTime::currentDateTime());
 
         QCOMPARE(names.size(), 12);
         QCOMPARE(result.total, Cents(111 * names.size() + 7500));

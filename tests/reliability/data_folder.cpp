@@ -1,5 +1,6 @@
 #include "data_folder.h"
 
+#include "core/history.h"
 #include "core/layouts.h"
 #include "support/file_layouts.h"
 #include "support/ui_helpers.h"
@@ -7,8 +8,10 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -26,6 +29,113 @@ QByteArray Record(const QString& name, qint64 minutes, qint64 cents)
 
 namespace {
 
+const QByteArray kTimeMark = "<time>";
+
+// A month's history with each line's time replaced by kTimeMark where it
+// has the form of one; anything else is left to show.
+QByteArray WithoutTimes(const QByteArray& history)
+{
+    static const QRegularExpression time(
+        QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}[+-]\\d{2}:\\d{2}$"));
+    QList<QByteArray> lines = history.split('\n');
+    for (QByteArray& line : lines) {
+        const qsizetype comma = line.indexOf(',');
+        if (comma > 0 && time.match(QString::fromLatin1(line.left(comma))).hasMatch())
+            line = kTimeMark + line.mid(comma);
+    }
+    return lines.join('\n');
+}
+
+// The fields of one CSV line (RFC 4180), its line break cut off; nullopt
+// for a line whose quotes do not close.
+std::optional<QStringList> CsvFields(const QByteArray& line)
+{
+    QStringList fields;
+    QByteArray field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const char c = line.at(i);
+        if (quoted) {
+            if (c != '"')
+                field += c;
+            else if (i + 1 < line.size() && line.at(i + 1) == '"')
+                field += line.at(++i);
+            else
+                quoted = false;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            fields << QString::fromUtf8(field);
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    if (quoted)
+        return std::nullopt;
+    fields << QString::fromUtf8(field);
+    return fields;
+}
+
+// Cents of an amount field as the history writes it ("-12.50").
+std::optional<qint64> CentsOf(const QString& field)
+{
+    static const QRegularExpression amount(QStringLiteral("^-?\\d+\\.\\d{2}$"));
+    if (!amount.match(field).hasMatch())
+        return std::nullopt;
+    QString digits = field;
+    digits.remove('.');
+    return digits.toLongLong();
+}
+
+// What of the history disagrees with the files of `files`.
+QStringList HistoryProblems(const Snapshot& files)
+{
+    QStringList broken;
+    QMap<QString, QString> lastCharges; // client -> its last line's charges
+    QString lastTotal;
+    bool lines = false;
+    for (auto it = files.begin(); it != files.end(); ++it) {
+        if (!it.key().startsWith("history#"))
+            continue;
+        const QByteArray& bytes = it.value();
+        if (!bytes.startsWith(kHistoryHeader) || !bytes.endsWith("\r\n")) {
+            broken << QStringLiteral("%1 is not a whole history file").arg(it.key());
+            continue;
+        }
+        QList<QByteArray> rows = bytes.mid(kHistoryHeader.size()).split('\n');
+        rows.removeLast(); // what follows the last line break: nothing
+        for (const QByteArray& line : rows) {
+            const std::optional<QStringList> fields =
+                line.endsWith('\r') ? CsvFields(line.chopped(1)) : std::nullopt;
+            if (!fields || fields->size() != 8 || fields->at(0) != QString::fromLatin1(kTimeMark)) {
+                broken << QStringLiteral("%1: a damaged line \"%2\"").arg(it.key(), line);
+                continue;
+            }
+            lines = true;
+            if (!fields->at(2).isEmpty())
+                lastCharges[fields->at(2)] = fields->at(6);
+            lastTotal = fields->at(7);
+        }
+    }
+    if (!lines)
+        return broken;
+    for (auto it = lastCharges.begin(); it != lastCharges.end(); ++it) {
+        const QString account = QStringLiteral("Clients/%1.dat").arg(it.key());
+        if (it.value().isEmpty() != !files.contains(account)
+            || (!it.value().isEmpty() && CentsOf(it.value()) != ValueOf(files, account) / 100))
+            broken << QStringLiteral("the history says %1 holds \"%2\", the files %3")
+                          .arg(account, it.value(),
+                               files.contains(account)
+                                   ? FormatMoney(Money::FromUnits(ValueOf(files, account)))
+                                   : QStringLiteral("no account"));
+    }
+    if (CentsOf(lastTotal) != ValueOf(files, "Tot.dat") / 100)
+        broken << QStringLiteral("the history's total is \"%1\", Tot.dat %2")
+                      .arg(lastTotal, FormatMoney(Money::FromUnits(ValueOf(files, "Tot.dat"))));
+    return broken;
+}
+
 bool IsTemporary(const QString& relative)
 {
     const QString name = relative.mid(relative.lastIndexOf('/') + 1);
@@ -38,7 +148,7 @@ bool IsTemporary(const QString& relative)
 Snapshot TakeSnapshot(const QString& dataFolder, const QStringList& bySize)
 {
     Snapshot files;
-    QList<QByteArray> archived;
+    QList<QByteArray> archived, histories;
     const QDir root(dataFolder);
     QDirIterator it(dataFolder, QDir::Files | QDir::Hidden | QDir::System,
                     QDirIterator::Subdirectories);
@@ -49,12 +159,17 @@ Snapshot TakeSnapshot(const QString& dataFolder, const QStringList& bySize)
             files.insert(relative, "length " + QByteArray::number(QFileInfo(path).size()));
         else if (relative.startsWith("Clients/.archive/") && !IsTemporary(relative))
             archived.append(FileBytes(path));
+        else if (relative.startsWith(".history/") && relative.endsWith(".csv"))
+            histories.append(WithoutTimes(FileBytes(path)));
         else
             files.insert(relative, FileBytes(path));
     }
     std::sort(archived.begin(), archived.end());
     for (int i = 0; i < archived.size(); ++i)
         files.insert(QStringLiteral("archive#%1").arg(i), archived.at(i));
+    std::sort(histories.begin(), histories.end());
+    for (int i = 0; i < histories.size(); ++i)
+        files.insert(QStringLiteral("history#%1").arg(i), histories.at(i));
     return files;
 }
 
@@ -118,10 +233,11 @@ QStringList BrokenRules(const Snapshot& files, const QStringList& emptyRates)
         } else if (it.key().startsWith("Staff/") || it.key() == "Tot.dat") {
             if (bytes.size() != kMoneyBytes && !(bytes.isEmpty() && emptyRates.contains(it.key())))
                 broken << QStringLiteral("%1 is %2 bytes long").arg(it.key()).arg(bytes.size());
-        } else if (!it.key().startsWith("archive#")) {
+        } else if (!it.key().startsWith("archive#") && !it.key().startsWith("history#")) {
             broken << QStringLiteral("%1 is left in the data folder").arg(it.key());
         }
     }
+    broken << HistoryProblems(files);
     if (!files.contains("Tot.dat"))
         broken << QStringLiteral("Tot.dat is missing");
     else if (files.value("Tot.dat").size() == kMoneyBytes

@@ -10,7 +10,10 @@
 
 // Relative path -> content of every file under the data folder, hidden ones
 // included. The archived accounts count by content ("archive#0", "archive#1",
-// ... in order of content), since their names carry the moment.
+// ... in order of content), since their names carry the moment; so do the
+// history's month files ("history#0", ...), each line's time replaced by
+// "<time>" when it has the form of one, since runs to be compared happen at
+// different moments.
 // The files of `bySize` (relative paths) count by their length alone, written
 // as text: files too large to read.
 using Snapshot = QMap<QString, QByteArray>;
@@ -38,8 +41,11 @@ inline const QStringList kEmptyRatesOfRecalculationFixture{QStringLiteral("Staff
 // The rules of the stored files: every account file 8 bytes plus whole
 // records, its header the sum of its records' amounts; every rate file and
 // Tot.dat 8 bytes (a rate file of `emptyRates` may also be empty, as a file
-// made by hand); Tot.dat the sum of the headers; no hidden file. Returns what
-// is broken, empty when nothing is.
+// made by hand); Tot.dat the sum of the headers; no hidden file but the
+// history. The history agrees with the files: each line whole, its time of
+// the right form; the last line of each client gives the charges its account
+// holds (none: no account), and the last line of all the total in Tot.dat.
+// Returns what is broken, empty when nothing is.
 QStringList BrokenRules(const Snapshot& files, const QStringList& emptyRates = {});
 
 // The 8-byte value at the start of a file of the snapshot; nullopt-like

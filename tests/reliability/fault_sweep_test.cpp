@@ -3,8 +3,9 @@
 // is killed just before it. Each run is a real process driving the real main
 // window (reliability_probe); then start-up's recovery runs in another. After
 // that the files must be exactly as before the action or exactly as after
-// it, keep their rules (lengths, headers, total, nothing hidden left), and a
-// message must have been shown if and only if the action was not applied.
+// it, keep their rules (lengths, headers, total, nothing hidden left but the
+// history, whose last lines agree with the files), and a message must have
+// been shown if and only if the action was not applied.
 // What the window shows and holds in memory must match the files. The runs
 // of one action go side by side, each in a folder of its own
 // (FENDREL_SWEEP_JOBS at a time, half the processors by default).
@@ -230,6 +231,8 @@ private slots:
         QVERIFY2(clean.messages.isEmpty(), qPrintable(clean.messages.join(" / ")));
         const Snapshot after = TakeSnapshot(data);
         QVERIFY2(after != before, "the action changed nothing");
+        QVERIFY2(after.contains("history#0") && !before.contains("history#0"),
+                 "the action wrote no history line");
         QVERIFY2(BrokenRules(after).isEmpty(), qPrintable(BrokenRules(after).join("; ")));
         QVERIFY(clean.calls > 0);
         QVERIFY2(clean.calls < 500, "the action does not end");

@@ -2,21 +2,38 @@
 // page or with one page left (room for the journal only). Each action, run in
 // a real process through the real window, then start-up's recovery: the files
 // are exactly as before with a message, or exactly as after without one. An
-// action that needs no new space once its journal is written (Post, Change)
-// goes through on the one page; Recalculate needs a page for each new account
+// action that needs no new space once its journal is written (Post, Change,
+// with the month's history file begun and room left in its last page) goes
+// through on the one page; Recalculate needs a page for each new account
 // file before its journal.
 
 #include "data_folder.h"
 #include "probe_run.h"
 
+#include "core/history.h"
 #include "core/layouts.h"
 #include "support/small_disk.h"
 #include "support/test_registry.h"
 #include "support/ui_helpers.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
+
+namespace {
+
+// The month's history file with its header alone, for this month and the
+// next (a run may cross into it).
+void BeginHistory(const QString& dataFolder)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    QDir().mkpath(dataFolder + kHistoryFolder);
+    for (const QDateTime& month : {now, now.addMonths(1)})
+        WriteFileBytes(HistoryFileFor(dataFolder, month), kHistoryHeader);
+}
+
+} // namespace
 
 class FullDiskTest : public QObject {
     Q_OBJECT
@@ -25,22 +42,27 @@ private slots:
     {
         QTest::addColumn<QString>("action");
         QTest::addColumn<int>("freePages");
+        QTest::addColumn<bool>("historyBegun"); // the month's history file is there
         QTest::addColumn<bool>("applied");
         for (const char* action : {"addclient", "post", "reset", "change", "recalc"})
             QTest::newRow(qPrintable(QStringLiteral("%1, disk full").arg(action)))
-                << action << 0 << false;
-        // The journal takes the page; Add and Reset then need a new file.
-        QTest::newRow("addclient, one page") << "addclient" << 1 << false;
-        QTest::newRow("post, one page") << "post" << 1 << true;
-        QTest::newRow("reset, one page") << "reset" << 1 << false;
-        QTest::newRow("change, one page") << "change" << 1 << true;
+                << action << 0 << true << false;
+        // The journal takes the page; Add and Reset then need a new file, and
+        // so does any action the month's first history line.
+        QTest::newRow("addclient, one page") << "addclient" << 1 << true << false;
+        QTest::newRow("post, one page") << "post" << 1 << true << true;
+        QTest::newRow("post, one page, the month's first") << "post" << 1 << false << false;
+        QTest::newRow("reset, one page") << "reset" << 1 << true << false;
+        QTest::newRow("change, one page") << "change" << 1 << true << true;
+        QTest::newRow("change, one page, the month's first") << "change" << 1 << false << false;
         // Gamma's new file takes the page; the journal then finds none.
-        QTest::newRow("recalc, one page") << "recalc" << 1 << false;
+        QTest::newRow("recalc, one page") << "recalc" << 1 << true << false;
     }
     void allOrNothing()
     {
         QFETCH(QString, action);
         QFETCH(int, freePages);
+        QFETCH(bool, historyBegun);
         QFETCH(bool, applied);
         QTemporaryDir home;
         const QString disk = home.path() + "/Tarvo Software";
@@ -53,6 +75,8 @@ private slots:
 
         // What the action does with room to spare, for comparison.
         WriteFixture(data);
+        if (historyBegun)
+            BeginHistory(data);
         const Snapshot before = TakeSnapshot(data);
         QVERIFY(RunProbe(home.path(), action).messages.isEmpty());
         const Snapshot after = TakeSnapshot(data);
@@ -60,6 +84,8 @@ private slots:
         QDir(data).removeRecursively();
 
         WriteFixture(data);
+        if (historyBegun)
+            BeginHistory(data);
         QVERIFY(small.Fill(freePages));
         const ProbeRun run = RunProbe(home.path(), action);
         QVERIFY(run.finished && !run.killed);

@@ -8,6 +8,7 @@
 #include "core/account_actions.h"
 #include "core/data_file.h"
 #include "core/file_calls.h"
+#include "core/history.h"
 #include "core/journal.h"
 #include "core/layouts.h"
 #include "core/posting.h"
@@ -115,11 +116,14 @@ private slots:
 
     // Each action flushes exactly what its guarantees need (core/journal.h
     // gives the reason for each): one flush fewer loses durability that no
-    // other test can see, one more costs a disk's round trip.
+    // other test can see, one more costs a disk's round trip. The month's
+    // history file is there already, as for every action but a month's
+    // first.
     void eachActionFlushesWhatItsGuaranteesNeed_data()
     {
         using Action = std::function<void(const DataFolders&)>;
         QTest::addColumn<bool>("recalculation"); // the fixture for Recalculate
+        QTest::addColumn<bool>("firstOfMonth");  // no history file yet, nor its folder
         QTest::addColumn<Action>("action");
         QTest::addColumn<int>("flushes");
         QTest::addColumn<int>("runs"); // the flushes of the last run count
@@ -128,53 +132,62 @@ private slots:
         const auto post = [=](const DataFolders& folders) {
             const PostingRequest request{folders, "Acme", "Design", Money::FromWhole(75), 90,
                                          acme, total};
-            QCOMPARE(PostCharge(request).refusal, PostingRefusal::None);
+            QCOMPARE(PostCharge(request, moment).refusal, PostingRefusal::None);
         };
-        const auto recalculate = [](const DataFolders& folders) {
-            RecalculateBills(folders, ReadDataFolder(folders.clients), "Acme");
+        const auto recalculate = [=](const DataFolders& folders) {
+            RecalculateBills(folders, ReadDataFolder(folders.clients), "Acme", moment);
         };
-        // Journal (2), the account file, Tot.dat, the journal's removal.
-        QTest::newRow("post") << false << Action(post) << 5 << 1;
-        // Journal (2), the new file, its folder, the journal's removal.
-        QTest::newRow("add client") << false << Action([](const DataFolders& folders) {
-            QVERIFY(!AddClient(folders, "Newco"));
-        }) << 5 << 1;
-        QTest::newRow("add rate") << false << Action([](const DataFolders& folders) {
-            QVERIFY(!AddRate(folders, "Legal", "60"));
-        }) << 5 << 1;
-        // Journal (2), the rate written in place, the journal's removal.
-        QTest::newRow("change rate") << false << Action([](const DataFolders& folders) {
-            ChangeRate(folders, "Design", "90");
-        }) << 4 << 1;
-        // Journal (2), the staff folder, the journal's removal.
-        QTest::newRow("delete rate") << false << Action([](const DataFolders& folders) {
-            DeleteRate(folders, "Design");
-        }) << 4 << 1;
-        // Journal (2), the emptied account under its hidden name, Tot.dat,
-        // the clients folder, the archive, the journal's removal.
-        QTest::newRow("reset") << false << Action([=](const DataFolders& folders) {
-            ResetClient(folders, "Acme", acme, total, moment);
-        }) << 7 << 1;
-        QTest::newRow("delete") << false << Action([=](const DataFolders& folders) {
-            DeleteClient(folders, "Acme", acme, total, moment);
+        // Journal (2), the account file, Tot.dat, the history, the journal's
+        // removal.
+        QTest::newRow("post") << false << false << Action(post) << 6 << 1;
+        // And the data folder for the history folder made, that folder for
+        // the history file made.
+        QTest::newRow("post, first of a month") << false << true << Action(post) << 8 << 1;
+        // Journal (2), the new file, its folder, the history, the journal's
+        // removal.
+        QTest::newRow("add client") << false << false << Action([=](const DataFolders& folders) {
+            QVERIFY(!AddClient(folders, "Newco", total, moment));
         }) << 6 << 1;
+        QTest::newRow("add rate") << false << false << Action([=](const DataFolders& folders) {
+            QVERIFY(!AddRate(folders, "Legal", "60", total, moment));
+        }) << 6 << 1;
+        // Journal (2), the rate written in place, the history, the journal's
+        // removal.
+        QTest::newRow("change rate") << false << false << Action([=](const DataFolders& folders) {
+            ChangeRate(folders, "Design", "90", total, moment);
+        }) << 5 << 1;
+        // Journal (2), the staff folder, the history, the journal's removal.
+        QTest::newRow("delete rate") << false << false << Action([=](const DataFolders& folders) {
+            DeleteRate(folders, "Design", total, moment);
+        }) << 5 << 1;
+        // Journal (2), the emptied account under its hidden name, Tot.dat,
+        // the history, the clients folder, the archive, the journal's removal.
+        QTest::newRow("reset") << false << false << Action([=](const DataFolders& folders) {
+            ResetClient(folders, "Acme", acme, total, moment);
+        }) << 8 << 1;
+        QTest::newRow("delete") << false << false << Action([=](const DataFolders& folders) {
+            DeleteClient(folders, "Acme", acme, total, moment);
+        }) << 7 << 1;
         // Nothing to archive: the account written in place, or removed.
-        QTest::newRow("reset, never charged") << false << Action([=](const DataFolders& folders) {
+        QTest::newRow("reset, never charged") << false << false << Action([=](const DataFolders& folders) {
             ResetClient(folders, "Beta", Money{}, total, moment);
-        }) << 5 << 1;
-        QTest::newRow("delete, never charged") << false << Action([=](const DataFolders& folders) {
+        }) << 6 << 1;
+        QTest::newRow("delete, never charged") << false << false << Action([=](const DataFolders& folders) {
             DeleteClient(folders, "Beta", Money{}, total, moment);
-        }) << 5 << 1;
+        }) << 6 << 1;
         // The file system once for the new accounts, journal (2), Tot.dat,
-        // the clients and staff folders, the journal's removal.
-        QTest::newRow("recalculate") << true << Action(recalculate) << 7 << 1;
-        // Run a second time, it replaces no account file and removes no rate
-        // file: journal (2), Tot.dat, the journal's removal.
-        QTest::newRow("recalculate, nothing to replace") << true << Action(recalculate) << 4 << 2;
+        // the history (its lines written at once), the clients and staff
+        // folders, the journal's removal.
+        QTest::newRow("recalculate") << true << false << Action(recalculate) << 8 << 1;
+        // Run a second time, it replaces no account file, removes no rate
+        // file and writes no history line: journal (2), Tot.dat, the
+        // journal's removal.
+        QTest::newRow("recalculate, nothing to replace") << true << false << Action(recalculate) << 4 << 2;
     }
     void eachActionFlushesWhatItsGuaranteesNeed()
     {
         QFETCH(bool, recalculation);
+        QFETCH(bool, firstOfMonth);
         QFETCH(std::function<void(const DataFolders&)>, action);
         QFETCH(int, flushes);
         QFETCH(int, runs);
@@ -184,6 +197,10 @@ private slots:
             WriteRecalculationFixture(folder_);
         else
             WriteFixture(folder_);
+        if (!firstOfMonth) {
+            QVERIFY(QDir().mkpath(folder_ + ".history"));
+            WriteFileBytes(folder_ + ".history/2024-05.csv", kHistoryHeader);
+        }
         const DataFolders folders = DataFoldersIn(folder_);
         for (int run = 1; run < runs; ++run)
             action(folders);
@@ -195,6 +212,7 @@ private slots:
         action(folders);
         SetFileCallHook({});
         QVERIFY(!QFile::exists(folder_ + ".journal"));
+        QVERIFY(QFile::exists(folder_ + ".history/2024-05.csv"));
         QCOMPARE(flushed, flushes);
     }
 

@@ -7,6 +7,7 @@
 #include "data_folder.h"
 #include "probe_run.h"
 
+#include "core/history.h"
 #include "core/journal_format.h"
 #include "support/test_registry.h"
 #include "support/ui_helpers.h"
@@ -56,6 +57,15 @@ bool Place(const QString& path, char kind)
 void PlantJournal(const QString& dataFolder, const JournalEntry& entry)
 {
     WriteFileBytes(dataFolder + ".journal", EncodeJournal({entry}));
+}
+
+// A month of the history longer than one action appends: forty postings.
+QByteArray PlantedHistory()
+{
+    QByteArray history = kHistoryHeader;
+    for (int i = 0; i < 40; ++i)
+        history += "2026-12-01T09:00:00+01:00,post,Acme,Design,60,75.00,95.00,107.50\r\n";
+    return history;
 }
 
 JournalEntry::Kind KindNamed(const QString& name)
@@ -188,6 +198,18 @@ private slots:
             << "head" << "Clients/Acme.dat" << "" << qint64(8 + 3 * 66) << "" << damaged;
         QTest::newRow("an account cut by two records")
             << "head" << "Clients/Acme.dat" << "" << qint64(8) << "" << damaged;
+        // The history only ever loses what one action appended: a line for
+        // each file its journal keeps, after a new file's header.
+        QTest::newRow("the history grown")
+            << "head" << ".history/2026-12.csv" << "" << qint64(PlantedHistory().size() + 100)
+            << "" << damaged;
+        QTest::newRow("the history cut by more than an action appends")
+            << "head" << ".history/2026-12.csv" << "" << qint64(kHistoryHeader.size()) << ""
+            << damaged;
+        QTest::newRow("the history removed")
+            << "absent" << ".history/2026-12.csv" << "" << qint64(0) << "" << damaged;
+        QTest::newRow("the history written whole")
+            << "whole" << ".history/2026-12.csv" << "" << qint64(0) << "" << damaged;
         QTest::newRow("Tot.dat of 2 MiB")
             << "whole" << "Tot.dat" << "" << (qint64(2) << 20) << ""
             << ".journal\" cannot be read: File too large";
@@ -213,6 +235,10 @@ private slots:
         QTemporaryDir outside;
         const QString data = home.path() + "/Tarvo Software/Quillet/";
         WriteFixture(data);
+        if (relative.startsWith(kHistoryFolder)) {
+            QVERIFY(QDir().mkpath(data + kHistoryFolder));
+            WriteFileBytes(data + relative, PlantedHistory());
+        }
         const QString canary = outside.filePath("victim.txt");
         WriteFileBytes(canary, "canary");
         if (link == "Clients") {

@@ -1,0 +1,99 @@
+#pragma once
+// The dated history: every writing action appends what it did, when, to a
+// CSV file of its month in the hidden folder ".history" of the data folder
+// (never listed, never read by the windows). The line is written inside the
+// action's own journaled change (core/journal.h): the journal keeps the
+// history file's old length (or that it did not exist), so that an undo, or
+// the next start after a stop, cuts the history back with the data files,
+// and the history never tells of a change the files do not hold.
+//
+// The file is UTF-8, one record a line, each line ended by CR LF (RFC 4180);
+// a new file starts with kHistoryHeader. Fields: the moment (local time with
+// its UTC offset, ISO 8601), the action, the client, the staff member or
+// department, the minutes, the amount, the account's charges to date after
+// the action and the total outstanding after it. A field that does not apply
+// is empty.
+
+#include "core/money.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+class JournaledChange;
+
+// The folder within the data folder, ending in '/'.
+inline const QString kHistoryFolder = QStringLiteral(".history/");
+inline const QByteArray kHistoryHeader =
+    QByteArrayLiteral("time,action,client,staff,minutes,amount,charges,total\r\n");
+// The longest line one account's record can take (names of up to 255 bytes,
+// every character a doubled quote; the largest amounts; a line break put in
+// front of it), for the bound the journal's replay sets on what an action
+// appended.
+inline constexpr qint64 kLongestHistoryLine = 1024;
+
+enum class HistoryAction {
+    Post,
+    AddClient,
+    ResetClient,
+    DeleteClient,
+    AddRate,
+    ChangeRate,
+    DeleteRate,
+    Recalculate,
+};
+
+// What one line says besides its moment. The amount: a posting's charge, the
+// charges a Reset or Delete removed, the rate added or changed, the change of
+// an account's charges by Recalculate. `charges` is empty where no account
+// stands after the action (a Delete, the rate actions).
+struct HistoryLine {
+    HistoryAction action = HistoryAction::Post;
+    QString client; // as the program shows it (core/data_name.h)
+    QString staff;
+    std::optional<std::int64_t> minutes;
+    std::optional<Money> amount;
+    std::optional<Money> charges;
+    Money total;
+};
+
+// Recalculate's line for the account file `fileName` (as listed) that held
+// `oldContent` and now sums to `newSum`; the total is the caller's to set.
+HistoryLine RecalculationLine(const QString& fileName, const QByteArray& oldContent, Money newSum);
+
+// The history file of the month of `moment` (its own date, as a local time):
+// dataFolder + ".history/YYYY-MM.csv".
+QString HistoryFileFor(const QString& dataFolder, const QDateTime& moment);
+// Whether `name` (within the history folder) is one HistoryFileFor gives.
+bool IsHistoryFileName(const QByteArray& name);
+
+// "2026-12-17T10:45:12+01:00": the moment's own date and time, to the second,
+// and its offset from UTC.
+QString HistoryTime(const QDateTime& moment);
+// One record with its line break.
+QByteArray HistoryRecord(const QDateTime& moment, const HistoryLine& line);
+
+// The history file's part in one journaled change.
+class HistoryAppend {
+public:
+    // Before `change` begins: makes the history folder when it is missing
+    // (and flushes the data folder, so that it lasts) and keeps the month's
+    // file in the journal: its old length, or that it does not exist. A link
+    // or anything but a folder in the folder's place, or anything but a file
+    // in the file's, is refused. Throws DataFileError.
+    HistoryAppend(JournaledChange& change, const QString& dataFolder, QDateTime moment);
+
+    // Once the change has begun: appends `lines` at the old end (after the
+    // header when the file was empty or new, on a line of their own when its
+    // last line was cut) and flushes the file. Throws DataFileError naming
+    // the history file.
+    void Write(const std::vector<HistoryLine>& lines) const;
+
+private:
+    QString path_;
+    QDateTime moment_;
+    qint64 length_ = 0;
+};
