@@ -8,7 +8,8 @@
 // files over the old ones, writes and flushes Tot.dat, flushes the clients
 // folder, removes the journal and flushes the data folder, and removes the
 // old files. Program and floor take turns, each finding every rate changed
-// since the run before, so that every account file gets new content.
+// since the run before, so that every account file gets new content, and
+// each pair's ratio is kept as well.
 //
 //   ./build/bench/recalc_bench [runs]                 the standard offices
 //   ./build/bench/recalc_bench clients records rates [runs]
@@ -227,18 +228,29 @@ SizedFigure Run(int clientCount, int records, int rates, int runs)
     WriteFile(data + QStringLiteral("Tot.dat"), EncodeMoney(Money{}));
     ::sync();
 
+    // Pairs in alternating order; the flushes wait on whatever else the disk
+    // is doing, which drifts over a run, so each pair's ratio is printed too.
     std::vector<double> figures;
     std::vector<double> floors;
+    std::vector<double> ratios;
     for (int round = 0; round < runs; ++round) {
         WriteRates(staff, rates, 0);
-        figures.push_back(TimeRecalculation(data));
-        WriteRates(staff, rates, 1);
-        floors.push_back(TimeFloor(data));
+        if (round % 2 == 0) {
+            figures.push_back(TimeRecalculation(data));
+            WriteRates(staff, rates, 1);
+            floors.push_back(TimeFloor(data));
+        } else {
+            floors.push_back(TimeFloor(data));
+            WriteRates(staff, rates, 1);
+            figures.push_back(TimeRecalculation(data));
+        }
+        ratios.push_back(figures.back() / floors.back());
     }
     const SizedFigure row{clientCount, Median(figures), Median(floors)};
     std::printf("%6d clients x %3d records, %2d rates: recalculation %8.1f ms, floor %8.1f ms, "
-                "%.2fx\n",
-                clientCount, records, rates, row.program, row.floor, row.program / row.floor);
+                "%.2fx (median of pairs %.2fx)\n",
+                clientCount, records, rates, row.program, row.floor, row.program / row.floor,
+                Median(ratios));
     return row;
 }
 

@@ -27,17 +27,13 @@ std::optional<QByteArray> ReadDataFile(const QString& path, quint64* identity)
 {
     if (identity)
         *identity = 0;
-    const int fd = OpenDataDescriptor(path, 0);
+    struct stat info {};
+    const int fd = OpenDataDescriptor(path, 0, &info);
     if (fd < 0)
         return std::nullopt;
     QByteArray bytes;
-    struct stat info {};
     int error = 0;
-    if (FileCalls::FStat(fd, &info) != 0)
-        error = errno;
-    else if (!S_ISREG(info.st_mode))
-        error = EINVAL; // a device or a pipe may never end
-    else if (info.st_size > kLargestDataFile)
+    if (info.st_size > kLargestDataFile)
         error = EFBIG; // refused before any memory is set aside for it
     else
         error = FileCalls::ReadAllFrom(fd, 0, &bytes, kLargestDataFile);

@@ -24,6 +24,17 @@ bool IsRefusal(int error)
     return error == EACCES || error == EPERM || error == EROFS;
 }
 
+// Gives a read-only data file (`info` as it stands at `name`) its owner's
+// write permission; hidden files, links and anything but a file stay as they
+// are. Whether it changed anything.
+bool MakeWritable(const QByteArray& name, const QString& path, const struct stat& info)
+{
+    if (!S_ISREG(info.st_mode) || (info.st_mode & S_IWUSR) != 0
+        || path.mid(path.lastIndexOf(QLatin1Char('/')) + 1).startsWith(QLatin1Char('.')))
+        return false;
+    return FileCalls::Chmod(name, (info.st_mode & 07777) | S_IWUSR) == 0;
+}
+
 } // namespace
 
 qint64 DataSlot::Length() const
@@ -104,26 +115,33 @@ DataSlot& Slot(int number)
     return Slots().at(static_cast<std::size_t>(number - 1));
 }
 
-int OpenDataDescriptor(const QString& path, int flags)
+int OpenDataDescriptor(const QString& path, int flags, struct stat* info)
 {
     const QByteArray name = QFile::encodeName(path);
-    // A read-only data file is made writable before it is opened.
-    struct stat info {};
-    if (FileCalls::LStat(name, &info) == 0 && S_ISREG(info.st_mode)
-        && !path.mid(path.lastIndexOf(QLatin1Char('/')) + 1).startsWith(QLatin1Char('.'))
-        && (info.st_mode & S_IWUSR) == 0) {
-        (void)FileCalls::Chmod(name, (info.st_mode & 07777) | S_IWUSR);
-    }
-
     // Without blocking: a pipe or a device in a data file's place may never
     // answer an open or a read. Such a thing is refused once it is open.
-    const int fd = FileCalls::Open(name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | flags, 0666);
+    const int openFlags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | flags;
+    int fd = FileCalls::Open(name, openFlags, 0666);
+    // A read-only data file is made writable, and opened then. The open is
+    // tried first: looking at every file beforehand costs a call per file,
+    // which a recalculation of many files feels.
+    if (fd < 0 && errno == EACCES) {
+        struct stat seen {};
+        if (FileCalls::LStat(name, &seen) == 0 && MakeWritable(name, path, seen))
+            fd = FileCalls::Open(name, openFlags, 0666);
+        else
+            errno = EACCES;
+    }
     if (fd >= 0) {
-        const int error = FileCalls::FStat(fd, &info) != 0 ? errno
-                        : S_ISREG(info.st_mode)           ? 0
+        const int error = FileCalls::FStat(fd, info) != 0 ? errno
+                        : S_ISREG(info->st_mode)          ? 0
                                                           : EINVAL;
-        if (error == 0)
+        if (error == 0) {
+            // Opened although read-only (by the superuser): it ends writable
+            // all the same.
+            (void)MakeWritable(name, path, *info);
             return fd;
+        }
         (void)FileCalls::Close(fd);
         throw DataFileError(DataFileError::Action::Open, path, error);
     }
@@ -133,6 +151,12 @@ int OpenDataDescriptor(const QString& path, int flags)
     if (IsRefusal(error))
         EndWithLockMessage();
     throw DataFileError(DataFileError::Action::Open, path, error);
+}
+
+int OpenDataDescriptor(const QString& path, int flags)
+{
+    struct stat info {};
+    return OpenDataDescriptor(path, flags, &info);
 }
 
 void OpenDataFileInSlot(int number, const QString& path)

@@ -19,6 +19,8 @@
 #include <QByteArray>
 #include <QString>
 
+struct stat;
+
 // The largest data file read whole, and the most one read asks for: far above
 // any real account (some sixteen million charge records), and below the sizes
 // at which memory runs short. A larger file is refused (EFBIG) before any
@@ -79,3 +81,5 @@ void CloseAllSlots();
 // refused (EINVAL). `flags` may add O_CREAT; without it a missing file gives
 // -1 with errno ENOENT. Throws DataFileError otherwise.
 int OpenDataDescriptor(const QString& path, int flags);
+// The same, with what the open file is (`info`, as fstat gives it).
+int OpenDataDescriptor(const QString& path, int flags, struct stat* info);

@@ -7,6 +7,7 @@
 #include "core/recalculation.h"
 
 #include <QFile>
+#include <QtEndian>
 
 #include <cerrno>
 #include <utility>
@@ -17,10 +18,9 @@ const QByteArray kMagic = QByteArrayLiteral("fendrel journal 1\n");
 
 void AppendNumber(QByteArray& out, quint64 value, int bytes)
 {
-    for (int i = 0; i < bytes; ++i) {
-        out.append(static_cast<char>(value & 0xFF));
-        value >>= 8;
-    }
+    char little[sizeof value];
+    qToLittleEndian(value, little);
+    out.append(little, bytes);
 }
 
 // 64-bit FNV-1a: tells a journal written whole from one damaged afterwards.
@@ -128,11 +128,18 @@ bool NamesHistoryFile(const QByteArray& relative)
 
 bool IsInsideName(const QByteArray& relative)
 {
-    if (relative.isEmpty() || relative.startsWith('/') || relative.contains('\0'))
+    if (relative.isEmpty() || relative.contains('\0'))
         return false;
-    for (const QByteArray& part : relative.split('/')) {
+    // Part by part, without copying: every recalculated file passes here twice.
+    const QByteArrayView whole(relative);
+    for (qsizetype start = 0; start <= whole.size();) {
+        qsizetype end = whole.indexOf('/', start);
+        if (end < 0)
+            end = whole.size();
+        const QByteArrayView part = whole.sliced(start, end - start);
         if (part.isEmpty() || part == "." || part == "..")
             return false;
+        start = end + 1;
     }
     return true;
 }
@@ -141,7 +148,8 @@ std::optional<QByteArray> RelativeTo(const QString& dataFolder, const QString& p
 {
     if (!path.startsWith(dataFolder))
         return std::nullopt;
-    QByteArray relative = QFile::encodeName(path.mid(dataFolder.size()));
+    // As QFile::encodeName, without a copy of the rest of the path first.
+    QByteArray relative = QStringView(path).sliced(dataFolder.size()).toLocal8Bit();
     if (!IsInsideName(relative))
         return std::nullopt;
     return relative;
@@ -154,7 +162,13 @@ QString PathOf(const QString& dataFolder, const QByteArray& relative)
 
 QByteArray EncodeJournal(const std::vector<JournalEntry>& entries)
 {
-    QByteArray out = kMagic;
+    // Set aside at once: a recalculation keeps tens of thousands of files.
+    qsizetype size = kMagic.size() + 4 + 8;
+    for (const JournalEntry& entry : entries)
+        size += 1 + 4 + entry.relative.size() + 8 + 8 + entry.bytes.size();
+    QByteArray out;
+    out.reserve(size);
+    out += kMagic;
     AppendNumber(out, entries.size(), 4);
     for (const JournalEntry& entry : entries) {
         AppendNumber(out, static_cast<quint8>(entry.kind), 1);

@@ -2,21 +2,18 @@
 
 #include "core/ansi_text.h"
 
+#include <QtEndian>
+
+// One unaligned little-endian access each: recalculation makes two for every
+// charge record.
 void StoreMoney(char* at, Money value)
 {
-    auto bits = static_cast<std::uint64_t>(value.units);
-    for (int i = 0; i < kMoneyBytes; ++i) {
-        at[i] = static_cast<char>(bits & 0xFF);
-        bits >>= 8;
-    }
+    qToLittleEndian<qint64>(value.units, at);
 }
 
 Money LoadMoney(const char* at)
 {
-    std::uint64_t bits = 0;
-    for (int i = kMoneyBytes - 1; i >= 0; --i)
-        bits = (bits << 8) | static_cast<unsigned char>(at[i]);
-    return Money::FromUnits(static_cast<std::int64_t>(bits));
+    return Money::FromUnits(qFromLittleEndian<qint64>(at));
 }
 
 QByteArray EncodeMoney(Money value)

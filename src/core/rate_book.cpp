@@ -5,6 +5,29 @@
 #include "core/data_name.h"
 #include "core/layouts.h"
 
+#include <cstdint>
+#include <cstring>
+
+std::size_t RateBook::FieldHash::operator()(std::string_view field) const
+{
+    std::uint64_t hash = field.size();
+    const auto mix = [&hash](std::uint64_t word) {
+        hash = (hash ^ word) * 0x9E3779B97F4A7C15ULL;
+        hash ^= hash >> 32;
+    };
+    std::size_t at = 0;
+    for (; field.size() - at >= sizeof(std::uint64_t); at += sizeof(std::uint64_t)) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, field.data() + at, sizeof word);
+        mix(word);
+    }
+    std::uint64_t tail = 0;
+    if (at < field.size())
+        std::memcpy(&tail, field.data() + at, field.size() - at);
+    mix(tail);
+    return static_cast<std::size_t>(hash);
+}
+
 RateBook::RateBook(QString staffFolder) : folder_(std::move(staffFolder))
 {
     for (const QString& file : ReadDataFolder(folder_)) {
@@ -20,17 +43,22 @@ RateBook::RateBook(QString staffFolder) : folder_(std::move(staffFolder))
 
 std::optional<Money> RateBook::RateFor(std::string_view nameField)
 {
+    // Looked up by the field as stored: the blanks are cut once for each
+    // field that differs, not once for each record.
     const auto cached = byField_.find(nameField);
     if (cached != byField_.end())
         return cached->second;
-    const std::optional<Money> rate = Look(nameField);
+    std::string_view name = nameField;
+    while (!name.empty() && name.back() == ' ')
+        name.remove_suffix(1);
+    const std::optional<Money> rate = Look(name);
     byField_.emplace(std::string(nameField), rate);
     return rate;
 }
 
-std::optional<Money> RateBook::Look(std::string_view nameField)
+std::optional<Money> RateBook::Look(std::string_view field)
 {
-    const QString name = FromAnsi(QByteArray(nameField.data(), static_cast<int>(nameField.size())));
+    const QString name = FromAnsi(QByteArray(field.data(), static_cast<qsizetype>(field.size())));
     // A name Add would refuse ("../Tot", "a/b", "") was not written by the
     // program and is not looked up at all.
     if (CheckDataName(name) != DataNameProblem::None)

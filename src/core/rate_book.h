@@ -26,9 +26,10 @@ public:
     // be read: no listing is not the same as no rates.
     explicit RateBook(QString staffFolder);
 
-    // The rate for a record's name field, given as its Windows-1252 bytes with
-    // the trailing blanks cut. nullopt: no usable rate file, the record keeps
-    // its charge. Throws DataFileError when a rate file cannot be read.
+    // The rate for a record's name field, given whole as it is stored
+    // (Windows-1252, padded with blanks). nullopt: no usable rate file, the
+    // record keeps its charge. Throws DataFileError when a rate file cannot be
+    // read.
     std::optional<Money> RateFor(std::string_view nameField);
 
     // Rate files found existing and empty (a rate that no longer exists). The
@@ -36,15 +37,13 @@ public:
     const QStringList& EmptyRateFiles() const { return emptyFiles_; }
 
 private:
+    // Every record's whole name field is hashed: eight bytes at a step.
     struct FieldHash {
         using is_transparent = void;
-        std::size_t operator()(std::string_view field) const
-        {
-            return std::hash<std::string_view>{}(field);
-        }
+        std::size_t operator()(std::string_view field) const;
     };
 
-    std::optional<Money> Look(std::string_view nameField);
+    std::optional<Money> Look(std::string_view field); // blanks cut
     QString FileFor(const QString& name) const;
     std::optional<Money> ReadRateFile(const QString& fileName);
 

@@ -26,22 +26,29 @@ public:
     // failure to make it names the clients folder, which is what the user
     // knows.
     explicit WaitingRoom(QString clientsFolder)
-        : clients_(std::move(clientsFolder)), folder_(clients_ + kRecalculationFolder)
+        : clients_(std::move(clientsFolder)), folder_(clients_ + kRecalculationFolder),
+          folderName_(QFile::encodeName(folder_))
     {
         RemoveRecalculationLeftovers(clients_);
         if (FileCalls::MakeFolder(QFile::encodeName(folder_.chopped(1)), 0700) != 0)
             throw DataFileError(DataFileError::Action::Write, clients_, errno);
     }
 
-    QString NewPath(std::size_t number) const { return Name(number, ".new"); }
-    QString OldPath(std::size_t number) const { return Name(number, ".old"); }
-
-    // Writes the new content of `account` as new file `number`, not flushed
-    // yet (Flush does that for all of them). Failures name the account file.
-    void Write(std::size_t number, const QByteArray& content, const QString& account) const
+    // The file-system name of new file `number`.
+    QByteArray NewName(std::size_t number) const
     {
-        const int fd = FileCalls::Open(QFile::encodeName(NewPath(number)),
-                                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+        return folderName_ + QByteArray::number(static_cast<qulonglong>(number)) + ".new";
+    }
+    QString OldPath(std::size_t number) const
+    {
+        return folder_ + QString::number(number) + QLatin1String(".old");
+    }
+
+    // Writes the new content of `account` as new file `name`, not flushed
+    // yet (Flush does that for all of them). Failures name the account file.
+    void Write(const QByteArray& name, const QByteArray& content, const QString& account) const
+    {
+        const int fd = FileCalls::Open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
         if (fd < 0)
             throw DataFileError(DataFileError::Action::Write, account, errno);
         int error = FileCalls::WriteAllAt(fd, content, 0);
@@ -62,17 +69,13 @@ public:
     }
 
 private:
-    QString Name(std::size_t number, const char* suffix) const
-    {
-        return folder_ + QString::number(number) + QLatin1String(suffix);
-    }
-
     QString clients_;
     QString folder_;
+    QByteArray folderName_;
 };
 
 struct Replacement {
-    QString waiting;
+    QByteArray waiting; // as the file system names it
     QString account;
 };
 
@@ -139,8 +142,9 @@ Recalculation RecalculateBills(const DataFolders& folders, const QStringList& cl
                 if (repriced->content != *old) {
                     const std::size_t number = replacements.size();
                     change.KeepLinked(path, room.OldPath(number), *old);
-                    room.Write(number, repriced->content, path);
-                    replacements.push_back({room.NewPath(number), path});
+                    QByteArray waiting = room.NewName(number);
+                    room.Write(waiting, repriced->content, path);
+                    replacements.push_back({std::move(waiting), path});
                     lines.push_back(RecalculationLine(fileName, *old, repriced->sum));
                 }
                 result.clients.push_back({fileName, repriced->sum});
@@ -162,9 +166,7 @@ Recalculation RecalculateBills(const DataFolders& folders, const QStringList& cl
 
             change.Begin();
             for (const Replacement& next : replacements) {
-                if (FileCalls::Rename(QFile::encodeName(next.waiting),
-                                      QFile::encodeName(next.account))
-                    != 0)
+                if (FileCalls::Rename(next.waiting, QFile::encodeName(next.account)) != 0)
                     throw DataFileError(DataFileError::Action::Write, next.account, errno);
             }
             OverwriteDataFile(folders.TotalFile(), EncodeMoney(total));

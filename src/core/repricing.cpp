@@ -8,16 +8,32 @@
 #include <cerrno>
 #include <string_view>
 
-std::optional<Money> RecordCharge(Money rate, Money minutes)
+namespace {
+
+// `scaled` / kUnitsPerWhole to the nearest unit, halves to the even neighbour,
+// as a Money product rounds.
+template <class Wide>
+Wide NearestUnit(Wide scaled)
 {
-    const __int128 scaled = static_cast<__int128>(rate.units) * minutes.units;
-    __int128 product = scaled / Money::kUnitsPerWhole;
-    const __int128 twice = (scaled % Money::kUnitsPerWhole) * 2;
-    // Nearest 1/10000, halves to the even neighbour, as a Money product rounds.
+    Wide product = scaled / Money::kUnitsPerWhole;
+    const Wide twice = (scaled % Money::kUnitsPerWhole) * 2;
     if (twice > Money::kUnitsPerWhole || (twice == Money::kUnitsPerWhole && (product & 1)))
         ++product;
     else if (twice < -Money::kUnitsPerWhole || (twice == -Money::kUnitsPerWhole && (product & 1)))
         --product;
+    return product;
+}
+
+} // namespace
+
+std::optional<Money> RecordCharge(Money rate, Money minutes)
+{
+    // In 64 bits where the product fits, as it does for any real rate and
+    // time: a 128-bit division costs several times as much, for every record.
+    std::int64_t narrow = 0;
+    if (!__builtin_mul_overflow(rate.units, minutes.units, &narrow))
+        return ChargeFor(Money::FromUnits(NearestUnit(narrow)), 1);
+    const __int128 product = NearestUnit(static_cast<__int128>(rate.units) * minutes.units);
     if (product > INT64_MAX || product < INT64_MIN)
         return std::nullopt;
     return ChargeFor(Money::FromUnits(static_cast<std::int64_t>(product)), 1);
@@ -32,9 +48,7 @@ std::optional<RepricedAccount> RepriceAccount(const QByteArray& content, RateBoo
     const qsizetype size = account.content.size();
     Money sum{};
     for (qsizetype at = kClientHeaderBytes; size - at >= kRecordBytes; at += kRecordBytes) {
-        std::string_view name(bytes + at, kRecordNameBytes);
-        while (!name.empty() && name.back() == ' ')
-            name.remove_suffix(1);
+        const std::string_view name(bytes + at, kRecordNameBytes);
         char* amountField = bytes + at + kRecordNameBytes + kMoneyBytes;
         Money charge = LoadMoney(amountField);
         if (const std::optional<Money> rate = rates.RateFor(name)) {

@@ -105,15 +105,36 @@ private slots:
         QCOMPARE(FileBytes(path), before);
     }
 
+    // A file the user may open needs no message: a new one, or a read-only
+    // one of the user's own, which is made writable and opened (only another
+    // user than root meets the refusal that this answers).
+    void openableFileNeedsNoMessage_data()
+    {
+        QTest::addColumn<bool>("readOnly"); // false: a new file
+        QTest::newRow("new file") << false;
+        QTest::newRow("read-only file of the user's own") << true;
+    }
     void openableFileNeedsNoMessage()
     {
+        QFETCH(bool, readOnly);
         QTemporaryDir dir;
         ::chmod(QFile::encodeName(dir.path()).constData(), 0777);
+        const QString path = dir.path() + QStringLiteral("/account.dat");
+        const QByteArray name = QFile::encodeName(path);
+        if (readOnly) {
+            WriteFileBytes(path, QByteArray(8, '\0'));
+            if (::geteuid() == 0)
+                QVERIFY(::chown(name.constData(), kUnprivilegedUser, kUnprivilegedUser) == 0);
+            QVERIFY(::chmod(name.constData(), 0444) == 0);
+        }
         QProcess probe;
-        StartUnprivileged(probe, programs_.Probe(), {dir.path() + QStringLiteral("/new.dat")});
+        StartUnprivileged(probe, programs_.Probe(), {path});
         QVERIFY(probe.waitForFinished(30000));
-        QCOMPARE(probe.exitCode(), 0);
         QCOMPARE(probe.readAllStandardOutput(), QByteArray("open succeeded\n"));
+        QCOMPARE(probe.exitCode(), 0);
+        struct stat info {};
+        QVERIFY(::stat(name.constData(), &info) == 0);
+        QVERIFY(info.st_mode & S_IWUSR);
     }
 };
 

@@ -267,6 +267,40 @@ private slots:
         }
     }
 
+    // Folder order: names compared without regard to letter case, ties in
+    // exact order. Each pair is checked both ways against that rule as Qt
+    // states it; the ASCII rows are where a shortcut could fold the wrong way.
+    void folderOrder_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("case ignored") << "alpha.dat" << "Beta.dat";
+        QTest::newRow("tie in exact order") << "Beta.dat" << "beta.dat";
+        QTest::newRow("shorter first") << "Acme.dat" << "acme ltd.dat";
+        QTest::newRow("prefix, other case") << "AB" << "abc";
+        // Lower case, not upper: '_' and '[' lie between 'Z' and 'a'.
+        QTest::newRow("underscore before letters") << "_x.dat" << "Ax.dat";
+        QTest::newRow("bracket before Z") << "[x.dat" << "Zx.dat";
+        QTest::newRow("digits and blanks") << "Client 9.dat" << "Client10.dat";
+        QTest::newRow("accented, case ignored") << "\u00e9a.dat" << "\u00c9b.dat";
+        QTest::newRow("accented after ASCII") << "z.dat" << "\u00e4.dat";
+        QTest::newRow("accented later in the name") << "Ab\u00c4" << "aB\u00e4";
+        QTest::newRow("ASCII decides after the same accent") << "\u00c4a" << "\u00c4B";
+        QTest::newRow("beyond the first plane") << "\U00010400.dat" << "\U00010428.dat";
+        QTest::newRow("equal") << "Same.dat" << "Same.dat";
+    }
+    void folderOrder()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        const auto rule = [](const QString& a, const QString& b) {
+            const int folded = a.compare(b, Qt::CaseInsensitive);
+            return folded != 0 ? folded < 0 : a < b;
+        };
+        QCOMPARE(FolderOrderLess(first, second), rule(first, second));
+        QCOMPARE(FolderOrderLess(second, first), rule(second, first));
+    }
+
     // Removing: the file goes; one already gone is nothing to do; anything
     // that cannot be removed is thrown, naming it.
     void removeDataFile()

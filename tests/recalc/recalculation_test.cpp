@@ -179,6 +179,12 @@ private slots:
         // Minutes the program never writes: the Money product, then the rule.
         QTest::newRow("half a minute at 60.00") << qint64(600000) << qint64(5000) << qint64(5000) << true;
         QTest::newRow("negative minutes") << qint64(600000) << qint64(-300000) << qint64(-300000) << true;
+        // A rate x minutes beyond 64 bits whose charge still fits: 100,000,000.00
+        // for 10,000 minutes.
+        QTest::newRow("product beyond 64 bits") << qint64(1000000000000) << qint64(100000000)
+                                                << qint64(166666666666600) << true;
+        QTest::newRow("negative product beyond 64 bits") << qint64(-1000000000000) << qint64(100000000)
+                                                         << qint64(-166666666666600) << true;
         QTest::newRow("beyond Money") << qint64(INT64_MAX) << qint64(20000) << qint64(0) << false;
     }
     void recordCharge()
