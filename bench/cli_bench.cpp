@@ -6,6 +6,13 @@
 // and the same CSV written by a formatter of a few lines. Medians of
 // interleaved runs, and how both grow with the folder.
 //
+// Then `fendrel-cli history --format csv` over a year of the dated history
+// (a month's file each, 10 and then 100 postings a day), beside the floor of
+// reading the lines: readdir(), the month files in order, each read whole
+// with open() and read(), each line after the header found by its CR LF and
+// copied out. The history's lines already are the CSV the command prints,
+// so both texts must be the same.
+//
 //   ./build/bench/cli_bench [clients ...]     (default: 1000 10000 100000)
 
 #include "bench_support.h"
@@ -97,6 +104,81 @@ QByteArray Program(const QString& folder)
     return RunCommand(request).output;
 }
 
+// A year of `perDay` postings a day, spread over the working day, to 200
+// clients, in the history's form.
+void MakeHistory(const QString& folder, int perDay)
+{
+    const QString history = folder + QStringLiteral(".history/");
+    ::mkdir(QFile::encodeName(history).constData(), 0755);
+    const int daysIn[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const char header[] = "time,action,client,staff,minutes,amount,charges,total\r\n";
+    std::int64_t total = 0;
+    std::vector<std::int64_t> charges(200, 0);
+    int posting = 0;
+    for (int month = 1; month <= 12; ++month) {
+        QByteArray bytes(header);
+        for (int day = 1; day <= daysIn[month - 1]; ++day) {
+            for (int i = 0; i < perDay; ++i, ++posting) {
+                const int client = posting * 37 % 200;
+                const int minutes = 5 + posting % 120;
+                const std::int64_t cents = minutes * 125;
+                charges[static_cast<size_t>(client)] += cents;
+                total += cents;
+                const int second = 8 * 3600 + i * (10 * 3600 / perDay);
+                char line[160];
+                std::snprintf(line, sizeof line,
+                              "2025-%02d-%02dT%02d:%02d:%02d+01:00,post,Client %d,%s,%d,%lld.%02lld,"
+                              "%lld.%02lld,%lld.%02lld\r\n",
+                              month, day, second / 3600, second / 60 % 60, second % 60, client,
+                              posting % 3 ? "Design" : "Admin", minutes,
+                              static_cast<long long>(cents / 100), static_cast<long long>(cents % 100),
+                              static_cast<long long>(charges[static_cast<size_t>(client)] / 100),
+                              static_cast<long long>(charges[static_cast<size_t>(client)] % 100),
+                              static_cast<long long>(total / 100), static_cast<long long>(total % 100));
+                bytes += line;
+            }
+        }
+        WriteFile(history + QStringLiteral("2025-%1.csv").arg(month, 2, 10, QLatin1Char('0')), bytes);
+    }
+}
+
+// The floor of `history`: every line of every month, as the files hold them.
+QByteArray HistoryFloor(const QString& folder)
+{
+    const QString history = folder + QStringLiteral(".history/");
+    QList<QByteArray> months;
+    DIR* dir = ::opendir(QFile::encodeName(history).constData());
+    if (!dir)
+        return {};
+    while (const dirent* entry = ::readdir(dir))
+        if (entry->d_name[0] != '.')
+            months.append(entry->d_name);
+    ::closedir(dir);
+    std::sort(months.begin(), months.end());
+    QByteArray text("time,action,client,staff,minutes,amount,charges,total\r\n");
+    for (const QByteArray& month : months) {
+        const QByteArray bytes = PlainRead(history + QFile::decodeName(month));
+        qsizetype at = bytes.indexOf("\r\n") + 2; // past the header
+        while (at > 1 && at < bytes.size()) {
+            const qsizetype end = bytes.indexOf("\r\n", at);
+            if (end < 0)
+                break;
+            text.append(bytes.constData() + at, end + 2 - at);
+            at = end + 2;
+        }
+    }
+    return text;
+}
+
+QByteArray HistoryProgram(const QString& folder)
+{
+    CliRequest request;
+    request.command = QStringLiteral("history");
+    request.dataFolder = folder;
+    request.format = OutputFormat::Csv;
+    return RunCommand(request).output;
+}
+
 double Time(const std::function<void()>& work)
 {
     const auto start = Clock::now();
@@ -139,5 +221,28 @@ int main(int argc, char** argv)
     std::printf("fendrel-cli clients --format csv, medians of 15 (5 above 50,000 clients) "
                 "interleaved runs\n");
     PrintGrowth("clients", rows);
+
+    std::vector<SizedFigure> historyRows;
+    for (const int perDay : {10, 100}) {
+        QTemporaryDir dir;
+        const QString folder = dir.path() + QLatin1Char('/');
+        MakeOffice(folder, 200);
+        MakeHistory(folder, perDay);
+        QByteArray floorText = HistoryFloor(folder);
+        QByteArray programText = HistoryProgram(folder);
+        std::vector<double> floor, figure;
+        for (int run = 0; run < 15; ++run) {
+            floor.push_back(Time([&] { floorText = HistoryFloor(folder); }));
+            figure.push_back(Time([&] { programText = HistoryProgram(folder); }));
+        }
+        historyRows.push_back({perDay * 365L, Median(figure), Median(floor)});
+        if (programText != floorText)
+            std::printf("  (the texts differ at %d postings a day: %lld against %lld bytes)\n",
+                        perDay, static_cast<long long>(programText.size()),
+                        static_cast<long long>(floorText.size()));
+    }
+    std::printf("\nfendrel-cli history --format csv over a year (10 and 100 postings a day), "
+                "medians of 15 interleaved runs\n");
+    PrintGrowth("lines", historyRows);
     return 0;
 }

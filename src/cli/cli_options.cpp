@@ -13,7 +13,10 @@ const QString kCommands = QStringLiteral(
     "  clients               each client with its charges to date, and the total\n"
     "                        outstanding\n"
     "  rates                 each staff member or department with its hourly rate\n"
-    "  charges CLIENT        the client's charges: staff, time (h:mm), amount\n"
+    "  charges CLIENT        the client's charges: when each was posted (where the\n"
+    "                        history knows it), staff, time (h:mm), amount\n"
+    "  history [CLIENT] [--since DATE] [--until DATE]\n"
+    "                        every change, dated, oldest first; DATE as YYYY-MM-DD\n"
     "  check [--repair]      every rule the data files keep; exit 0 when sound,\n"
     "                        1 when a problem was found, 2 when it could not run;\n"
     "                        --repair mends what needs no guessing\n"
@@ -30,7 +33,8 @@ struct CommandShape {
 
 const CommandShape kShapes[] = {
     {QStringLiteral("clients"), 0, 0}, {QStringLiteral("rates"), 0, 0},
-    {QStringLiteral("charges"), 1, 1}, {QStringLiteral("check"), 0, 0},
+    {QStringLiteral("charges"), 1, 1}, {QStringLiteral("history"), 0, 1},
+    {QStringLiteral("check"), 0, 0},
     {QStringLiteral("archive"), 0, 1}, {QStringLiteral("restore"), 1, 1},
 };
 
@@ -67,7 +71,13 @@ CliParse ParseCommandLine(const QStringList& arguments)
                                 QStringLiteral("With restore: the client name to bring the "
                                                "account back under."),
                                 QStringLiteral("NAME"));
-    parser.addOptions({data, format, repair, as});
+    const QCommandLineOption since(QStringLiteral("since"),
+                                   QStringLiteral("With history: from this date (YYYY-MM-DD)."),
+                                   QStringLiteral("DATE"));
+    const QCommandLineOption until(QStringLiteral("until"),
+                                   QStringLiteral("With history: through this date (YYYY-MM-DD)."),
+                                   QStringLiteral("DATE"));
+    parser.addOptions({data, format, repair, as, since, until});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("See the commands above."),
                                  QStringLiteral("COMMAND [ARGUMENTS]"));
 
@@ -111,6 +121,19 @@ CliParse ParseCommandLine(const QStringList& arguments)
         if (request.command != QLatin1String("restore"))
             return Wrong(QStringLiteral("--as goes with restore only."));
         request.restoreAs = parser.value(as);
+    }
+    for (const auto& [option, date] :
+         {std::pair{&since, &request.since}, std::pair{&until, &request.until}}) {
+        if (!parser.isSet(*option))
+            continue;
+        const QString name = option->names().front();
+        if (request.command != QLatin1String("history"))
+            return Wrong(QStringLiteral("--%1 goes with history only.").arg(name));
+        const QString text = parser.value(*option);
+        const QDate value = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+        if (!value.isValid() || text.size() != 10)
+            return Wrong(QStringLiteral("--%1 needs a date as YYYY-MM-DD, not \"%2\".").arg(name, text));
+        *date = value;
     }
     if (parser.isSet(data)) {
         const QString folder = parser.value(data);

@@ -5,17 +5,20 @@
 
 #include "cli/table_output.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <optional>
 
 struct CliRequest {
-    QString command;     // clients, rates, charges, check, archive, restore
+    QString command;     // clients, rates, charges, history, check, archive, restore
     QStringList arguments;
     QString dataFolder;  // ends in '/'; "" for the program's own
     OutputFormat format = OutputFormat::Text;
     bool repair = false;
     QString restoreAs;
+    std::optional<QDate> since; // history: the first and last dates shown
+    std::optional<QDate> until;
 };
 
 // What the command line asks for: a request, or a text to print and the

@@ -8,15 +8,35 @@
 #include "cli/table_output.h"
 #include "core/data_view.h"
 
+#include <QDate>
 #include <QString>
+#include <optional>
 
 // Each client with its charges to date; the total outstanding (Tot.dat).
 Table ClientsTable(const DataView& view);
 // Each staff member or department with its hourly rate.
 Table RatesTable(const DataView& view);
-// The charge records of `client`: staff, time (h:mm), amount; the charges
-// to date (its header) as total. A partial record at the end is not listed.
+// The charge records of `client`: when each was posted, staff, time (h:mm),
+// amount; the charges to date (its header) as total. A partial record at the
+// end is not listed. A record's moment comes from the history's "post" lines
+// for the client since its last Add, Reset or Delete, matched from the last
+// record back by staff and minutes; it is left empty from the first record
+// the history cannot vouch for (the account is older than the history, a
+// line between is damaged, the lines and the records disagree).
 Table ChargesTable(const DataView& view, const QString& client);
+
+// What `history` shows: the lines of one client alone (as the program shows
+// its name) when `client` is not empty, of the dates (each line's own local
+// date) from `since` through `until`.
+struct HistoryQuery {
+    QString client;
+    std::optional<QDate> since;
+    std::optional<QDate> until;
+};
+// Every month's lines that `query` asks for, in time order (lines of the
+// same moment as they were written); `damaged` counts the lines left out
+// because they could not be read.
+Table HistoryTable(const DataView& view, const HistoryQuery& query, int* damaged);
 // The archived accounts (of `client` alone when it is not empty): the entry
 // that `restore` takes, the client, when the account was archived, and its
 // charges to date then.

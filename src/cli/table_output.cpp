@@ -95,7 +95,8 @@ QByteArray AsJson(const Table& table)
             if (column > 0)
                 text += QLatin1Char(',');
             text += JsonString(heading.key) + QLatin1Char(':')
-                  + (heading.amount ? cell : JsonString(cell));
+                  + (heading.amount ? (cell.isEmpty() ? QStringLiteral("null") : cell)
+                                    : JsonString(cell));
         }
         text += QLatin1Char('}');
     }

@@ -11,8 +11,8 @@
 // then the total as a last line whose other cells are empty (no name the
 // program writes is empty, so that line cannot be taken for a row).
 // JSON: one object: the fields, the rows as an array of objects by column
-// key (amounts as numbers, written exactly as the text shows them), the
-// total by its key.
+// key (amounts as numbers, written exactly as the text shows them; an empty
+// one as null), the total by its key.
 
 #include <QByteArray>
 #include <QString>

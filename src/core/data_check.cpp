@@ -3,6 +3,7 @@
 #include "core/data_name.h"
 #include "core/data_path.h"
 #include "core/folder_listing.h"
+#include "core/history_reading.h"
 #include "core/journal_format.h"
 #include "core/layouts.h"
 
@@ -216,5 +217,11 @@ std::vector<DataProblem> CheckDataFolder(const DataFolderImage& image)
         problems.push_back(Problem(leftover, QStringLiteral("A hidden file left by a stopped action; "
                                                      "the next start removes it."),
                             Mend::Leftover));
+    for (const auto& [file, bytes] : image.history)
+        for (const int line : ParseHistory(bytes).damagedLines)
+            problems.push_back(Problem(file, QStringLiteral("Line %1 is not a whole history line "
+                                                            "(cut, or a field that does not read); "
+                                                            "it is left for a person.")
+                                                 .arg(line)));
     return problems;
 }

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // One entry of the clients or staff folder, not hidden.
@@ -34,6 +35,9 @@ struct DataFolderImage {
     QStringList leftovers;
     // Paths of journals that start-up set aside as damaged.
     QStringList damagedJournals;
+    // Each month's file of the history (core/history.h): its path within
+    // the data folder and its content.
+    std::vector<std::pair<QString, QByteArray>> history;
 };
 
 struct DataProblem {
@@ -55,7 +59,9 @@ struct DataProblem {
 QStringList LeftoverCandidates();
 
 // Every broken rule, Tot.dat first, then the clients' and the staff's files
-// by name, then the hidden things. Empty for a sound folder.
+// by name, then the hidden things, then each history line that cannot be
+// read (for a person: the history is never guessed at). Empty for a sound
+// folder.
 std::vector<DataProblem> CheckDataFolder(const DataFolderImage& image);
 
 // What Tot.dat must hold: the sum of the headers of the files the program

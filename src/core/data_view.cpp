@@ -2,6 +2,7 @@
 
 #include "core/data_slot.h"
 #include "core/folder_listing.h"
+#include "core/history.h"
 #include "core/file_calls.h"
 #include "core/journal_format.h"
 #include "core/layouts.h"
@@ -71,13 +72,30 @@ DataView::DataView(QString dataFolder) : dataFolder_(std::move(dataFolder))
         DecodeJournal(LookOnDisk(kJournalName, kWholeFile).bytes);
     if (!entries)
         return;
+    // As start-up trusts it: an action appends to one month's history file
+    // at most a line for each file it keeps, after the header when it is new.
+    const qint64 historyGrowth =
+        kHistoryHeader.size() + static_cast<qint64>(entries->size()) * kLongestHistoryLine;
+    int histories = 0;
     QMap<QByteArray, Kept> kept;
     for (const JournalEntry& entry : *entries) {
+        const bool history = NamesHistoryFile(entry.relative);
+        if (history && ++histories > 1)
+            return;
         Kept one;
         one.bytes = entry.bytes;
         one.length = entry.length;
         switch (entry.kind) {
-        case JournalEntry::Kind::Absent: one.how = Kept::How::Absent; break;
+        case JournalEntry::Kind::Absent:
+            one.how = Kept::How::Absent;
+            // A history file that was missing goes whole: no more than the
+            // action could have written.
+            if (history) {
+                const ViewedEntry now = LookOnDisk(QFile::decodeName(entry.relative), 0);
+                if (now.kind == Kind::File && now.length > historyGrowth)
+                    return;
+            }
+            break;
         case JournalEntry::Kind::Whole: one.how = Kept::How::Whole; break;
         case JournalEntry::Kind::Linked: one.how = Kept::How::Linked; break;
         case JournalEntry::Kind::Head: {
@@ -85,9 +103,10 @@ DataView::DataView(QString dataFolder) : dataFolder_(std::move(dataFolder))
             // As start-up trusts it: a posting only ever appended one record
             // to the length it kept.
             const ViewedEntry now = LookOnDisk(QFile::decodeName(entry.relative), 0);
+            const qint64 growth = history ? historyGrowth : kRecordBytes;
             if (entry.bytes.size() != std::min<qint64>(kMoneyBytes, entry.length)
                 || (now.kind == Kind::File
-                    && (now.length < entry.length || now.length > entry.length + kRecordBytes)))
+                    && (now.length < entry.length || now.length > entry.length + growth)))
                 return;
             break;
         }

@@ -98,6 +98,11 @@ HistoryLine RecalculationLine(const QString& fileName, const QByteArray& oldCont
     return line;
 }
 
+QByteArray HistoryActionName(HistoryAction action)
+{
+    return ActionName(action);
+}
+
 QString HistoryFileFor(const QString& dataFolder, const QDateTime& moment)
 {
     const QDate date = moment.date();

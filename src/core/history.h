@@ -73,6 +73,8 @@ bool IsHistoryFileName(const QByteArray& name);
 // "2026-12-17T10:45:12+01:00": the moment's own date and time, to the second,
 // and its offset from UTC.
 QString HistoryTime(const QDateTime& moment);
+// The action's name in the file: "post", "add-client", ...
+QByteArray HistoryActionName(HistoryAction action);
 // One record with its line break.
 QByteArray HistoryRecord(const QDateTime& moment, const HistoryLine& line);
 

@@ -94,6 +94,22 @@ private slots:
                                               ReadBytes(f + "Staff/Admin.dat"), 0}});
             WriteBytes(f + "Staff/Admin.dat", AmountBytes(9900));
         }) << ".journal" << "stopped half way" << true;
+        // A history line cut by hand, or with a field that does not read,
+        // is named by its line (the header is line 1); the lines after it
+        // still read, and nothing is mended.
+        QTest::newRow("history line cut") << Break([](const QString& f) {
+            Append(f + ".history/2026-12.csv", "2026-12-04T09:00:00+01:00,post,Ac");
+        }) << ".history/2026-12.csv" << "Line 5 is not a whole history line" << false;
+        QTest::newRow("history line cut inside a quote") << Break([](const QString& f) {
+            const QByteArray history = ReadBytes(f + ".history/2026-11.csv");
+            const qsizetype cut = history.indexOf("ller, S");
+            const qsizetype next = history.indexOf("2026-11-30");
+            WriteBytes(f + ".history/2026-11.csv", history.left(cut) + "\r\n" + history.mid(next));
+        }) << ".history/2026-11.csv" << "Line 3 is not a whole history line" << false;
+        QTest::newRow("history field that does not read") << Break([](const QString& f) {
+            QByteArray history = ReadBytes(f + ".history/2026-12.csv");
+            WriteBytes(f + ".history/2026-12.csv", history.replace(",60,75.00,", ",1h,75.00,"));
+        }) << ".history/2026-12.csv" << "Line 2 is not a whole history line" << false;
         QTest::newRow("journal set aside") << Break([](const QString& f) { WriteBytes(f + ".journal.damaged", "x"); })
                                            << ".journal.damaged" << "set aside as damaged" << false;
     }

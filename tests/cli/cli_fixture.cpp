@@ -74,6 +74,8 @@ void WriteCliFixture(const QString& folder)
     WriteBytes(folder + "Tot.dat", AmountBytes(10750));
     WriteBytes(folder + "Clients/.archive/" + kArchivedEntry + ".dat",
                AmountBytes(3000) + ChargeRecordBytes("Design", 24, 3000));
+    WriteBytes(folder + ".history/2026-11.csv", kHistoryHeaderLine + kNovemberHistory);
+    WriteBytes(folder + ".history/2026-12.csv", kHistoryHeaderLine + kDecemberHistory);
 }
 
 QMap<QString, QByteArray> FolderContents(const QString& folder)

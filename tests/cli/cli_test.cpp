@@ -28,16 +28,21 @@ QString Folder(const CliSession& session, const QString& name)
 }
 
 // A posting to Acme stopped half way: its journal (Acme's old length and
-// header, Tot.dat whole) stands, the record and the new header are written,
-// Tot.dat is not yet.
+// header, Tot.dat whole, the month's history by its old length) stands, the
+// record, the new header and the history line are written, Tot.dat is not
+// yet.
 void StopPostingHalfWay(const QString& folder)
 {
     const QByteArray acme = ReadBytes(folder + "Clients/Acme.dat");
+    const QString month = folder + ".history/2026-12.csv";
+    const QByteArray history = ReadBytes(month);
     JournalEntry head{JournalEntry::Kind::Head, "Clients/Acme.dat", acme.left(8), acme.size()};
     JournalEntry total{JournalEntry::Kind::Whole, "Tot.dat", ReadBytes(folder + "Tot.dat"), 0};
-    WriteJournalFile(folder, {head, total});
+    JournalEntry line{JournalEntry::Kind::Head, ".history/2026-12.csv", history.left(8), history.size()};
+    WriteJournalFile(folder, {head, total, line});
     WriteBytes(folder + "Clients/Acme.dat",
                AmountBytes(17000) + acme.mid(8) + ChargeRecordBytes("Design", 60, 7500));
+    WriteBytes(month, history + "2026-12-04T10:00:00+01:00,post,Acme,Design,60,75.00,170.00,182.50\r\n");
 }
 
 } // namespace
@@ -65,12 +70,47 @@ private slots:
         QTest::newRow("rates") << QStringList{"rates"} << "rates" << QStringList{"staff", "rate"}
                                << Rows{{"Admin", "60.00"}, {"Design", "75.00"}} << "" << "";
         QTest::newRow("charges") << QStringList{"charges", "Acme"} << "charges"
-                                 << QStringList{"staff", "time", "amount"}
-                                 << Rows{{"Design", "1:00", "75.00"}, {"Admin", "0:20", "20.00"}}
+                                 << QStringList{"posted", "staff", "time", "amount"}
+                                 << Rows{{"2026-12-01T00:10:00+01:00", "Design", "1:00", "75.00"},
+                                         {"2026-12-03T16:45:00+01:00", "Admin", "0:20", "20.00"}}
                                  << "charges_to_date" << "95.00";
+        // Posted before the history began: no time.
         QTest::newRow("charges of a name that needs quoting")
-            << QStringList{"charges", mueller} << "charges" << QStringList{"staff", "time", "amount"}
-            << Rows{{"Admin", "0:12", "12.50"}} << "charges_to_date" << "12.50";
+            << QStringList{"charges", mueller} << "charges"
+            << QStringList{"posted", "staff", "time", "amount"}
+            << Rows{{"", "Admin", "0:12", "12.50"}} << "charges_to_date" << "12.50";
+        const QStringList historyKeys{"time", "action", "client", "staff",
+                                      "minutes", "amount", "charges", "total"};
+        const QStringList deleteOldCo{"2026-11-02T09:15:00+01:00", "delete-client", "Old Co", "", "", "30.00", "", "12.50"};
+        const QStringList recalculateMueller{"2026-11-20T08:00:00+01:00", "recalculate", mueller, "", "", "0.00", "12.50", "12.50"};
+        const QStringList addAcme{"2026-11-30T23:30:00+01:00", "add-client", "Acme", "", "", "", "0.00", "12.50"};
+        const QStringList postDesign{"2026-12-01T00:10:00+01:00", "post", "Acme", "Design", "60", "75.00", "75.00", "87.50"};
+        const QStringList postAdmin{"2026-12-03T16:45:00+01:00", "post", "Acme", "Admin", "20", "20.00", "95.00", "107.50"};
+        const QStringList addBeta{"2026-12-03T15:30:00+00:00", "add-client", "Beta", "", "", "", "0.00", "107.50"};
+        // Every month, in time order: Beta's line, written last by a clock
+        // an hour behind, stands before the charge it followed.
+        QTest::newRow("history") << QStringList{"history"} << "history" << historyKeys
+                                 << Rows{deleteOldCo, recalculateMueller, addAcme, postDesign, addBeta, postAdmin}
+                                 << "" << "";
+        QTest::newRow("history of one client")
+            << QStringList{"history", "Acme"} << "history" << historyKeys
+            << Rows{addAcme, postDesign, postAdmin} << "" << "";
+        QTest::newRow("history of a name that needs quoting")
+            << QStringList{"history", mueller} << "history" << historyKeys
+            << Rows{recalculateMueller} << "" << "";
+        // Each line's own local date: 00:10 at +01:00 is the 1st, though
+        // it was still the 30th in UTC; --until takes its whole day.
+        QTest::newRow("history since a date")
+            << QStringList{"history", "--since", "2026-12-01"} << "history" << historyKeys
+            << Rows{postDesign, addBeta, postAdmin} << "" << "";
+        QTest::newRow("history until a date")
+            << QStringList{"history", "--until", "2026-11-30"} << "history" << historyKeys
+            << Rows{deleteOldCo, recalculateMueller, addAcme} << "" << "";
+        QTest::newRow("history of a client between dates")
+            << QStringList{"history", "Acme", "--since", "2026-12-02", "--until", "2026-12-03"}
+            << "history" << historyKeys << Rows{postAdmin} << "" << "";
+        QTest::newRow("history of no line") << QStringList{"history", "Zeta"} << "history"
+                                            << historyKeys << Rows{} << "" << "";
         QTest::newRow("archive") << QStringList{"archive"} << "archive"
                                  << QStringList{"entry", "client", "archived", "charges"}
                                  << Rows{{kArchivedEntry, "Old Co", "2026-11-02 09:15:00", "30.00"}}
@@ -100,7 +140,7 @@ private slots:
         QStringList lines = QString::fromUtf8(run.output).split('\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), qsizetype(rows.size()) + 1 + (totalKey.isEmpty() ? 0 : 1));
         for (size_t row = 0; row < rows.size(); ++row)
-            QCOMPARE(lines.at(qsizetype(row) + 1).simplified(), rows[row].join(' '));
+            QCOMPARE(lines.at(qsizetype(row) + 1).simplified(), rows[row].join(' ').simplified());
         if (!totalKey.isEmpty())
             QVERIFY2(lines.last().endsWith(' ' + total), qPrintable(lines.last()));
 
@@ -119,7 +159,8 @@ private slots:
         }
         QCOMPARE(Rows(records.begin() + 1, records.end()), expected);
 
-        // JSON: the rows by key, amounts as numbers with their two places.
+        // JSON: the rows by key, amounts as numbers with their two places
+        // (minutes whole), an empty amount as null.
         run = RunCli(session, QStringList{"--data", folder, "--format", "json"} + arguments);
         QCOMPARE(run.exitCode, 0);
         QJsonParseError error;
@@ -133,8 +174,10 @@ private slots:
             for (qsizetype column = 0; column < keys.size(); ++column) {
                 const QJsonValue value = item.value(keys.at(column));
                 const QString& want = rows[row].at(column);
-                QCOMPARE(value.isDouble() ? QString::number(value.toDouble(), 'f', 2)
-                                          : value.toString(),
+                QVERIFY(!value.isUndefined());
+                QCOMPARE(value.isDouble()
+                             ? QString::number(value.toDouble(), 'f', want.contains('.') ? 2 : 0)
+                             : value.toString(),
                          want);
             }
         }
@@ -143,6 +186,63 @@ private slots:
             QVERIFY(run.output.contains(QStringLiteral("\"%1\":%2").arg(totalKey, total).toUtf8()));
         }
         QCOMPARE(FolderContents(folder), before);
+    }
+
+    // Which of Acme's two charges (Design 1:00, then Admin 0:20) the
+    // history can date, as December's lines stand.
+    void postedTimes_data()
+    {
+        QTest::addColumn<QByteArray>("december");
+        QTest::addColumn<QStringList>("posted");
+        QTest::addColumn<int>("damaged");
+        const QByteArray design = "2026-12-01T00:10:00+01:00,post,Acme,Design,60,75.00,75.00,87.50\r\n";
+        const QByteArray admin = "2026-12-03T16:45:00+01:00,post,Acme,Admin,20,20.00,95.00,107.50\r\n";
+        const QString designTime = "2026-12-01T00:10:00+01:00";
+        const QString adminTime = "2026-12-03T16:45:00+01:00";
+        QTest::newRow("a recalculation between") << design + "2026-12-02T08:00:00+01:00,recalculate,Acme,,,0.00,75.00,87.50\r\n" + admin
+                                                 << QStringList{designTime, adminTime} << 0;
+        QTest::newRow("another client's posting between")
+            << design + "2026-12-02T08:00:00+01:00,post,Beta,Admin,20,20.00,20.00,107.50\r\n" + admin
+            << QStringList{designTime, adminTime} << 0;
+        // It may have been Acme's: only what follows it is dated.
+        QTest::newRow("a damaged line between") << design + "2026-12-02T08:00:00+01:00,po\r\n" + admin
+                                                << QStringList{"", adminTime} << 1;
+        QTest::newRow("the account added again between")
+            << design + "2026-12-02T08:00:00+01:00,delete-client,Acme,,,75.00,,12.50\r\n"
+                      + "2026-12-02T08:01:00+01:00,add-client,Acme,,,,0.00,12.50\r\n" + admin
+            << QStringList{"", adminTime} << 0;
+        QTest::newRow("the last posting is not the last record")
+            << design + QByteArray(admin).replace("Admin,20", "Admin,25") << QStringList{"", ""} << 0;
+        QTest::newRow("more postings than records") << design + design + admin << QStringList{"", ""} << 0;
+        QTest::newRow("no postings") << QByteArray() << QStringList{"", ""} << 0;
+    }
+
+    void postedTimes()
+    {
+        QFETCH(QByteArray, december);
+        QFETCH(QStringList, posted);
+        QFETCH(int, damaged);
+        CliSession session;
+        const QString folder = Folder(session, "data");
+        WriteCliFixture(folder);
+        WriteBytes(folder + ".history/2026-12.csv", kHistoryHeaderLine + december);
+
+        CliRun run = RunCli(session, {"--data", folder, "charges", "Acme", "--format", "csv"});
+        QCOMPARE(run.exitCode, 0);
+        bool ok = false;
+        const Rows rows = ParseCsv(run.output, &ok);
+        QVERIFY(ok);
+        QCOMPARE(rows.size(), size_t(4));
+        QCOMPARE((QStringList{rows[1].front(), rows[2].front()}), posted);
+
+        // history leaves a damaged line out, says so, and shows the rest.
+        run = RunCli(session, {"--data", folder, "history", "--format", "csv"});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(ParseCsv(run.output, &ok).size(),
+                 size_t(1 + 3 + december.count("\r\n") - damaged));
+        QCOMPARE(run.error.isEmpty(), damaged == 0);
+        if (damaged)
+            QVERIFY2(run.error.contains("1 line(s) of the history could not be read"), qPrintable(run.error));
     }
 
     void commandLine_data()
@@ -162,6 +262,12 @@ private slots:
                                         << "Unknown format \"xml\"";
         QTest::newRow("unknown option") << QStringList{"clients", "--colour"} << 2 << ""
                                         << "Unknown option 'colour'";
+        QTest::newRow("a date that is no date") << QStringList{"history", "--since", "2026-02-30"} << 2
+                                                << "" << "--since needs a date as YYYY-MM-DD";
+        QTest::newRow("a date in another form") << QStringList{"history", "--until", "3.12.2026"} << 2
+                                                << "" << "--until needs a date as YYYY-MM-DD";
+        QTest::newRow("dates go with history") << QStringList{"clients", "--since", "2026-12-01"} << 2
+                                               << "" << "--since goes with history only";
         QTest::newRow("repair goes with check") << QStringList{"clients", "--repair"} << 2 << ""
                                                 << "--repair goes with check only";
         QTest::newRow("unknown client") << QStringList{"charges", "Zeta"} << 2 << ""
@@ -232,7 +338,12 @@ private slots:
         QVERIFY(run.output.endsWith(",107.50\r\n"));
         run = RunCli(session, {"--data", folder, "charges", "Acme", "--format", "csv"});
         QCOMPARE(run.exitCode, 0);
-        QCOMPARE(run.output, QByteArray("staff,time,amount\r\nDesign,1:00,75.00\r\nAdmin,0:20,20.00\r\n,,95.00\r\n"));
+        QCOMPARE(run.output, QByteArray("posted,staff,time,amount\r\n2026-12-01T00:10:00+01:00,Design,1:00,75.00\r\n"
+                                        "2026-12-03T16:45:00+01:00,Admin,0:20,20.00\r\n,,,95.00\r\n"));
+        // The history as it was before the posting: without its line.
+        run = RunCli(session, {"--data", folder, "history", "--since", "2026-12-04"});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(QString::fromUtf8(run.output).split('\n', Qt::SkipEmptyParts).size(), 1);
         // check sees the folder as it was, with the journal as its one problem.
         run = RunCli(session, {"--data", folder, "check", "--format", "csv"});
         QCOMPARE(run.exitCode, 1);
@@ -273,7 +384,8 @@ private slots:
         QVERIFY2(run.output.startsWith("client,charges\r\nAcme,95.00\r\n"), run.output.constData());
         QVERIFY(run.output.endsWith(",107.50\r\n"));
         run = RunCli(session, {"--data", folder, "charges", "Acme", "--format", "csv"});
-        QCOMPARE(run.output, QByteArray("staff,time,amount\r\nDesign,1:00,75.00\r\nAdmin,0:20,20.00\r\n,,95.00\r\n"));
+        QCOMPARE(run.output, QByteArray("posted,staff,time,amount\r\n2026-12-01T00:10:00+01:00,Design,1:00,75.00\r\n"
+                                        "2026-12-03T16:45:00+01:00,Admin,0:20,20.00\r\n,,,95.00\r\n"));
         QCOMPARE(FolderContents(folder), stopped);
     }
 
