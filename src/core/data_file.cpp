@@ -68,14 +68,7 @@ void CreateDataFile(const QString& path, const QByteArray& content)
 void OverwriteDataFile(const QString& path, const QByteArray& content)
 {
     const int fd = OpenDataDescriptor(path, O_CREAT);
-    int error = FileCalls::WriteAllAt(fd, content, 0);
-    if (error == 0 && FileCalls::FTruncate(fd, content.size()) != 0)
-        error = errno;
-    if (error == 0 && FileCalls::FSync(fd) != 0)
-        error = errno;
-    if (FileCalls::Close(fd) != 0 && error == 0)
-        error = errno;
-    if (error != 0)
+    if (const int error = FileCalls::RewriteAndClose(fd, content))
         throw DataFileError(DataFileError::Action::Write, path, error);
 }
 

@@ -302,6 +302,18 @@ int WriteFlushedFile(const QByteArray& path, const QByteArray& bytes, mode_t mod
     return error;
 }
 
+int RewriteAndClose(int fd, const QByteArray& bytes)
+{
+    int error = WriteAllAt(fd, bytes, 0);
+    if (error == 0 && FTruncate(fd, bytes.size()) != 0)
+        error = errno;
+    if (error == 0 && FSync(fd) != 0)
+        error = errno;
+    if (Close(fd) != 0 && error == 0)
+        error = errno;
+    return error;
+}
+
 int ReadAllFrom(int fd, off_t offset, QByteArray* bytes, qint64 limit)
 {
     bytes->clear();

@@ -80,6 +80,10 @@ int WriteAllAt(int fd, const QByteArray& bytes, off_t offset);
 // the errno of the failure with the file removed again. For the hidden files
 // that then take a data file's place whole.
 int WriteFlushedFile(const QByteArray& path, const QByteArray& bytes, mode_t mode);
+// Makes the open file `fd` hold exactly `bytes` (written from its start, cut
+// to their length, flushed) and closes it: the errno of the first failure, 0
+// otherwise. The descriptor is closed either way.
+int RewriteAndClose(int fd, const QByteArray& bytes);
 // Reads everything from `offset` to the end, at most `limit` bytes: EFBIG
 // when there is more; the errno of a failure otherwise.
 int ReadAllFrom(int fd, off_t offset, QByteArray* bytes, qint64 limit);

@@ -186,14 +186,7 @@ void RestoreWhole(const Spot& spot, const QByteArray& bytes)
     const int fd = OpenSpot(spot, O_RDWR | O_CREAT);
     if (fd < 0)
         throw DataFileError(DataFileError::Action::Write, spot.path, errno);
-    int error = FileCalls::WriteAllAt(fd, bytes, 0);
-    if (error == 0 && FileCalls::FTruncate(fd, bytes.size()) != 0)
-        error = errno;
-    if (error == 0 && FileCalls::FSync(fd) != 0)
-        error = errno;
-    if (FileCalls::Close(fd) != 0 && error == 0)
-        error = errno;
-    if (error != 0)
+    if (const int error = FileCalls::RewriteAndClose(fd, bytes))
         throw DataFileError(DataFileError::Action::Write, spot.path, error);
 }
 
