@@ -4,12 +4,14 @@
 // measured in the same run in the same folder:
 //  - a minimal program with the same guarantee, plain POSIX calls: the
 //    journal (old length and header of the account, old Tot.dat, old length
-//    of the history file) written and flushed and its folder flushed, the
-//    record appended and the header rewritten and the account flushed,
-//    Tot.dat rewritten and flushed, the history line appended and flushed,
-//    the journal removed and its folder flushed;
-//  - the same without the history line: what a posting cost before it, so
-//    that the line's own cost shows;
+//    of the history file and the line to come) written and flushed and its
+//    folder flushed, the record appended and the header rewritten and the
+//    account flushed, Tot.dat rewritten and flushed, the history line
+//    appended and flushed (the commit point: a journal found with its line
+//    whole is finished, not undone), the journal removed;
+//  - the same without the history line, which commits by removing the
+//    journal and flushing its folder: what a posting cost before the
+//    history, so that the line's own cost shows;
 //  - SQLite: one transaction inserting one row, synchronous=FULL, rollback
 //    journal (journal_mode=DELETE), on a connection kept open.
 //
@@ -91,11 +93,19 @@ public:
             historyLength = info.st_size;
         }
         std::memcpy(journal + 24, &historyLength, 8);
-        WriteNew(journal_, std::string(journal, history < 0 ? 24 : sizeof journal));
-        FlushFolder();
-
         std::int64_t bill = PlainMoneyAt(journal + 8) + charge;
         std::int64_t sum = PlainMoneyAt(journal + 16) + charge;
+        // A line of the program's length, its fields formatted plainly.
+        char line[128];
+        const int size = history < 0 ? 0 : std::snprintf(
+            line, sizeof line, "2026-12-17T10:45:12+01:00,post,Floor,Design,90,%lld.%02lld,%lld.%02lld,%lld.%02lld\r\n",
+            static_cast<long long>(charge / 10000), static_cast<long long>(charge / 100 % 100),
+            static_cast<long long>(bill / 10000), static_cast<long long>(bill / 100 % 100),
+            static_cast<long long>(sum / 10000), static_cast<long long>(sum / 100 % 100));
+        WriteNew(journal_, std::string(journal, history < 0 ? 24 : sizeof journal)
+                               + std::string(line, size_t(size)));
+        FlushFolder();
+
         if (::pwrite(account, record.constData(), size_t(record.size()), length) != record.size()
             || ::pwrite(account, &bill, 8, 0) != 8)
             Fail("floor: account");
@@ -103,24 +113,18 @@ public:
         if (::pwrite(total, &sum, 8, 0) != 8)
             Fail("floor: Tot.dat");
         Flush(total, "floor: Tot.dat");
+        ::close(account);
+        ::close(total);
         if (history >= 0) {
-            // A line of the program's length, its fields formatted plainly.
-            char line[128];
-            const int size = std::snprintf(
-                line, sizeof line, "2026-12-17T10:45:12+01:00,post,Floor,Design,90,%lld.%02lld,%lld.%02lld,%lld.%02lld\r\n",
-                static_cast<long long>(charge / 10000), static_cast<long long>(charge / 100 % 100),
-                static_cast<long long>(bill / 10000), static_cast<long long>(bill / 100 % 100),
-                static_cast<long long>(sum / 10000), static_cast<long long>(sum / 100 % 100));
             if (::pwrite(history, line, size_t(size), historyLength) != size)
                 Fail("floor: history");
             Flush(history, "floor: history");
             ::close(history);
         }
-        ::close(account);
-        ::close(total);
         if (::unlink(journal_.c_str()) != 0)
             Fail("floor: journal");
-        FlushFolder();
+        if (history < 0)
+            FlushFolder();
         return MillisecondsSince(start);
     }
 

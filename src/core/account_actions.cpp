@@ -31,10 +31,9 @@ void CreateEntry(const DataFolders& folders, const QString& path, Money value,
 {
     AllOrNothing(folders.data, [&](JournaledChange& change) {
         change.Keep(path);
-        const HistoryAppend history(change, folders.data, moment);
+        AppendHistory(change, folders.data, moment, {line});
         change.Begin();
         CreateDataFile(path, EncodeMoney(value));
-        history.Write({line});
     });
 }
 
@@ -75,7 +74,10 @@ void DropAccount(const DataFolders& folders, const QString& client, bool fresh, 
             change.Keep(archive);
         }
         change.Keep(folders.TotalFile());
-        const HistoryAppend history(change, folders.data, moment);
+        AppendHistory(change, folders.data, moment,
+                      {HistoryLine{fresh ? HistoryAction::ResetClient : HistoryAction::DeleteClient,
+                                   client, QString(), std::nullopt, charges,
+                                   fresh ? std::optional<Money>(Money{}) : std::nullopt, total}});
         change.Begin();
         if (archived)
             asAccounts([&] { KeepInArchive(path, archive, *old); });
@@ -89,9 +91,6 @@ void DropAccount(const DataFolders& folders, const QString& client, bool fresh, 
         else
             OverwriteDataFile(path, empty);
         OverwriteDataFile(folders.TotalFile(), EncodeMoney(total));
-        history.Write({HistoryLine{
-            fresh ? HistoryAction::ResetClient : HistoryAction::DeleteClient, client, QString(),
-            std::nullopt, charges, fresh ? std::optional<Money>(Money{}) : std::nullopt, total}});
     });
 }
 
@@ -157,11 +156,11 @@ RateChange ChangeRate(const DataFolders& folders, const QString& name, const QSt
     const QString path = DataFileOf(folders.staff, name);
     AllOrNothing(folders.data, [&](JournaledChange& change) {
         change.Keep(path);
-        const HistoryAppend history(change, folders.data, moment);
+        AppendHistory(change, folders.data, moment,
+                      {HistoryLine{HistoryAction::ChangeRate, QString(), name, std::nullopt, *rate,
+                                   std::nullopt, totalOutstanding}});
         change.Begin();
         OverwriteDataFile(path, EncodeMoney(*rate));
-        history.Write({HistoryLine{HistoryAction::ChangeRate, QString(), name, std::nullopt, *rate,
-                                   std::nullopt, totalOutstanding}});
     });
     return RateChange{Refusal{}, *rate};
 }
@@ -173,10 +172,10 @@ void DeleteRate(const DataFolders& folders, const QString& name, Money totalOuts
     AllOrNothing(folders.data, [&](JournaledChange& change) {
         if (!change.Keep(path))
             return;
-        const HistoryAppend history(change, folders.data, moment);
+        AppendHistory(change, folders.data, moment,
+                      {HistoryLine{HistoryAction::DeleteRate, QString(), name, std::nullopt,
+                                   std::nullopt, std::nullopt, totalOutstanding}});
         change.Begin();
         RemoveDataFile(path);
-        history.Write({HistoryLine{HistoryAction::DeleteRate, QString(), name, std::nullopt,
-                                   std::nullopt, std::nullopt, totalOutstanding}});
     });
 }

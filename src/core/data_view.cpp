@@ -72,6 +72,17 @@ DataView::DataView(QString dataFolder) : dataFolder_(std::move(dataFolder))
         DecodeJournal(LookOnDisk(kJournalName, kWholeFile).bytes);
     if (!entries)
         return;
+    // A change whose commit record stands whole committed: its files are
+    // seen as they are, as the next start will leave them.
+    if (const JournalEntry* record = CommitRecordOf(*entries)) {
+        const ViewedEntry now = LookOnDisk(QFile::decodeName(record->relative),
+                                           record->length + record->bytes.size());
+        if (now.kind == Kind::File && now.length == record->length + record->bytes.size()
+            && now.bytes.mid(record->length) == record->bytes) {
+            journal_ = JournalState::Pending;
+            return;
+        }
+    }
     // As start-up trusts it: an action appends to one month's history file
     // at most a line for each file it keeps, after the header when it is new.
     const qint64 historyGrowth =
@@ -79,6 +90,8 @@ DataView::DataView(QString dataFolder) : dataFolder_(std::move(dataFolder))
     int histories = 0;
     QMap<QByteArray, Kept> kept;
     for (const JournalEntry& entry : *entries) {
+        if (entry.kind == JournalEntry::Kind::Record)
+            continue; // its file is kept by another entry
         const bool history = NamesHistoryFile(entry.relative);
         if (history && ++histories > 1)
             return;
@@ -98,6 +111,7 @@ DataView::DataView(QString dataFolder) : dataFolder_(std::move(dataFolder))
             break;
         case JournalEntry::Kind::Whole: one.how = Kept::How::Whole; break;
         case JournalEntry::Kind::Linked: one.how = Kept::How::Linked; break;
+        case JournalEntry::Kind::Record: continue;
         case JournalEntry::Kind::Head: {
             one.how = Kept::How::Head;
             // As start-up trusts it: a posting only ever appended one record

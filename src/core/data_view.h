@@ -32,7 +32,8 @@ struct ViewedName {
 
 enum class JournalState {
     None,
-    Pending, // a whole journal: its files are seen as they were before it
+    Pending, // a whole journal: its files are seen as they were before it,
+             // or as they are when its commit record stands (core/journal.h)
     Damaged, // one the program would set aside: the files are seen as they are
 };
 

@@ -161,53 +161,33 @@ QByteArray HistoryRecord(const QDateTime& moment, const HistoryLine& line)
     return out;
 }
 
-HistoryAppend::HistoryAppend(JournaledChange& change, const QString& dataFolder, QDateTime moment)
-    : path_(HistoryFileFor(dataFolder, moment)), moment_(std::move(moment))
-{
-    MakeHistoryFolder(dataFolder);
-    const DataEntry now = LookAtDataFile(path_);
-    switch (now.kind) {
-    case DataEntry::Kind::Missing:
-        change.Keep(path_);
-        length_ = 0;
-        return;
-    case DataEntry::Kind::File:
-        length_ = change.KeepHead(path_);
-        return;
-    case DataEntry::Kind::Link:
-        throw DataFileError(DataFileError::Action::Open, path_, ELOOP);
-    case DataEntry::Kind::Other:
-        throw DataFileError(DataFileError::Action::Open, path_, EINVAL);
-    }
-}
-
-void HistoryAppend::Write(const std::vector<HistoryLine>& lines) const
+void AppendHistory(JournaledChange& change, const QString& dataFolder, const QDateTime& moment,
+                   const std::vector<HistoryLine>& lines)
 {
     if (lines.empty())
         return;
-    const int fd = OpenDataDescriptor(path_, O_CREAT);
-    QByteArray bytes;
-    int error = 0;
-    if (length_ == 0) {
-        bytes = kHistoryHeader;
-    } else {
-        char last = 0;
-        const ssize_t read = FileCalls::PRead(fd, &last, 1, length_ - 1);
-        if (read < 0)
-            error = errno;
-        else if (read == 0)
-            error = EIO; // shorter than the journal kept it: not what this action began on
-        else if (last != '\n')
-            bytes = "\r\n";
+    const QString path = HistoryFileFor(dataFolder, moment);
+    MakeHistoryFolder(dataFolder);
+    qint64 length = 0;
+    char last = '\n';
+    switch (LookAtDataFile(path).kind) {
+    case DataEntry::Kind::Missing:
+        change.Keep(path);
+        break;
+    case DataEntry::Kind::File:
+        length = change.KeepHead(path, &last);
+        break;
+    case DataEntry::Kind::Link:
+        throw DataFileError(DataFileError::Action::Open, path, ELOOP);
+    case DataEntry::Kind::Other:
+        throw DataFileError(DataFileError::Action::Open, path, EINVAL);
     }
+    QByteArray bytes;
+    if (length == 0)
+        bytes = kHistoryHeader;
+    else if (last != '\n')
+        bytes = "\r\n";
     for (const HistoryLine& line : lines)
-        bytes += HistoryRecord(moment_, line);
-    if (error == 0)
-        error = FileCalls::WriteAllAt(fd, bytes, length_);
-    if (error == 0 && FileCalls::FSync(fd) != 0)
-        error = errno;
-    if (FileCalls::Close(fd) != 0 && error == 0)
-        error = errno;
-    if (error != 0)
-        throw DataFileError(DataFileError::Action::Write, path_, error);
+        bytes += HistoryRecord(moment, line);
+    change.AppendLast(path, length, std::move(bytes));
 }

@@ -78,24 +78,14 @@ QByteArray HistoryActionName(HistoryAction action);
 // One record with its line break.
 QByteArray HistoryRecord(const QDateTime& moment, const HistoryLine& line);
 
-// The history file's part in one journaled change.
-class HistoryAppend {
-public:
-    // Before `change` begins: makes the history folder when it is missing
-    // (and flushes the data folder, so that it lasts) and keeps the month's
-    // file in the journal: its old length, or that it does not exist. A link
-    // or anything but a folder in the folder's place, or anything but a file
-    // in the file's, is refused. Throws DataFileError.
-    HistoryAppend(JournaledChange& change, const QString& dataFolder, QDateTime moment);
-
-    // Once the change has begun: appends `lines` at the old end (after the
-    // header when the file was empty or new, on a line of their own when its
-    // last line was cut) and flushes the file. Throws DataFileError naming
-    // the history file.
-    void Write(const std::vector<HistoryLine>& lines) const;
-
-private:
-    QString path_;
-    QDateTime moment_;
-    qint64 length_ = 0;
-};
+// The history's part in one journaled change, before `change` begins: makes
+// the history folder when it is missing (and flushes the data folder, so that
+// it lasts), keeps the month's file in the journal (its old length, or that
+// it does not exist) and gives the change the records of `lines` as its
+// commit record (core/journal.h), appended at the old end once every other
+// change is on disk: after the header when the file is empty or new, on a
+// line of their own when its last line was cut. No lines, nothing done. A
+// link or anything but a folder in the folder's place, or anything but a
+// file in the file's, is refused. Throws DataFileError.
+void AppendHistory(JournaledChange& change, const QString& dataFolder, const QDateTime& moment,
+                   const std::vector<HistoryLine>& lines);

@@ -1,7 +1,9 @@
 #include "core/journal.h"
 
 #include "core/data_file.h"
+#include "core/data_slot.h"
 #include "core/file_calls.h"
+#include "core/journal_format.h"
 #include "core/journal_restore.h"
 #include "core/layouts.h"
 
@@ -10,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <set>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -33,7 +36,8 @@ bool NameChanged(const QString& dataFolder, const JournalEntry& entry, quint64 i
 {
     switch (entry.kind) {
     case Kind::Head:
-        return false; // appended to and rewritten in place
+    case Kind::Record:
+        return false; // appended to and rewritten in place; the record's own folder is the commit's
     case Kind::Linked:
         return true; // a new file was renamed over it
     case Kind::Absent:
@@ -75,7 +79,7 @@ std::optional<QByteArray> JournaledChange::Keep(const QString& path)
     return content;
 }
 
-qint64 JournaledChange::KeepHead(const QString& path)
+qint64 JournaledChange::KeepHead(const QString& path, char* lastByte)
 {
     JournalEntry entry = EntryFor(dataFolder_, path);
     entry.kind = Kind::Head;
@@ -89,6 +93,11 @@ qint64 JournaledChange::KeepHead(const QString& path)
         entry.bytes.resize(static_cast<qsizetype>(std::min<qint64>(kMoneyBytes, entry.length)));
         if (FileCalls::PRead(fd, entry.bytes.data(), static_cast<size_t>(entry.bytes.size()), 0)
             != entry.bytes.size())
+            error = errno != 0 ? errno : EIO;
+    }
+    if (error == 0 && lastByte != nullptr) {
+        *lastByte = 0;
+        if (entry.length > 0 && FileCalls::PRead(fd, lastByte, 1, entry.length - 1) != 1)
             error = errno != 0 ? errno : EIO;
     }
     (void)FileCalls::Close(fd);
@@ -118,6 +127,16 @@ void JournaledChange::KeepLinked(const QString& path, const QString& keptPath,
     identities_.push_back(0);
 }
 
+void JournaledChange::AppendLast(const QString& path, qint64 at, QByteArray bytes)
+{
+    JournalEntry entry = EntryFor(dataFolder_, path);
+    entry.kind = Kind::Record;
+    entry.length = at;
+    entry.bytes = std::move(bytes);
+    entries_.push_back(std::move(entry));
+    identities_.push_back(0);
+}
+
 void JournaledChange::Begin()
 {
     // Begun before the journal is written: whatever part of it reached the
@@ -140,6 +159,31 @@ void JournaledChange::Commit()
     }
     for (const QString& folder : folders)
         SyncDataFolder(folder);
+    if (const JournalEntry* record = CommitRecordOf(entries_)) {
+        bool written = false;
+        try {
+            WriteCommitRecord(*record, &written);
+        } catch (const DataFileError&) {
+            // Written whole but not known to be on disk, the record already
+            // decides what the next start does: it goes before anything else
+            // is put back, or the change stands, as the next start will find
+            // it.
+            if (written && !PutBackBeforeTheRest(*record)) {
+                finished_ = true;
+                (void)FileCalls::Unlink(QFile::encodeName(dataFolder_ + kJournalName));
+                RemoveSecondNames();
+                return;
+            }
+            throw;
+        }
+        // The change stands. A journal that cannot be removed, or whose
+        // removal does not last, is finished by its record at the next
+        // replay: the start's, or the next action's.
+        finished_ = true;
+        (void)FileCalls::Unlink(QFile::encodeName(dataFolder_ + kJournalName));
+        RemoveSecondNames();
+        return;
+    }
     RemoveDataFile(dataFolder_ + kJournalName);
     if (const int error = FileCalls::SyncFolder(dataFolder_)) {
         // The journal's removal may not last: it comes back so that the undo
@@ -154,6 +198,43 @@ void JournaledChange::Commit()
         throw DataFileError(DataFileError::Action::Write, dataFolder_, error);
     }
     finished_ = true;
+    RemoveSecondNames();
+}
+
+void JournaledChange::WriteCommitRecord(const JournalEntry& record, bool* written) const
+{
+    const QString path = PathOf(dataFolder_, record.relative);
+    const int fd = OpenDataDescriptor(path, O_CREAT);
+    int error = FileCalls::WriteAllAt(fd, record.bytes, record.length);
+    *written = error == 0;
+    if (error == 0 && FileCalls::FSync(fd) != 0)
+        error = errno;
+    if (FileCalls::Close(fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0)
+        throw DataFileError(DataFileError::Action::Write, path, error);
+    // A file begun with the record has its name last with it.
+    if (record.length == 0)
+        SyncDataFolder(FolderOf(path));
+}
+
+bool JournaledChange::PutBackBeforeTheRest(const JournalEntry& record) const noexcept
+{
+    for (const JournalEntry& entry : entries_) {
+        if (entry.relative != record.relative || entry.kind == Kind::Record)
+            continue;
+        try {
+            RestoreOne(dataFolder_, entry);
+            return true;
+        } catch (const DataFileError&) {
+            return false;
+        }
+    }
+    return false;
+}
+
+void JournaledChange::RemoveSecondNames() const
+{
     // The old files' second names serve no undo any more. One that cannot be
     // removed is a hidden leftover, removed at the next start; the action
     // stands either way.

@@ -26,8 +26,7 @@
 //      flushes, before the first change.
 //   b. Each file the action writes, once, by the routine that writes it, in
 //      the state the action leaves it: a file written in place (a posting's
-//      account file, Tot.dat, a rate, the history file its lines are appended
-//      to) after its last write; a file that takes
+//      account file, Tot.dat, a rate) after its last write; a file that takes
 //      a name whole (a new account or rate, an account emptied by Reset, an
 //      archived copy where the file system keeps no second names) under its
 //      hidden name, before the rename, so that no name lasts on a file whose
@@ -38,19 +37,28 @@
 //      file, or giving an old file a second name, writes no content.
 //   c. Each folder in which the action made a name appear or go (a file made,
 //      removed or renamed over, a name in the archive), once, at the commit,
-//      before the journal is removed: a name change that had not reached the
-//      disk when the journal's removal did would be lost with nothing left
-//      to undo the rest. A folder whose names stayed (a posting's, a rate
+//      before the commit point (d): a name change that had not reached the
+//      disk when the commit did would be lost with nothing left to undo the
+//      rest. A folder whose names stayed (a posting's, a rate
 //      change's) is not flushed, nor a file a second time. The archive
 //      folder, when an action first makes it, is an entry of the clients
 //      folder, which that action flushes anyway (the account's own name
 //      changed there). The history folder, when an action first makes it,
 //      is made and the data folder flushed before the journal is written, so
 //      that the journal never names a file in a folder that may not last;
-//      the month's first line then makes a name in it, flushed here.
-//   d. The data folder after the journal is removed: the removal is the
-//      commit point, and an action is reported done only once it lasts. When
-//      this flush fails, the journal is written again and the action undone
+//      the month's first line then makes a name in it, flushed with the
+//      line (d).
+//   d. The commit point, which an action is reported done only once it
+//      lasts. An action that writes a history line makes that line its
+//      commit record: the journal holds the bytes it will append, and they
+//      are appended and flushed after every other change is on disk (with
+//      the history folder, when the month's file is new). A journal found
+//      with its record whole on disk is therefore finished (the second names
+//      removed), never undone, and its own removal needs no flush: should it
+//      not last, the journal comes back and is finished again. An action
+//      without a history line (the command line's restore and repair)
+//      commits by removing the journal and flushing the data folder; when
+//      that flush fails, the journal is written again and the action undone
 //      under it.
 //   e. Putting back (an undo, or the next start) flushes each file it puts
 //      back and every folder of the kept files before it removes the
@@ -60,19 +68,19 @@
 //      brings back a hidden leftover that the next start removes again.
 //
 // So, with nothing going wrong and the month's history file begun: a posting
-// flushes 6 times (a: 2; b: the account file, Tot.dat, the history; d); a
-// rate change 5 (a: 2; b: the rate, the history; d); Delete of a rate 5 (a:
-// 2; b: the history; c: the staff folder; d); Add of a client or a rate 6
-// (a: 2; b: the new file, the history; c: its folder; d); Reset of a charged
-// client 8 (a: 2; b: the emptied account, Tot.dat, the history; c: the
-// clients folder, the archive; d), Delete of one 7 (the same without the
-// emptied account); Reset of an uncharged client 6 (nothing archived, the
-// account written in place), Delete of one 6; Recalculate 7 (a: 2; b:
-// syncfs, Tot.dat, the history; c: the clients folder; d), one more when it
-// removes empty rate files (the staff folder), three fewer when it replaces
-// no account file (no history line either). A month's first line costs one
-// more (the history folder, for the name made in it), and the very first
-// line another (the data folder, for the history folder made).
+// flushes 5 times (a: 2; b: the account file, Tot.dat; d: the history); a
+// rate change 4 (a: 2; b: the rate; d); Delete of a rate 4 (a: 2; c: the
+// staff folder; d); Add of a client or a rate 5 (a: 2; b: the new file; c:
+// its folder; d); Reset of a charged client 7 (a: 2; b: the emptied account,
+// Tot.dat; c: the clients folder, the archive; d), Delete of one 6 (the same
+// without the emptied account); Reset of an uncharged client 5 (nothing
+// archived, the account written in place), Delete of one 5; Recalculate 6
+// (a: 2; b: syncfs, Tot.dat; c: the clients folder; d), one more when it
+// removes empty rate files (the staff folder); when it replaces no account
+// file it writes no history line and flushes 4 (a: 2; b: Tot.dat; d: the
+// data folder). A month's first line costs one more (the history folder, for
+// the name made in it), and the very first line another (the data folder,
+// for the history folder made).
 
 #include "core/data_file_error.h"
 
@@ -100,8 +108,9 @@ public:
     // not a file. Throws DataFileError.
     std::optional<QByteArray> Keep(const QString& path);
     // For a file the action only appends to and rewrites the first eight bytes
-    // of: its length and those bytes. The file must exist. Returns its length.
-    qint64 KeepHead(const QString& path);
+    // of: its length and those bytes. The file must exist. Returns its length,
+    // and in `lastByte`, when given, its last byte (0 when it is empty).
+    qint64 KeepHead(const QString& path, char* lastByte = nullptr);
     // For an existing file the action replaces whole by renaming a flushed
     // file over it: the old file gets the second name `keptPath` (hidden, in
     // the data folder, on the same file system, free), which the undo renames
@@ -111,12 +120,20 @@ public:
     // (Write) naming `path`.
     void KeepLinked(const QString& path, const QString& keptPath, const QByteArray& content);
 
+    // Before Begin, the change's commit record: `bytes`, which the commit
+    // appends to `path` at `at` once every other change is on disk. `path`
+    // must be kept already (by KeepHead, or as absent). Once the record is
+    // on disk whole, the change stands: a journal found with it is finished,
+    // not undone. One record a change.
+    void AppendLast(const QString& path, qint64 at, QByteArray bytes);
+
     // Writes and flushes the journal. Nothing has changed before it returns.
     void Begin();
-    // Flushes each folder in which a kept file's name appeared or went, then
-    // removes the journal and flushes that: from here on the action stands.
-    // Every file written must be flushed already, by its writer (why: above).
-    // Throws DataFileError (the caller then undoes).
+    // Flushes each folder in which a kept file's name appeared or went; then
+    // writes and flushes the commit record, or without one removes the
+    // journal and flushes that: from here on the action stands. Every file
+    // written must be flushed already, by its writer (why: above). Throws
+    // DataFileError (the caller then undoes).
     void Commit();
     // Puts every kept file back as it was, whatever state each is in, and
     // removes the journal. False when some file could not be put back: the
@@ -124,6 +141,14 @@ public:
     bool Undo() noexcept;
 
 private:
+    // Appends and flushes the record (and its folder, for a file it
+    // begins); `written`: whether the record was written whole, flushed or
+    // not. Throws DataFileError.
+    void WriteCommitRecord(const JournalEntry& record, bool* written) const;
+    // Puts back the file the record was appended to; false when it could not.
+    bool PutBackBeforeTheRest(const JournalEntry& record) const noexcept;
+    void RemoveSecondNames() const;
+
     QString dataFolder_;
     std::vector<JournalEntry> entries_;
     // For each entry, the file that had its name when it was kept (its

@@ -114,6 +114,33 @@ bool IsSound(const JournalEntry& entry)
             && entry.bytes.size() <= entry.length;
     case Kind::Linked:
         return place == Place::Account && PlaceOf(entry.bytes) == Place::KeptByRecalculation;
+    case Kind::Record:
+        return place == Place::History && entry.length >= 0 && !entry.bytes.isEmpty();
+    }
+    return false;
+}
+
+// A commit record is one the change could have written: the only one, for a
+// history file the journal keeps (by its old length, or as absent) at the
+// length where the record begins.
+bool RecordFits(const std::vector<JournalEntry>& entries)
+{
+    using Kind = JournalEntry::Kind;
+    const JournalEntry* record = nullptr;
+    for (const JournalEntry& entry : entries) {
+        if (entry.kind != Kind::Record)
+            continue;
+        if (record != nullptr)
+            return false;
+        record = &entry;
+    }
+    if (record == nullptr)
+        return true;
+    for (const JournalEntry& entry : entries) {
+        if (entry.relative != record->relative || entry.kind == Kind::Record)
+            continue;
+        const qint64 old = entry.kind == Kind::Head ? entry.length : 0;
+        return (entry.kind == Kind::Head || entry.kind == Kind::Absent) && record->length == old;
     }
     return false;
 }
@@ -202,7 +229,7 @@ std::optional<std::vector<JournalEntry>> DecodeJournal(const QByteArray& bytes)
     for (quint64 i = 0; i < count; ++i) {
         JournalEntry entry;
         quint64 kind = 0, nameSize = 0, length = 0, size = 0;
-        if (!in.Number(&kind, 1) || kind > static_cast<quint64>(JournalEntry::Kind::Linked)
+        if (!in.Number(&kind, 1) || kind > static_cast<quint64>(JournalEntry::Kind::Record)
             || !in.Number(&nameSize, 4) || !in.Bytes(&entry.relative, nameSize)
             || !in.Number(&length, 8) || !in.Number(&size, 8) || !in.Bytes(&entry.bytes, size))
             return std::nullopt;
@@ -212,9 +239,18 @@ std::optional<std::vector<JournalEntry>> DecodeJournal(const QByteArray& bytes)
             return std::nullopt;
         entries.push_back(std::move(entry));
     }
-    if (!in.AtEnd())
+    if (!in.AtEnd() || !RecordFits(entries))
         return std::nullopt;
     return entries;
+}
+
+const JournalEntry* CommitRecordOf(const std::vector<JournalEntry>& entries)
+{
+    for (const JournalEntry& entry : entries) {
+        if (entry.kind == JournalEntry::Kind::Record)
+            return &entry;
+    }
+    return nullptr;
 }
 
 void WriteJournalFile(const QString& dataFolder, const std::vector<JournalEntry>& entries)

@@ -20,6 +20,9 @@ struct JournalEntry {
         Head = 2,   // appended to: `length` was its length, `bytes` its first eight bytes
         Linked = 3, // replaced by a rename: the old file itself stands under a
                     // second name, `bytes` (a path within the data folder)
+        Record = 4, // not kept but to come: `bytes` is what the commit appends,
+                    // last of all, to a history file at `length`, which the
+                    // journal keeps by another entry (core/journal.h)
     };
     Kind kind = Kind::Absent;
     QByteArray relative; // file-system bytes of the path within the data folder
@@ -41,8 +44,11 @@ QByteArray EncodeJournal(const std::vector<JournalEntry>& entries);
 // every entry keeps a file that a writing action can touch (Tot.dat, a file of
 // the clients or staff folder, a free name in the archive, an account's old
 // self kept in recalculation's folder, a month's history file), in a way that
-// action keeps it.
+// action keeps it, with at most one commit record, for a history file the
+// journal keeps at the length where the record begins.
 std::optional<std::vector<JournalEntry>> DecodeJournal(const QByteArray& bytes);
+// The change's commit record among `entries`, if it has one.
+const JournalEntry* CommitRecordOf(const std::vector<JournalEntry>& entries);
 
 // Writes the journal under a hidden name beside it, flushes it, gives it the
 // journal's name and flushes the folder, so that a journal is there whole or

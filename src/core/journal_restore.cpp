@@ -260,7 +260,63 @@ void Restore(DataTree& tree, const JournalEntry& entry)
     case Kind::Linked:
         RestoreLinked(tree, spot, entry);
         return;
+    case Kind::Record:
+        return; // its file is put back by the entry that keeps it
     }
+}
+
+// Whether the change's commit record stands whole where the commit appends
+// it: the file exactly that long, ending in the record. Every other change of
+// the action was on disk before the record was written, so that the change
+// stands. A file that cannot be read for a reason that may pass is reported,
+// not taken for a record missing: putting back a change that stands would
+// undo an action already reported done.
+bool RecordStands(DataTree& tree, const JournalEntry& record)
+{
+    const QString path = PathOf(tree.DataFolder(), record.relative);
+    const int folder = tree.FolderOf(record.relative);
+    if (folder < 0) {
+        if (IsLasting(errno))
+            return false;
+        throw DataFileError(DataFileError::Action::Read, path, errno);
+    }
+    const int fd = OpenSpot(Spot{folder, DataTree::NameOf(record.relative), path}, O_RDONLY);
+    if (fd < 0) {
+        if (IsLasting(errno))
+            return false;
+        throw DataFileError(DataFileError::Action::Read, path, errno);
+    }
+    struct stat info {};
+    int error = FileCalls::FStat(fd, &info) != 0 ? errno : 0;
+    bool stands = false;
+    if (error == 0 && info.st_size == record.length + record.bytes.size()) {
+        QByteArray now(record.bytes.size(), '\0');
+        const ssize_t read =
+            FileCalls::PRead(fd, now.data(), static_cast<size_t>(now.size()), record.length);
+        if (read < 0)
+            error = errno;
+        stands = read == now.size() && now == record.bytes;
+    }
+    (void)FileCalls::Close(fd);
+    if (error != 0)
+        throw DataFileError(DataFileError::Action::Read, path, error);
+    return stands;
+}
+
+// A change whose record stands is finished as its commit would have: the old
+// files' second names go (one left is removed at the next start), then the
+// journal.
+void FinishCommitted(DataTree& tree, const std::vector<JournalEntry>& entries)
+{
+    for (const JournalEntry& entry : entries) {
+        if (entry.kind != Kind::Linked)
+            continue;
+        const int folder = tree.FolderOf(entry.bytes);
+        if (folder >= 0)
+            (void)FileCalls::UnlinkAt(folder, DataTree::NameOf(entry.bytes));
+    }
+    if (FileCalls::UnlinkAt(tree.Root(), QFile::encodeName(kJournalName)) != 0 && errno != ENOENT)
+        throw DataFileError(DataFileError::Action::Delete, tree.DataFolder() + kJournalName, errno);
 }
 
 void RestoreAllIn(DataTree& tree, const std::vector<JournalEntry>& entries)
@@ -341,6 +397,11 @@ bool FitsTheFolder(DataTree& tree, const std::vector<JournalEntry>& entries)
         kHistoryHeader.size() + static_cast<qint64>(entries.size()) * kLongestHistoryLine;
     int histories = 0;
     for (const JournalEntry& entry : entries) {
+        if (entry.kind == Kind::Record) {
+            if (entry.bytes.size() > historyGrowth)
+                return false;
+            continue; // its file is kept by another entry, checked there
+        }
         const bool history = NamesHistoryFile(entry.relative);
         if (history && ++histories > 1)
             return false;
@@ -369,6 +430,12 @@ void RestoreAll(const QString& dataFolder, const std::vector<JournalEntry>& entr
 {
     DataTree tree(dataFolder);
     RestoreAllIn(tree, entries);
+}
+
+void RestoreOne(const QString& dataFolder, const JournalEntry& entry)
+{
+    DataTree tree(dataFolder);
+    Restore(tree, entry);
 }
 
 void ReplayPendingJournal(const QString& dataFolder)
@@ -433,6 +500,11 @@ void ReplayPendingJournal(const QString& dataFolder)
         throw JournalSetAside(DataFileError(DataFileError::Action::Read, journal, EBADMSG));
     }
     try {
+        if (const JournalEntry* record = CommitRecordOf(*entries);
+            record != nullptr && RecordStands(*tree, *record)) {
+            FinishCommitted(*tree, *entries);
+            return;
+        }
         RestoreAllIn(*tree, *entries);
     } catch (LastingRestoreFailure& failure) {
         // Kept, it would stop every start the same way: every other file is

@@ -25,10 +25,16 @@ public:
 // and flushed first, and the first failure is thrown as a
 // LastingRestoreFailure.
 void RestoreAll(const QString& dataFolder, const std::vector<JournalEntry>& entries);
+// One file back as `entry` holds it, the journal left as it is.
+// Throws DataFileError.
+void RestoreOne(const QString& dataFolder, const JournalEntry& entry);
 
 // Puts back the files of a journal left in the data folder (by a program
 // that was stopped, or by an undo that could not finish) and removes it. With
-// no journal this costs one failed open. A journal that is damaged (not
+// no journal this costs one failed open. A journal whose commit record
+// stands whole on disk (core/journal.h) belongs to a change that committed:
+// it is finished instead (the old files' second names and the journal
+// removed), nothing put back. A journal that is damaged (not
 // written by a whole Begin) is set aside as ".journal.damaged" and reported,
 // and so is one with a file that cannot be put back for a lasting reason
 // (the message names the file; every other file is back), so that no

@@ -98,7 +98,9 @@ Posting PostCharge(const PostingRequest& request, const QDateTime& moment)
     AllOrNothing(request.folders.data, [&](JournaledChange& change) {
         const qint64 length = change.KeepHead(account);
         change.Keep(request.folders.TotalFile());
-        const HistoryAppend history(change, request.folders.data, moment);
+        AppendHistory(change, request.folders.data, moment,
+                      {HistoryLine{HistoryAction::Post, request.client, request.staff,
+                                   request.minutes, *charge, *newBill, *newTotal}});
         change.Begin();
         // The record is on disk before the header that counts it.
         OpenDataFile(account);
@@ -110,8 +112,6 @@ Posting PostCharge(const PostingRequest& request, const QDateTime& moment)
         slot.Sync();
         slot.Close();
         OverwriteDataFile(request.folders.TotalFile(), EncodeMoney(*newTotal));
-        history.Write({HistoryLine{HistoryAction::Post, request.client, request.staff,
-                                   request.minutes, *charge, *newBill, *newTotal}});
     });
     return posting;
 }

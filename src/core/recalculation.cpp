@@ -160,9 +160,9 @@ Recalculation RecalculateBills(const DataFolders& folders, const QStringList& cl
             change.Keep(folders.TotalFile());
             if (!replacements.empty())
                 room.Flush();
-            std::optional<HistoryAppend> history;
-            if (!lines.empty())
-                history.emplace(change, folders.data, moment);
+            for (HistoryLine& line : lines)
+                line.total = total;
+            AppendHistory(change, folders.data, moment, lines);
 
             change.Begin();
             for (const Replacement& next : replacements) {
@@ -172,11 +172,6 @@ Recalculation RecalculateBills(const DataFolders& folders, const QStringList& cl
             OverwriteDataFile(folders.TotalFile(), EncodeMoney(total));
             for (const QString& rateFile : emptyRates)
                 RemoveDataFile(rateFile);
-            if (history) {
-                for (HistoryLine& line : lines)
-                    line.total = total;
-                history->Write(lines);
-            }
             result.total = total;
         });
     } catch (DataFileError& error) {

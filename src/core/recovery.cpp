@@ -21,10 +21,13 @@
 //      action) when the program was killed or the power went; the next
 //      start removes the hidden files.
 //   4. Committed. Every changed file, and every folder in which a name
-//      appeared or went, is on disk, then the journal is removed and its
-//      removal is on disk: the action stands. What it leaves (second names
-//      of old files, the run's hidden folder) is hidden and removed at once,
-//      or at the next start when that fails.
+//      appeared or went, is on disk; then the action's history line, its
+//      commit record, is appended and on disk (or, for an action without
+//      one, the journal is removed and its removal is on disk): the action
+//      stands. A journal still there with its record whole is finished by
+//      the next start, never undone. What the action leaves (the journal,
+//      second names of old files, the run's hidden folder) is removed at
+//      once, or at the next start when that fails.
 //
 // Invariants:
 //
@@ -43,8 +46,12 @@
 //      the journal stands: the undo renames it back, and only a commit or
 //      the undo itself removes it. Under a journal, a missing second name
 //      therefore means that the file is back already.
-//   5. The journal goes only once every changed file and every changed name
-//      is on disk, so that a committed action is on disk whole.
+//   5. The commit record is written, and the journal goes, only once every
+//      other changed file and every changed name is on disk, so that a
+//      committed action is on disk whole and a record found whole tells a
+//      committed action. Written whole, the record decides: a commit whose
+//      flush of it fails cuts it off first, before anything else is put
+//      back, or reports the action done when it cannot.
 //   6. No action reads or writes while a journal stands: every action first
 //      puts back a pending journal's files (JournaledChange's constructor),
 //      and start-up does so before it reads Tot.dat.

@@ -285,11 +285,16 @@ private slots:
                                 + run.messages.join("")));
             // Done, or undone at once; only an undo that itself kept
             // failing leaves the rest to the next start, and says so. What
-            // the next start removes besides are hidden temporaries.
+            // the next start removes besides are hidden temporaries, and the
+            // journal of an action that stands when its removal failed (its
+            // commit record on disk, nothing is put back).
+            Snapshot stopped = WithoutTemporaries(faulted.stopped);
+            if (isAfter)
+                stopped.remove(QStringLiteral(".journal"));
             if (isAfter || !run.messages.first().contains("restart"))
-                QVERIFY2(WithoutTemporaries(faulted.stopped) == recovered,
+                QVERIFY2(stopped == recovered,
                          qPrintable(where + ": only the next start finished: "
-                                    + Difference(faulted.stopped, recovered)));
+                                    + Difference(stopped, recovered)));
             const QString mismatch = ShownMismatch(action, run, recovered);
             QVERIFY2(mismatch.isEmpty(), qPrintable(where + ": " + mismatch));
         }

@@ -114,6 +114,53 @@ private slots:
         QCOMPARE(calls, startup);
     }
 
+    // A stopped change whose history line (its commit record) stands whole
+    // is finished by the next start, since every other file was on disk
+    // before the line was written; with the line cut, missing or followed by
+    // more, the change is put back. The journal is left behind by a posting
+    // whose journal could not be removed, which stands all the same.
+    void stoppedChangeIsFinishedWhenItsRecordStands_data()
+    {
+        QTest::addColumn<QByteArray>("afterTheRecord"); // how the history's end is left
+        QTest::addColumn<bool>("finished");
+        QTest::newRow("the record whole") << QByteArray("whole") << true;
+        QTest::newRow("its last byte cut") << QByteArray("cut") << false;
+        QTest::newRow("a byte more") << QByteArray("more") << false;
+    }
+    void stoppedChangeIsFinishedWhenItsRecordStands()
+    {
+        QFETCH(QByteArray, afterTheRecord);
+        QFETCH(bool, finished);
+        folder_ = dir_.path() + QLatin1Char('/');
+        QDir(folder_).removeRecursively();
+        WriteFixture(folder_);
+        const QString history = folder_ + ".history/2024-05.csv";
+        QVERIFY(QDir().mkpath(folder_ + ".history"));
+        WriteFileBytes(history, kHistoryHeader);
+        const Snapshot before = TakeSnapshot(folder_);
+        const DataFolders folders = DataFoldersIn(folder_);
+        const PostingRequest request{folders,          "Acme", "Design", Money::FromWhole(75), 90,
+                                     Money::FromWhole(95), Money::FromUnits(1075000)};
+        SetFileCallHook([](const char* call) { return std::strcmp(call, "unlink") == 0 ? EIO : 0; });
+        const Posting posting = PostCharge(request, QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
+        SetFileCallHook({});
+        QCOMPARE(posting.refusal, PostingRefusal::None);
+        QVERIFY(QFile::exists(folder_ + ".journal"));
+        Snapshot after = TakeSnapshot(folder_);
+        after.remove(".journal");
+
+        QFile file(history);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        if (afterTheRecord != "whole")
+            QVERIFY(file.resize(file.size() + (afterTheRecord == "cut" ? -1 : 1)));
+        file.close();
+        RecoverInterruptedChange(folder_);
+        const Snapshot now = TakeSnapshot(folder_);
+        QVERIFY(!QFile::exists(folder_ + ".journal"));
+        const Snapshot& expected = finished ? after : before;
+        QVERIFY2(now == expected, qPrintable(Difference(now, expected)));
+    }
+
     // Each action flushes exactly what its guarantees need (core/journal.h
     // gives the reason for each): one flush fewer loses durability that no
     // other test can see, one more costs a disk's round trip. The month's
@@ -137,48 +184,46 @@ private slots:
         const auto recalculate = [=](const DataFolders& folders) {
             RecalculateBills(folders, ReadDataFolder(folders.clients), "Acme", moment);
         };
-        // Journal (2), the account file, Tot.dat, the history, the journal's
-        // removal.
-        QTest::newRow("post") << false << false << Action(post) << 6 << 1;
+        // Journal (2), the account file, Tot.dat, the history line (the
+        // commit record: the journal's removal needs no flush).
+        QTest::newRow("post") << false << false << Action(post) << 5 << 1;
         // And the data folder for the history folder made, that folder for
         // the history file made.
-        QTest::newRow("post, first of a month") << false << true << Action(post) << 8 << 1;
-        // Journal (2), the new file, its folder, the history, the journal's
-        // removal.
+        QTest::newRow("post, first of a month") << false << true << Action(post) << 7 << 1;
+        // Journal (2), the new file, its folder, the history.
         QTest::newRow("add client") << false << false << Action([=](const DataFolders& folders) {
             QVERIFY(!AddClient(folders, "Newco", total, moment));
-        }) << 6 << 1;
+        }) << 5 << 1;
         QTest::newRow("add rate") << false << false << Action([=](const DataFolders& folders) {
             QVERIFY(!AddRate(folders, "Legal", "60", total, moment));
-        }) << 6 << 1;
-        // Journal (2), the rate written in place, the history, the journal's
-        // removal.
+        }) << 5 << 1;
+        // Journal (2), the rate written in place, the history.
         QTest::newRow("change rate") << false << false << Action([=](const DataFolders& folders) {
             ChangeRate(folders, "Design", "90", total, moment);
-        }) << 5 << 1;
-        // Journal (2), the staff folder, the history, the journal's removal.
+        }) << 4 << 1;
+        // Journal (2), the staff folder, the history.
         QTest::newRow("delete rate") << false << false << Action([=](const DataFolders& folders) {
             DeleteRate(folders, "Design", total, moment);
-        }) << 5 << 1;
+        }) << 4 << 1;
         // Journal (2), the emptied account under its hidden name, Tot.dat,
-        // the history, the clients folder, the archive, the journal's removal.
+        // the clients folder, the archive, the history.
         QTest::newRow("reset") << false << false << Action([=](const DataFolders& folders) {
             ResetClient(folders, "Acme", acme, total, moment);
-        }) << 8 << 1;
+        }) << 7 << 1;
         QTest::newRow("delete") << false << false << Action([=](const DataFolders& folders) {
             DeleteClient(folders, "Acme", acme, total, moment);
-        }) << 7 << 1;
+        }) << 6 << 1;
         // Nothing to archive: the account written in place, or removed.
         QTest::newRow("reset, never charged") << false << false << Action([=](const DataFolders& folders) {
             ResetClient(folders, "Beta", Money{}, total, moment);
-        }) << 6 << 1;
+        }) << 5 << 1;
         QTest::newRow("delete, never charged") << false << false << Action([=](const DataFolders& folders) {
             DeleteClient(folders, "Beta", Money{}, total, moment);
-        }) << 6 << 1;
+        }) << 5 << 1;
         // The file system once for the new accounts, journal (2), Tot.dat,
-        // the history (its lines written at once), the clients and staff
-        // folders, the journal's removal.
-        QTest::newRow("recalculate") << true << false << Action(recalculate) << 8 << 1;
+        // the clients and staff folders, the history (its lines written at
+        // once).
+        QTest::newRow("recalculate") << true << false << Action(recalculate) << 7 << 1;
         // Run a second time, it replaces no account file, removes no rate
         // file and writes no history line: journal (2), Tot.dat, the
         // journal's removal.

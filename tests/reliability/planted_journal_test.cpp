@@ -74,6 +74,7 @@ JournalEntry::Kind KindNamed(const QString& name)
     return name == "whole" ? Kind::Whole
          : name == "head"  ? Kind::Head
          : name == "linked" ? Kind::Linked
+         : name == "record" ? Kind::Record
                             : Kind::Absent;
 }
 
@@ -167,7 +168,7 @@ private slots:
     // next start is clean.
     void journalThatCannotBePutBack_data()
     {
-        QTest::addColumn<QString>("kind");     // of the one entry: absent, whole, head, linked
+        QTest::addColumn<QString>("kind");     // of the one entry: absent, whole, head, linked, record
         QTest::addColumn<QString>("relative"); // the file it names
         QTest::addColumn<QString>("kept");     // a linked entry's second name
         QTest::addColumn<qint64>("length");    // a head entry's old length; a whole entry's, 0: 8
@@ -210,6 +211,13 @@ private slots:
             << "absent" << ".history/2026-12.csv" << "" << qint64(0) << "" << damaged;
         QTest::newRow("the history written whole")
             << "whole" << ".history/2026-12.csv" << "" << qint64(0) << "" << damaged;
+        // A commit record only stands for a history file the journal keeps:
+        // alone, it would finish a change that kept nothing.
+        QTest::newRow("a commit record with no file kept")
+            << "record" << ".history/2026-12.csv" << "" << qint64(PlantedHistory().size()) << ""
+            << damaged;
+        QTest::newRow("a commit record for an account")
+            << "record" << "Clients/Acme.dat" << "" << qint64(8 + 2 * 66) << "" << damaged;
         QTest::newRow("Tot.dat of 2 MiB")
             << "whole" << "Tot.dat" << "" << (qint64(2) << 20) << ""
             << ".journal\" cannot be read: File too large";
@@ -261,6 +269,8 @@ private slots:
             entry.bytes = FileBytes(data + relative).left(8);
         else if (entry.kind == JournalEntry::Kind::Linked)
             entry.bytes = QFile::encodeName(kept);
+        else if (entry.kind == JournalEntry::Kind::Record)
+            entry.bytes = "2026-12-02T09:00:00+01:00,post,Acme,Design,60,75.00,170.00,182.50\r\n";
         PlantJournal(data, entry);
         const QByteArray journal = FileBytes(data + ".journal");
 
