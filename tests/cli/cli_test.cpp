@@ -1,8 +1,8 @@
 // fendrel-cli as a user runs it: each reading command in each format (CSV
 // read back by a CSV reader, JSON by a JSON reader), its command line and
 // exit codes, reading past an action stopped half way without changing a byte,
-// restore and its refusals, and writing refused while the billing program
-// runs on the same data folder.
+// restore and its refusals. Writing beside the billing program:
+// folder_lock_test.cpp.
 
 #include "cli/cli_fixture.h"
 #include "core/journal_format.h"
@@ -10,12 +10,10 @@
 #include "support/test_registry.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QtTest>
 
 namespace {
@@ -441,46 +439,6 @@ private slots:
         QVERIFY2(run.error.contains(error), qPrintable(run.error));
         QVERIFY2(run.error.contains("Nothing was changed."), qPrintable(run.error));
         QCOMPARE(FolderContents(folder), before);
-    }
-
-    // The running billing program holds the total in memory: writing under
-    // it is refused, on its own data folder only.
-    void writingRefusedWhileTheProgramRuns()
-    {
-        CliSession session;
-        const QString own = session.DefaultDataFolder();
-        WriteCliFixture(own);
-        QProcess program;
-        QProcessEnvironment environment = session.Environment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        program.setProcessEnvironment(environment);
-        program.setProcessChannelMode(QProcess::ForwardedChannels);
-        program.start(qEnvironmentVariable("FENDREL_PROGRAM_DIR") + QStringLiteral("/fendrel"), {});
-        QVERIFY(program.waitForStarted());
-        const QString titles = session.runtime.path() + QStringLiteral("/tarvo-windows/%1.titles")
-                                                            .arg(program.processId());
-        QElapsedTimer clock;
-        clock.start();
-        while (!QFile::exists(titles) && clock.elapsed() < 20000)
-            QTest::qWait(50);
-        QVERIFY2(QFile::exists(titles), "the billing program did not register its window");
-
-        const auto before = FolderContents(own);
-        for (const QStringList& arguments :
-             {QStringList{"restore", kArchivedEntry}, QStringList{"check", "--repair"}}) {
-            const CliRun run = RunCli(session, arguments);
-            QCOMPARE(run.exitCode, 2);
-            QVERIFY2(run.error.contains("The billing program is running"), qPrintable(run.error));
-        }
-        QCOMPARE(FolderContents(own), before);
-        // Reading goes on, and another data folder may be written.
-        QCOMPARE(RunCli(session, {"clients"}).exitCode, 0);
-        const QString other = Folder(session, "other");
-        WriteCliFixture(other);
-        QCOMPARE(RunCli(session, {"--data", other, "restore", kArchivedEntry}).exitCode, 0);
-
-        program.kill();
-        program.waitForFinished();
     }
 };
 
