@@ -7,6 +7,7 @@
 #include "core/journal.h"
 #include "core/layouts.h"
 #include "app/edit.h"
+#include "platform/folder_lock.h"
 #include "platform/folders.h"
 #include "platform/window_registry.h"
 #include "widgets/guarded.h"
@@ -16,6 +17,34 @@
 #include <QDateTime>
 #include <memory>
 #include <optional>
+
+namespace {
+
+// How long a start waits for a command of the command line that writes: such
+// a command is over in a moment, so a lock held longer is something else.
+constexpr int kDataFolderWaitMilliseconds = 5000;
+
+// Holds the data folder's lock for as long as the main window lives, which is
+// the program's run.
+class DataFolderHold : public QObject {
+public:
+    DataFolderHold(FolderLock lock, QObject* owner) : QObject(owner), lock_(std::move(lock)) {}
+
+private:
+    FolderLock lock_;
+};
+
+QString DataFolderBusyMessage(const QString& dataFolder)
+{
+    return QStringLiteral("The data folder \"%1\" is in use by another program: a fendrel-cli "
+                          "command that is changing it, or another copy of this program.")
+               .arg(dataFolder)
+         + QStringLiteral("\r\n\r\n")
+         + QStringLiteral("The program ends without reading or changing any file. Start it again "
+                          "once the other program has finished.");
+}
+
+} // namespace
 
 void SetUpIdentity()
 {
@@ -67,6 +96,19 @@ void TakeTitle(Edit& edit, const QString& title)
     new TitleClock(&edit);
 }
 
+bool HoldDataFolder(QObject* owner)
+{
+    FolderLock lock = LockFolder(Global::DataPath, kDataFolderWaitMilliseconds);
+    if (lock.State() == FolderLockState::Busy) {
+        ShowMessage(DataFolderBusyMessage(Global::DataPath), QMessageBox::Warning);
+        return false;
+    }
+    // Unavailable: a folder that cannot be opened is reported by the first
+    // file read in it; a file system without the lock runs without it.
+    new DataFolderHold(std::move(lock), owner);
+    return true;
+}
+
 bool CheckPreviousInstance(Edit& edit)
 {
     const std::optional<QString> title = FirstCopyTitle();
@@ -87,6 +129,12 @@ Edit* Main()
         return nullptr;
     auto edit = std::make_unique<Edit>();
     TakeTitle(*edit, *title);
+
+    // The first copy takes the data folder before it reads any file of it,
+    // and keeps it: a command of the command line that writes waits for no
+    // one and refuses while the program holds it.
+    if (!HoldDataFolder(edit.get()))
+        return nullptr;
 
     // Without its data folder the program has nothing to work on.
     const bool loaded = Guarded([] {

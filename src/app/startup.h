@@ -1,6 +1,7 @@
 #pragma once
 // Start-up of the billing program, in the order the program depends on:
-// shared state, data folders, single-copy check, total, window.
+// shared state, data folders, single-copy check, the data folder's lock,
+// total, window.
 
 #include "core/data_path.h"
 
@@ -8,6 +9,7 @@
 #include <optional>
 
 class Edit;
+class QObject;
 
 // Sets AppTitle, AppPath and UserName from the system.
 void SetUpIdentity();
@@ -29,6 +31,11 @@ void TakeTitle(Edit& edit, const QString& title);
 // Both in one: gives the main window its title, or returns false when another
 // copy of the program is running (that copy has been brought forward).
 bool CheckPreviousInstance(Edit& edit);
+
+// Takes the data folder's lock for the life of `owner`, waiting a few seconds
+// for a command of the command line that writes. False when it stayed held:
+// the user has been told, and the program must end without touching the data.
+bool HoldDataFolder(QObject* owner);
 
 // Runs the whole start-up. Returns the shown main window, or nullptr when this
 // copy must end (another copy runs, or the data folder cannot be used).

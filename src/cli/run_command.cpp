@@ -10,6 +10,7 @@
 #include "core/data_check.h"
 #include "core/data_path.h"
 #include "core/data_view.h"
+#include "platform/folder_lock.h"
 #include "platform/folders.h"
 
 #include <QFileInfo>
@@ -56,17 +57,24 @@ void ReadQuietly(const QString& dataFolder, bool acceptDamaged,
     throw CommandError(error.UserMessage().replace(QStringLiteral("\r\n\r\n"), QStringLiteral(" ")));
 }
 
-void RefuseWhileRunning(const QString& dataFolder)
+// Holds the data folder for a command that writes, or refuses it. The lock
+// comes first: once it is held, no billing program can start reading the
+// folder; the registry then finds a copy that runs without the lock.
+[[nodiscard]] FolderLock HoldForWriting(const QString& dataFolder)
 {
-    if (BillingProgramRunsOn(dataFolder))
+    FolderLock lock = LockFolder(dataFolder, 0);
+    if (lock.State() == FolderLockState::Busy || BillingProgramRunsOn(dataFolder))
         throw CommandError(QStringLiteral("The billing program is running on the data folder "
-                                          "\"%1\": close it first. Nothing was changed.")
+                                          "\"%1\", or another command is writing to it: close "
+                                          "the program or let the command finish first. Nothing "
+                                          "was changed.")
                                .arg(dataFolder));
+    return lock;
 }
 
 CommandOutcome Restore(const CliRequest& request)
 {
-    RefuseWhileRunning(request.dataFolder);
+    const FolderLock held = HoldForWriting(request.dataFolder);
     ArchiveRestore done;
     try {
         done = RestoreArchivedAccount(DataFoldersIn(request.dataFolder), request.arguments.value(0),
@@ -89,7 +97,7 @@ CommandOutcome Restore(const CliRequest& request)
 CommandOutcome Repair(const CliRequest& request)
 {
     const QString& folder = request.dataFolder;
-    RefuseWhileRunning(folder);
+    const FolderLock held = HoldForWriting(folder);
     std::vector<DataProblem> mended;
     try {
         const DataFolderImage before = ReadDataFolderImage(DataView(folder));

@@ -1,8 +1,8 @@
 // fendrel-cli as a user runs it: each reading command in each format (CSV
 // read back by a CSV reader, JSON by a JSON reader), its command line and
-// exit codes, reading past a pending journal without changing a byte,
-// restore and its refusals, and writing refused while the billing program
-// runs on the same data folder.
+// exit codes, reading past an action stopped half way without changing a byte,
+// restore and its refusals. Writing beside the billing program:
+// folder_lock_test.cpp.
 
 #include "cli/cli_fixture.h"
 #include "core/journal_format.h"
@@ -10,12 +10,10 @@
 #include "support/test_registry.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QtTest>
 
 namespace {
@@ -43,6 +41,21 @@ void StopPostingHalfWay(const QString& folder)
     WriteBytes(folder + "Clients/Acme.dat",
                AmountBytes(17000) + acme.mid(8) + ChargeRecordBytes("Design", 60, 7500));
     WriteBytes(month, history + "2026-12-04T10:00:00+01:00,post,Acme,Design,60,75.00,170.00,182.50\r\n");
+}
+
+// A recalculation stopped half way: Acme's old file stands under its second
+// name in the run's folder, a new one in its place, Tot.dat new.
+void StopRecalculationHalfWay(const QString& folder)
+{
+    QVERIFY(QDir().mkpath(folder + "Clients/.recalc"));
+    QVERIFY(QFile::copy(folder + "Clients/Acme.dat", folder + "Clients/.recalc/1.old"));
+    WriteJournalFile(folder, {JournalEntry{JournalEntry::Kind::Linked, "Clients/Acme.dat",
+                                           "Clients/.recalc/1.old", 0},
+                              JournalEntry{JournalEntry::Kind::Whole, "Tot.dat",
+                                           ReadBytes(folder + "Tot.dat"), 0}});
+    WriteBytes(folder + "Clients/Acme.dat", AmountBytes(10000) + ChargeRecordBytes("Design", 60, 8000)
+                                                + ChargeRecordBytes("Admin", 20, 2000));
+    WriteBytes(folder + "Tot.dat", AmountBytes(11250));
 }
 
 } // namespace
@@ -322,14 +335,27 @@ private slots:
         QVERIFY2(run.error.contains(folder + "Clients/Acme.dat"), qPrintable(run.error));
     }
 
-    // A posting stopped half way is read as before it, by every reading
-    // command, and nothing is put back or removed by reading.
-    void pendingJournalIsReadPast()
+    // An action on Acme stopped half way is read as before it by every
+    // reading command, and nothing is put back or removed by reading.
+    void halfDoneActionIsReadPast_data()
     {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QStringList>("problems"); // what check finds, within the folder
+        QTest::newRow("posting") << "posting" << QStringList{".journal"};
+        QTest::newRow("recalculation") << "recalculation" << QStringList{".journal", "Clients/.recalc/"};
+    }
+
+    void halfDoneActionIsReadPast()
+    {
+        QFETCH(QString, action);
+        QFETCH(QStringList, problems);
         CliSession session;
         const QString folder = Folder(session, "data");
         WriteCliFixture(folder);
-        StopPostingHalfWay(folder);
+        if (action == "posting")
+            StopPostingHalfWay(folder);
+        else
+            StopRecalculationHalfWay(folder);
         const auto stopped = FolderContents(folder);
 
         CliRun run = RunCli(session, {"--data", folder, "clients", "--format", "csv"});
@@ -340,18 +366,20 @@ private slots:
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.output, QByteArray("posted,staff,time,amount\r\n2026-12-01T00:10:00+01:00,Design,1:00,75.00\r\n"
                                         "2026-12-03T16:45:00+01:00,Admin,0:20,20.00\r\n,,,95.00\r\n"));
-        // The history as it was before the posting: without its line.
+        // The history as it was before the action: without a posting's line.
         run = RunCli(session, {"--data", folder, "history", "--since", "2026-12-04"});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(QString::fromUtf8(run.output).split('\n', Qt::SkipEmptyParts).size(), 1);
-        // check sees the folder as it was, with the journal as its one problem.
+        // check sees the folder as it was, with what the stop left as its problems.
         run = RunCli(session, {"--data", folder, "check", "--format", "csv"});
         QCOMPARE(run.exitCode, 1);
         bool ok = false;
-        const Rows problems = ParseCsv(run.output, &ok);
+        const Rows found = ParseCsv(run.output, &ok);
         QVERIFY(ok);
-        QCOMPARE(problems.size(), size_t(2));
-        QCOMPARE(problems.back().front(), folder + ".journal");
+        QStringList files;
+        for (size_t row = 1; row < found.size(); ++row)
+            files << found[row].front().mid(folder.size());
+        QCOMPARE(files, problems);
         QCOMPARE(FolderContents(folder), stopped);
 
         // One that cannot be trusted is refused by the readers.
@@ -359,34 +387,6 @@ private slots:
         run = RunCli(session, {"--data", folder, "clients"});
         QCOMPARE(run.exitCode, 2);
         QVERIFY2(run.error.contains(folder + ".journal"), qPrintable(run.error));
-    }
-
-    // A recalculation stopped half way: Acme's old file stands under its
-    // second name in the run's folder, a new one in its place, Tot.dat new.
-    void recalculationHalfWayIsReadPast()
-    {
-        CliSession session;
-        const QString folder = Folder(session, "data");
-        WriteCliFixture(folder);
-        QVERIFY(QDir().mkpath(folder + "Clients/.recalc"));
-        QVERIFY(QFile::copy(folder + "Clients/Acme.dat", folder + "Clients/.recalc/1.old"));
-        WriteJournalFile(folder, {JournalEntry{JournalEntry::Kind::Linked, "Clients/Acme.dat",
-                                               "Clients/.recalc/1.old", 0},
-                                  JournalEntry{JournalEntry::Kind::Whole, "Tot.dat",
-                                               ReadBytes(folder + "Tot.dat"), 0}});
-        WriteBytes(folder + "Clients/Acme.dat", AmountBytes(10000) + ChargeRecordBytes("Design", 60, 8000)
-                                                    + ChargeRecordBytes("Admin", 20, 2000));
-        WriteBytes(folder + "Tot.dat", AmountBytes(11250));
-        const auto stopped = FolderContents(folder);
-
-        CliRun run = RunCli(session, {"--data", folder, "clients", "--format", "csv"});
-        QCOMPARE(run.exitCode, 0);
-        QVERIFY2(run.output.startsWith("client,charges\r\nAcme,95.00\r\n"), run.output.constData());
-        QVERIFY(run.output.endsWith(",107.50\r\n"));
-        run = RunCli(session, {"--data", folder, "charges", "Acme", "--format", "csv"});
-        QCOMPARE(run.output, QByteArray("posted,staff,time,amount\r\n2026-12-01T00:10:00+01:00,Design,1:00,75.00\r\n"
-                                        "2026-12-03T16:45:00+01:00,Admin,0:20,20.00\r\n,,,95.00\r\n"));
-        QCOMPARE(FolderContents(folder), stopped);
     }
 
     void restore()
@@ -439,46 +439,6 @@ private slots:
         QVERIFY2(run.error.contains(error), qPrintable(run.error));
         QVERIFY2(run.error.contains("Nothing was changed."), qPrintable(run.error));
         QCOMPARE(FolderContents(folder), before);
-    }
-
-    // The running billing program holds the total in memory: writing under
-    // it is refused, on its own data folder only.
-    void writingRefusedWhileTheProgramRuns()
-    {
-        CliSession session;
-        const QString own = session.DefaultDataFolder();
-        WriteCliFixture(own);
-        QProcess program;
-        QProcessEnvironment environment = session.Environment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        program.setProcessEnvironment(environment);
-        program.setProcessChannelMode(QProcess::ForwardedChannels);
-        program.start(qEnvironmentVariable("FENDREL_PROGRAM_DIR") + QStringLiteral("/fendrel"), {});
-        QVERIFY(program.waitForStarted());
-        const QString titles = session.runtime.path() + QStringLiteral("/tarvo-windows/%1.titles")
-                                                            .arg(program.processId());
-        QElapsedTimer clock;
-        clock.start();
-        while (!QFile::exists(titles) && clock.elapsed() < 20000)
-            QTest::qWait(50);
-        QVERIFY2(QFile::exists(titles), "the billing program did not register its window");
-
-        const auto before = FolderContents(own);
-        for (const QStringList& arguments :
-             {QStringList{"restore", kArchivedEntry}, QStringList{"check", "--repair"}}) {
-            const CliRun run = RunCli(session, arguments);
-            QCOMPARE(run.exitCode, 2);
-            QVERIFY2(run.error.contains("The billing program is running"), qPrintable(run.error));
-        }
-        QCOMPARE(FolderContents(own), before);
-        // Reading goes on, and another data folder may be written.
-        QCOMPARE(RunCli(session, {"clients"}).exitCode, 0);
-        const QString other = Folder(session, "other");
-        WriteCliFixture(other);
-        QCOMPARE(RunCli(session, {"--data", other, "restore", kArchivedEntry}).exitCode, 0);
-
-        program.kill();
-        program.waitForFinished();
     }
 };
 

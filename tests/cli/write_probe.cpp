@@ -7,6 +7,10 @@
 //
 // FENDREL_TEST_FAULT="N:ENOSPC", "N:EIO" or "N:KILL" fails the Nth data-file
 // call of the command, or ends the process with SIGKILL just before it.
+// FENDREL_TEST_HOLD=1 stops the command, half done, at its first data-file
+// call while its journal stands: it prints "holding" and goes on once a line
+// arrives on standard input (a command that writes, caught holding the data
+// folder).
 // Prints "calls=<n>" (the calls made) and ends with the command's exit code.
 
 #include "cli/cli_fixture.h"
@@ -43,7 +47,17 @@ int main(int argc, char** argv)
     const long at = fault.left(fault.indexOf(':')).toLong();
     const QByteArray kind = fault.mid(fault.indexOf(':') + 1);
     static long calls = 0;
-    SetFileCallHook([at, kind](const char*) {
+    static bool hold = qEnvironmentVariableIsSet("FENDREL_TEST_HOLD");
+    const QString journal = folder + QStringLiteral(".journal");
+    SetFileCallHook([at, kind, journal](const char*) {
+        if (hold && QFile::exists(journal)) {
+            hold = false;
+            std::printf("holding\n");
+            std::fflush(stdout);
+            char line[16];
+            if (!std::fgets(line, sizeof line, stdin))
+                line[0] = '\0'; // standard input closed: go on as well
+        }
         if (++calls != at)
             return 0;
         if (kind == "KILL")
