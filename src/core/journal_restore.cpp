@@ -3,11 +3,9 @@
 #include "core/journal.h"
 
 #include "core/data_file.h"
-#include "core/data_path.h"
+#include "core/data_tree.h"
 #include "core/file_calls.h"
-#include "core/history.h"
-#include "core/layouts.h"
-#include "core/recalculation.h"
+#include "core/journal_trust.h"
 
 #include <QFile>
 
@@ -22,123 +20,6 @@
 namespace {
 
 using Kind = JournalEntry::Kind;
-
-bool IsRefusal(int error)
-{
-    return error == EACCES || error == EPERM || error == EROFS;
-}
-
-// Failures that tell what stands in the data folder, not how the disk
-// fares: trying again meets the same.
-bool IsLasting(int error)
-{
-    switch (error) {
-    case ELOOP:
-    case ENOENT:
-    case ENOTDIR:
-    case EISDIR:
-    case EINVAL:
-    case EEXIST:
-    case ENOTEMPTY:
-    case ENAMETOOLONG:
-    case EXDEV:
-    case EMLINK:
-    case EFBIG:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// The folders of one data set, each opened beneath the data folder one part
-// at a time without following a link, so that putting back reaches nothing
-// outside the data folder whatever a journal names and whatever stands in
-// the folder. The data folder itself may be reached through links.
-class DataTree {
-public:
-    explicit DataTree(QString dataFolder) : dataFolder_(std::move(dataFolder))
-    {
-        root_ = FileCalls::Open(QFile::encodeName(dataFolder_), O_RDONLY | O_DIRECTORY);
-        if (root_ < 0)
-            throw DataFileError(DataFileError::Action::Open, dataFolder_, errno);
-    }
-    ~DataTree()
-    {
-        for (const auto& [name, fd] : folders_)
-            (void)FileCalls::Close(fd);
-        (void)FileCalls::Close(root_);
-    }
-    DataTree(const DataTree&) = delete;
-    DataTree& operator=(const DataTree&) = delete;
-
-    int Root() const { return root_; }
-    const QString& DataFolder() const { return dataFolder_; }
-
-    // The open folder that holds `relative`; -1 with errno when it cannot be
-    // reached without following a link (ELOOP, ENOTDIR) or is missing.
-    int FolderOf(const QByteArray& relative)
-    {
-        const qsizetype slash = relative.lastIndexOf('/');
-        if (slash < 0)
-            return root_;
-        const QByteArray folder = relative.left(slash);
-        if (const auto found = folders_.find(folder); found != folders_.end())
-            return found->second;
-        const int fd = FileCalls::OpenFolderBeneath(root_, folder);
-        if (fd < 0)
-            return -1; // not kept: the errno stays the caller's
-        folders_.emplace(folder, fd);
-        return fd;
-    }
-
-    static QByteArray NameOf(const QByteArray& relative)
-    {
-        return relative.mid(relative.lastIndexOf('/') + 1);
-    }
-
-private:
-    QString dataFolder_;
-    int root_ = -1;
-    std::map<QByteArray, int> folders_;
-};
-
-// One kept file as it is reached: its folder, its name there and its path
-// for messages.
-struct Spot {
-    int folder = -1;
-    QByteArray name;
-    QString path;
-};
-
-Spot SpotOf(DataTree& tree, const QByteArray& relative)
-{
-    Spot spot{tree.FolderOf(relative), DataTree::NameOf(relative),
-              PathOf(tree.DataFolder(), relative)};
-    if (spot.folder < 0)
-        throw DataFileError(DataFileError::Action::Write, spot.path, errno);
-    return spot;
-}
-
-// Opens the regular file at `spot`, never through a link and without
-// blocking; -1 with errno otherwise (EINVAL for anything but a regular file).
-// A refused access shows the lock message and ends the program, as anywhere
-// in the data-file layer.
-int OpenSpot(const Spot& spot, int flags)
-{
-    const int fd = FileCalls::OpenAt(spot.folder, spot.name, flags | O_NOFOLLOW | O_NONBLOCK, 0666);
-    if (fd < 0) {
-        if (IsRefusal(errno))
-            EndWithLockMessage();
-        return -1;
-    }
-    struct stat info {};
-    const int error = FileCalls::FStat(fd, &info) != 0 ? errno : S_ISREG(info.st_mode) ? 0 : EINVAL;
-    if (error == 0)
-        return fd;
-    (void)FileCalls::Close(fd);
-    errno = error;
-    return -1;
-}
 
 // Whether the open file is `length` bytes long and begins with `head`.
 bool Holds(int fd, qint64 length, const QByteArray& head)
@@ -356,73 +237,6 @@ void RestoreAllIn(DataTree& tree, const std::vector<JournalEntry>& entries)
     (void)FileCalls::FSync(tree.Root());
 }
 
-// The largest journal an action could have written in this data folder: the
-// old states it keeps are those of files it finds there (Tot.dat, the account
-// and rate files, the archive's and recalculation's second names of old
-// accounts), with room for each entry's name and a margin for the few
-// bytes of files an action removes.
-qint64 LargestJournalIn(DataTree& tree)
-{
-    struct stat info {};
-    qint64 total = FileCalls::FStatAt(tree.Root(), QFile::encodeName(kTotalFileName), &info) == 0
-                        && S_ISREG(info.st_mode)
-                    ? info.st_size
-                    : 0;
-    qint64 files = 1;
-    const DataFolders folders = DataFoldersIn(QString());
-    for (const QString& folder :
-         {folders.clients, folders.staff, folders.clients + QStringLiteral(".archive/"),
-          folders.clients + kRecalculationFolder}) {
-        const int fd = tree.FolderOf(QFile::encodeName(folder) + "x");
-        qint64 bytes = 0, count = 0;
-        if (fd >= 0 && FileCalls::SizeOfFiles(fd, &bytes, &count) == 0) {
-            total += bytes;
-            files += count;
-        }
-    }
-    constexpr qint64 kPerEntry = 1024;
-    constexpr qint64 kMargin = qint64(1) << 20;
-    return total + files * kPerEntry + kMargin;
-}
-
-// Whether each entry keeps what an action could have written, as the folder
-// stands now, so that putting it back only ever cuts what the action
-// appended: a posting appends one charge record to the account whose old
-// length it keeps; an action appends to one month's history file at most a
-// line for each file it keeps (Recalculate's, one for each account it
-// replaced), after the header when the file is new.
-bool FitsTheFolder(DataTree& tree, const std::vector<JournalEntry>& entries)
-{
-    const qint64 historyGrowth =
-        kHistoryHeader.size() + static_cast<qint64>(entries.size()) * kLongestHistoryLine;
-    int histories = 0;
-    for (const JournalEntry& entry : entries) {
-        if (entry.kind == Kind::Record) {
-            if (entry.bytes.size() > historyGrowth)
-                return false;
-            continue; // its file is kept by another entry, checked there
-        }
-        const bool history = NamesHistoryFile(entry.relative);
-        if (history && ++histories > 1)
-            return false;
-        if (entry.kind != Kind::Head && !history)
-            continue;
-        if (entry.kind == Kind::Head && entry.bytes.size() != std::min<qint64>(kMoneyBytes, entry.length))
-            return false;
-        const int folder = tree.FolderOf(entry.relative);
-        struct stat info {};
-        // A file that cannot be reached is reported by the putting back.
-        if (folder < 0 || FileCalls::FStatAt(folder, DataTree::NameOf(entry.relative), &info) != 0
-            || !S_ISREG(info.st_mode))
-            continue;
-        // A history file that did not exist is put back by its removal: no
-        // more than the action could have written may go with it.
-        const qint64 old = entry.kind == Kind::Head ? entry.length : 0;
-        if (info.st_size < old || info.st_size - old > (history ? historyGrowth : kRecordBytes))
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 
