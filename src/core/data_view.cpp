@@ -34,7 +34,27 @@ int ReadFirst(int fd, qint64 length, qint64 count, QByteArray* bytes)
     if (count < 0) {
         if (length > kLargestDataFile)
             return EFBIG; // refused before any memory is set aside for it
-        return FileCalls::ReadAllFrom(fd, 0, bytes, kLargestDataFile);
+        // Straight into place, as long as it was when looked at; then
+        // whatever it has grown by since.
+        bytes->resize(static_cast<qsizetype>(length));
+        qsizetype done = 0;
+        while (done < bytes->size()) {
+            const ssize_t got = FileCalls::PRead(fd, bytes->data() + done,
+                                                 static_cast<size_t>(bytes->size() - done), done);
+            if (got < 0)
+                return errno;
+            if (got == 0)
+                break;
+            done += got;
+        }
+        bytes->resize(done);
+        if (done < length)
+            return 0; // cut short since
+        QByteArray more;
+        if (const int error = FileCalls::ReadAllFrom(fd, done, &more, kLargestDataFile - done))
+            return error;
+        bytes->append(more);
+        return 0;
     }
     bytes->resize(static_cast<qsizetype>(std::min(count, length)));
     qsizetype done = 0;
