@@ -124,22 +124,31 @@ qsizetype CellWidth(QByteArrayView cell)
 
 void AppendCsvField(QByteArray& out, QByteArrayView cell)
 {
+    qsizetype quote = -1;
     bool plain = true;
-    for (const char c : cell)
+    for (qsizetype i = 0; i < cell.size(); ++i) {
+        const char c = cell[i];
         if (c == ',' || c == '"' || c == '\r' || c == '\n') {
             plain = false;
-            break;
+            if (c == '"') {
+                quote = i;
+                break;
+            }
         }
+    }
     if (plain) {
         out.append(cell);
         return;
     }
     out += '"';
-    for (const char c : cell) {
-        if (c == '"')
-            out += '"';
-        out += c;
+    // Each quote doubled: the text up to and with it, then the quote again.
+    while (quote >= 0) {
+        out.append(cell.first(quote + 1));
+        out += '"';
+        cell = cell.sliced(quote + 1);
+        quote = cell.indexOf('"');
     }
+    out.append(cell);
     out += '"';
 }
 
@@ -151,17 +160,22 @@ void AppendJsonString(QByteArray& out, QByteArrayView cell)
     }
     static constexpr char kHex[] = "0123456789abcdef";
     out += '"';
-    for (const char c : cell) {
+    qsizetype plain = 0; // where the text not yet written begins
+    for (qsizetype i = 0; i < cell.size(); ++i) {
+        const char c = cell[i];
+        if (c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20)
+            continue;
+        out.append(cell.sliced(plain, i - plain));
+        plain = i + 1;
         if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            const char escape[] = {'\\', 'u', '0', '0', kHex[(c >> 4) & 0xf], kHex[c & 0xf]};
+            const char escape[] = {'\\', c};
             out.append(escape, sizeof escape);
         } else {
-            out += c;
+            const char escape[] = {'\\', 'u', '0', '0', kHex[(c >> 4) & 0xf], kHex[c & 0xf]};
+            out.append(escape, sizeof escape);
         }
     }
+    out.append(cell.sliced(plain));
     out += '"';
 }
 
@@ -207,6 +221,9 @@ TableWriter::TableWriter(const QString& rowsKey, std::vector<TableColumn> column
         break;
     case OutputFormat::Json:
         out_ = '{' + JsonString(rowsKey).toUtf8() + ":[";
+        for (size_t column = 0; column < columns_.size(); ++column)
+            jsonKeys_.push_back((column > 0 ? QByteArray(",") : QByteArray())
+                                + JsonString(columns_[column].key).toUtf8() + ':');
         break;
     case OutputFormat::Text:
         for (const TableColumn& column : columns_)
@@ -247,10 +264,7 @@ void TableWriter::Row(qint64 key, const QByteArrayView* cells, QByteArrayView cs
         out_ += "\n{";
         for (qsizetype column = 0; column < count; ++column) {
             const TableColumn& heading = columns_[static_cast<size_t>(column)];
-            if (column > 0)
-                out_ += ',';
-            AppendJsonString(out_, heading.key.toUtf8());
-            out_ += ':';
+            out_.append(jsonKeys_[static_cast<size_t>(column)]);
             if (!heading.amount)
                 AppendJsonString(out_, cells[column]);
             else if (cells[column].isEmpty())
@@ -271,15 +285,17 @@ void TableWriter::Row(qint64 key, const QByteArrayView* cells, QByteArrayView cs
             if (IsAscii(cell)) {
                 out_.append(cell);
                 // Characters that would break a line show as blanks.
-                for (char* c = out_.data() + start; c != out_.data() + out_.size(); ++c)
+                char* const end = out_.data() + out_.size();
+                for (char* c = end - cell.size(); c != end; ++c)
                     if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7f)
                         *c = ' ';
             } else {
                 out_ += OneLineText(QString::fromUtf8(cell)).toUtf8();
             }
-            cellEnds_.push_back(out_.size());
             qsizetype& width = widths_[static_cast<size_t>(column)];
             width = std::max(width, CellWidth(QByteArrayView(out_).sliced(start)));
+            // A line break ends each cell: none is left in one.
+            out_ += '\n';
         }
         rows_.push_back({key, begin, out_.size()});
         break;
@@ -332,7 +348,8 @@ QByteArray TableWriter::Finish()
                 text.append(bytesOf(order[i]));
             }
         }
-        return text + "]}\n";
+        text += "]}\n";
+        return text;
     }
     case OutputFormat::Text:
         break;
@@ -346,13 +363,17 @@ QByteArray TableWriter::Finish()
         titles.push_back(columns_[column].title.toUtf8());
         cells[column] = titles.back();
     }
+    qsizetype lineLength = static_cast<qsizetype>(2 * count);
+    for (const qsizetype width : widths_)
+        lineLength += width;
+    text.reserve(lineLength * static_cast<qsizetype>(rows_.size() + 1));
     AppendTextLine(text, cells.data(), columns_, widths_);
     for (const size_t row : order) {
         qsizetype start = rows_[row].begin;
         for (size_t column = 0; column < count; ++column) {
-            const qsizetype end = cellEnds_[row * count + column];
+            const qsizetype end = out_.indexOf('\n', start);
             cells[column] = QByteArrayView(out_).sliced(start, end - start);
-            start = end;
+            start = end + 1;
         }
         AppendTextLine(text, cells.data(), columns_, widths_);
     }

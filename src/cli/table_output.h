@@ -77,11 +77,11 @@ private:
     std::vector<TableColumn> columns_;
     OutputFormat format_;
     bool sorting_;
-    QByteArray out_;     // CSV, JSON: the text so far; text: the cells of the rows
+    QByteArray out_; // CSV, JSON: the text so far; text: the cells of the rows, each ended by LF
     qsizetype head_ = 0; // CSV, JSON: where the rows begin
     std::vector<Span> rows_; // CSV, JSON when sorting: each row's bytes; text: its cells
-    std::vector<qsizetype> cellEnds_; // text: where each cell ends in out_
     std::vector<qsizetype> widths_;   // text: each column's width
+    std::vector<QByteArray> jsonKeys_; // JSON: what stands before each column's value
     qsizetype count_ = 0; // rows so far
     qint64 lastKey_ = 0;
     bool inOrder_ = true;

@@ -3,6 +3,9 @@
 #include <array>
 #include <cstring>
 #include <string>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -157,10 +160,14 @@ public:
             at += kHistoryHeader.size();
             line = 2;
         }
+        // One entry for every record, each of its parts set anew (cheaper
+        // than a fresh one each time).
+        HistoryEntry entry;
         while (at < end_) {
             const char* const start = at;
             const int first = line;
-            HistoryEntry entry;
+            entry.quoted = 0;
+            entry.ascii = true;
             if (ReadFields(&at, &line, &entry) && ReadValues(&entry)) {
                 entry.line = QByteArrayView(start, at - start);
                 entry.lineNumber = first;
@@ -189,6 +196,7 @@ private:
                     return false;
             } else {
                 const char* const start = at;
+                at = SkipPlain(at, entry);
                 while (at < end_) {
                     const auto byte = static_cast<unsigned char>(*at);
                     if (!kStop.stop[byte]) {
@@ -224,6 +232,38 @@ private:
             entry->total = fields_[7];
             return true;
         }
+    }
+
+    // Past the plain ASCII text from `at`, sixteen bytes at a time while
+    // there are as many: to the first byte that ends an unquoted field or
+    // needs a look, or to where fewer than sixteen are left.
+    const char* SkipPlain(const char* at, HistoryEntry* entry) const
+    {
+#ifdef __SSE2__
+        const __m128i comma = _mm_set1_epi8(',');
+        const __m128i cr = _mm_set1_epi8('\r');
+        const __m128i lf = _mm_set1_epi8('\n');
+        const __m128i quote = _mm_set1_epi8('"');
+        while (end_ - at >= 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            const __m128i stops =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, comma), _mm_cmpeq_epi8(block, cr)),
+                             _mm_or_si128(_mm_cmpeq_epi8(block, lf), _mm_cmpeq_epi8(block, quote)));
+            const unsigned stop = static_cast<unsigned>(_mm_movemask_epi8(stops));
+            const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(block));
+            if (stop != 0) {
+                if (high & ((stop & (0u - stop)) - 1))
+                    entry->ascii = false;
+                return at + __builtin_ctz(stop);
+            }
+            if (high != 0)
+                entry->ascii = false;
+            at += 16;
+        }
+#else
+        (void)entry;
+#endif
+        return at;
     }
 
     // A field in quotes from its opening quote at `*cursor`: a doubled quote
