@@ -33,14 +33,15 @@ Table AmountsTable(const DataView& view, const QString& folder, TableColumn name
     Table table;
     table.rowsKey = rowsKey;
     table.columns = {std::move(name), std::move(amount)};
-    for (const QString& file : view.DataFiles(folder)) {
-        const std::optional<QString> shown = DisplayNameOf(file);
-        if (!shown)
-            continue;
-        const ViewedEntry entry = view.Look(folder + file, kMoneyBytes);
+    QStringList files = view.DataFiles(folder);
+    files.removeIf([](const QString& file) { return !DisplayNameOf(file); });
+    const std::vector<ViewedEntry> heads = view.Heads(folder, files);
+    table.rows.reserve(heads.size());
+    for (qsizetype file = 0; file < files.size(); ++file) {
+        const ViewedEntry& entry = heads[static_cast<size_t>(file)];
         if (entry.kind != ViewedEntry::Kind::File)
             continue; // gone since the folder was read
-        table.rows.push_back({*shown, FormatMoney(FirstValue(entry))});
+        table.rows.push_back({*DisplayNameOf(files.at(file)), FormatMoney(FirstValue(entry))});
     }
     return table;
 }
