@@ -10,6 +10,9 @@
 #include "core/money.h"
 
 #include <algorithm>
+#include <array>
+#include <functional>
+#include <limits>
 
 namespace {
 
@@ -30,31 +33,25 @@ Table AmountsTable(const DataView& view, const QString& folder, TableColumn name
     Table table;
     table.rowsKey = rowsKey;
     table.columns = {std::move(name), std::move(amount)};
-    for (const QString& file : view.DataFiles(folder)) {
-        const std::optional<QString> shown = DisplayNameOf(file);
-        if (!shown)
-            continue;
-        const ViewedEntry entry = view.Look(folder + file, kMoneyBytes);
+    QStringList files = view.DataFiles(folder);
+    files.removeIf([](const QString& file) { return !DisplayNameOf(file); });
+    const std::vector<ViewedEntry> heads = view.Heads(folder, files);
+    table.rows.reserve(heads.size());
+    for (qsizetype file = 0; file < files.size(); ++file) {
+        const ViewedEntry& entry = heads[static_cast<size_t>(file)];
         if (entry.kind != ViewedEntry::Kind::File)
             continue; // gone since the folder was read
-        table.rows.push_back({*shown, FormatMoney(FirstValue(entry))});
+        table.rows.push_back({*DisplayNameOf(files.at(file)), FormatMoney(FirstValue(entry))});
     }
     return table;
 }
 
-// One line of the history in the order it was written: a record, or a line
-// that could not be read.
-struct HistoryItem {
-    HistoryRow row;
-    bool damaged = false;
-};
-
-// Every month's file, oldest month first, each line in file order.
-std::vector<HistoryItem> ReadHistory(const DataView& view)
+// Every month's file, oldest month first.
+std::vector<QByteArray> HistoryFiles(const DataView& view)
 {
-    std::vector<HistoryItem> items;
+    std::vector<QByteArray> files;
     if (view.Look(kHistoryFolder, 0).kind != ViewedEntry::Kind::Folder)
-        return items;
+        return files;
     std::vector<QByteArray> months;
     for (const ViewedName& name : view.Names(kHistoryFolder))
         if (name.kind == ViewedEntry::Kind::File && IsHistoryFileName(name.raw))
@@ -64,27 +61,57 @@ std::vector<HistoryItem> ReadHistory(const DataView& view)
         return a.size() != b.size() ? a.size() < b.size() : a < b;
     });
     for (const QByteArray& month : months) {
-        const ViewedEntry file = view.Look(kHistoryFolder + QString::fromLatin1(month), kWholeFile);
-        if (file.kind != ViewedEntry::Kind::File)
-            continue;
-        HistoryFileContent content = ParseHistory(file.bytes);
-        items.reserve(items.size() + content.rows.size() + content.damagedLines.size());
-        auto damaged = content.damagedLines.cbegin();
-        for (HistoryRow& row : content.rows) {
-            for (; damaged != content.damagedLines.cend() && *damaged < row.lineNumber; ++damaged)
-                items.push_back(HistoryItem{HistoryRow{{}, {}, 0, {}, *damaged}, true});
-            items.push_back(HistoryItem{std::move(row), false});
-        }
-        for (; damaged != content.damagedLines.cend(); ++damaged)
-            items.push_back(HistoryItem{HistoryRow{{}, {}, 0, {}, *damaged}, true});
+        ViewedEntry file = view.Look(kHistoryFolder + QString::fromLatin1(month), kWholeFile);
+        if (file.kind == ViewedEntry::Kind::File)
+            files.push_back(std::move(file.bytes));
     }
-    return items;
+    return files;
 }
 
-QString OptionalAmount(const std::optional<Money>& value)
+// Every line of the history: `sound` for each record and `damaged` for each
+// line that is none, in the order they were written.
+void VisitHistory(const std::vector<QByteArray>& files,
+                  const std::function<void(const HistoryEntry&)>& sound,
+                  const std::function<void(int line)>& damaged)
 {
-    return value ? FormatMoney(*value) : QString();
+    for (const QByteArray& file : files)
+        ScanHistory(file, sound, damaged);
 }
+
+bool IsAscii(QByteArrayView text)
+{
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+// Whether a name field of the history, read as UTF-8, is `name`.
+class NameMatch {
+public:
+    explicit NameMatch(const QString& name) : name_(name)
+    {
+        for (const QChar ch : name)
+            ascii_ = ascii_ && ch.unicode() < 0x80;
+        if (ascii_)
+            latin_ = name.toLatin1();
+    }
+
+    // `ascii`: the field is known to be ASCII.
+    bool operator()(QByteArrayView field, bool ascii) const
+    {
+        // ASCII reads as itself; other bytes may read as ASCII too (a
+        // leading byte order mark is dropped).
+        if (ascii || IsAscii(field))
+            return ascii_ && field == latin_;
+        return QString::fromUtf8(field) == name_;
+    }
+
+private:
+    QString name_;
+    QByteArray latin_;
+    bool ascii_ = true;
+};
 
 // Each record's moment as the history tells it (core/history_reading.h);
 // "" where it cannot. `records` holds (staff, minutes) in file order.
@@ -95,34 +122,76 @@ std::vector<QString> PostedTimes(const DataView& view, const QString& client,
     // The client's postings since the account began as it stands, in the
     // order they were written; a damaged line among them, which may have
     // been one, ends what the history can vouch for.
-    std::vector<const HistoryRow*> posts;
-    const std::vector<HistoryItem> history = ReadHistory(view);
-    for (const HistoryItem& item : history) {
-        if (item.damaged) {
-            posts.clear();
-            continue;
-        }
-        const HistoryLine& line = item.row.line;
-        if (line.client != client)
-            continue;
-        if (line.action == HistoryAction::Post)
-            posts.push_back(&item.row);
-        else if (line.action == HistoryAction::AddClient || line.action == HistoryAction::ResetClient
-                 || line.action == HistoryAction::DeleteClient)
-            posts.clear();
-    }
+    struct Post {
+        QString staff;
+        std::optional<std::int64_t> minutes;
+        QString time;
+    };
+    std::vector<Post> posts;
+    const NameMatch named(client);
+    VisitHistory(
+        HistoryFiles(view),
+        [&](const HistoryEntry& entry) {
+            if (!named(entry.client, entry.ascii))
+                return;
+            if (entry.action == HistoryAction::Post)
+                posts.push_back({QString::fromUtf8(entry.staff), ParseHistoryMinutes(entry.minutes),
+                                 QString::fromLatin1(entry.time)});
+            else if (entry.action == HistoryAction::AddClient
+                     || entry.action == HistoryAction::ResetClient
+                     || entry.action == HistoryAction::DeleteClient)
+                posts.clear();
+        },
+        [&](int) { posts.clear(); });
     // More postings than records: the history and the account disagree.
     if (posts.size() > records.size())
         return times;
     auto post = posts.crbegin();
     for (size_t record = records.size(); record-- > 0 && post != posts.crend(); ++post) {
-        const HistoryLine& line = (*post)->line;
-        if (line.staff != records[record].first || !line.minutes
-            || *line.minutes != records[record].second)
+        if (post->staff != records[record].first || !post->minutes
+            || *post->minutes != records[record].second)
             break;
-        times[record] = (*post)->time;
+        times[record] = post->time;
     }
     return times;
+}
+
+// A name field as the program shows it: the text read as UTF-8. `own` keeps
+// what had to be made anew.
+QByteArrayView NameCell(QByteArrayView field, bool ascii, QByteArray* own)
+{
+    if (ascii)
+        return field;
+    *own = QString::fromUtf8(field).toUtf8();
+    return *own == field ? field : QByteArrayView(*own);
+}
+
+// A number as the program writes its value, and whether that is its text.
+QByteArrayView MinutesCell(QByteArrayView field, QByteArray* own, bool* same)
+{
+    if (field.isEmpty() || IsWrittenMinutes(field))
+        return field;
+    *same = false;
+    *own = QByteArray::number(static_cast<qlonglong>(*ParseHistoryMinutes(field)));
+    return *own;
+}
+
+QByteArrayView AmountCell(QByteArrayView field, QByteArray* own, bool* same)
+{
+    if (field.isEmpty() || IsWrittenAmount(field))
+        return field;
+    *same = false;
+    *own = FormatMoney(*ParseHistoryAmount(field)).toUtf8();
+    return *own;
+}
+
+// Whether CSV quotes the text.
+bool NeedsQuotes(QByteArrayView text)
+{
+    for (const char c : text)
+        if (c == ',' || c == '"' || c == '\r' || c == '\n')
+            return true;
+    return false;
 }
 
 } // namespace
@@ -235,46 +304,63 @@ Table ArchiveTable(const DataView& view, const QString& client)
     return table;
 }
 
-Table HistoryTable(const DataView& view, const HistoryQuery& query, int* damaged)
+QByteArray HistoryOutput(const DataView& view, const HistoryQuery& query, OutputFormat format,
+                         int* damaged)
 {
-    Table table;
-    table.rowsKey = QStringLiteral("history");
-    table.columns = {{QStringLiteral("time"), QStringLiteral("Time")},
-                     {QStringLiteral("action"), QStringLiteral("Action")},
-                     {QStringLiteral("client"), QStringLiteral("Client")},
-                     {QStringLiteral("staff"), QStringLiteral("Staff or department")},
-                     {QStringLiteral("minutes"), QStringLiteral("Minutes"), true},
-                     {QStringLiteral("amount"), QStringLiteral("Amount"), true},
-                     {QStringLiteral("charges"), QStringLiteral("Charges"), true},
-                     {QStringLiteral("total"), QStringLiteral("Total"), true}};
-    *damaged = 0;
-    std::vector<HistoryRow> rows;
-    for (HistoryItem& item : ReadHistory(view)) {
-        if (item.damaged) {
-            ++*damaged;
-            continue;
-        }
-        const HistoryLine& line = item.row.line;
-        if (!query.client.isEmpty() && line.client != query.client)
-            continue;
-        const QDate date = item.row.date;
-        if ((query.since && date < *query.since) || (query.until && date > *query.until))
-            continue;
-        rows.push_back(std::move(item.row));
+    const std::vector<QByteArray> files = HistoryFiles(view);
+    const NameMatch named(query.client);
+    const qint64 since = query.since ? query.since->toJulianDay() : std::numeric_limits<qint64>::min();
+    const qint64 until = query.until ? query.until->toJulianDay() : std::numeric_limits<qint64>::max();
+    // The lines are written in time order but for a clock set back: they
+    // are written as they come, and only when they did not come in order
+    // once more, to be put in order.
+    for (const bool sorting : {false, true}) {
+        TableWriter writer(QStringLiteral("history"),
+                           {{QStringLiteral("time"), QStringLiteral("Time")},
+                            {QStringLiteral("action"), QStringLiteral("Action")},
+                            {QStringLiteral("client"), QStringLiteral("Client")},
+                            {QStringLiteral("staff"), QStringLiteral("Staff or department")},
+                            {QStringLiteral("minutes"), QStringLiteral("Minutes"), true},
+                            {QStringLiteral("amount"), QStringLiteral("Amount"), true},
+                            {QStringLiteral("charges"), QStringLiteral("Charges"), true},
+                            {QStringLiteral("total"), QStringLiteral("Total"), true}},
+                           format, sorting);
+        // Each line in CSV takes as much as it does in the file.
+        qsizetype length = 0;
+        for (const QByteArray& file : files)
+            length += file.size();
+        writer.Reserve(length);
+        *damaged = 0;
+        std::array<QByteArray, 6> own;
+        VisitHistory(
+            files,
+            [&](const HistoryEntry& entry) {
+                if ((!query.client.isEmpty() && !named(entry.client, entry.ascii))
+                    || entry.julianDay < since || entry.julianDay > until)
+                    return;
+                bool same = true; // every cell is its field's text
+                const QByteArrayView cells[] = {
+                    entry.time,
+                    entry.actionName,
+                    NameCell(entry.client, entry.ascii, &own[0]),
+                    NameCell(entry.staff, entry.ascii, &own[1]),
+                    MinutesCell(entry.minutes, &own[2], &same),
+                    AmountCell(entry.amount, &own[3], &same),
+                    AmountCell(entry.charges, &own[4], &same),
+                    AmountCell(entry.total, &own[5], &same),
+                };
+                same = same && cells[2].data() == entry.client.data()
+                    && cells[3].data() == entry.staff.data();
+                // A field stands in quotes exactly where CSV puts them: only
+                // a name can need them.
+                for (int field = 0; same && field < 8; ++field)
+                    if (entry.quoted & (1u << field))
+                        same = (field == 2 || field == 3) && NeedsQuotes(cells[field]);
+                writer.Row(entry.utcSeconds, cells, same ? entry.line : QByteArrayView());
+            },
+            [&](int) { ++*damaged; });
+        if (sorting || writer.InOrder())
+            return writer.Finish();
     }
-    const auto earlier = [](const HistoryRow& a, const HistoryRow& b) {
-        return a.utcSeconds < b.utcSeconds;
-    };
-    // Written in time order but for a clock set back.
-    if (!std::is_sorted(rows.begin(), rows.end(), earlier))
-        std::stable_sort(rows.begin(), rows.end(), earlier);
-    for (const HistoryRow& row : rows) {
-        const HistoryLine& line = row.line;
-        table.rows.push_back({row.time, QString::fromLatin1(HistoryActionName(line.action)),
-                              line.client, line.staff,
-                              line.minutes ? QString::number(*line.minutes) : QString(),
-                              OptionalAmount(line.amount), OptionalAmount(line.charges),
-                              FormatMoney(line.total)});
-    }
-    return table;
+    return {};
 }

@@ -34,9 +34,12 @@ struct HistoryQuery {
     std::optional<QDate> until;
 };
 // Every month's lines that `query` asks for, in time order (lines of the
-// same moment as they were written); `damaged` counts the lines left out
-// because they could not be read.
-Table HistoryTable(const DataView& view, const HistoryQuery& query, int* damaged);
+// same moment as they were written), as the table of them prints in
+// `format`: written straight from the file's bytes, and a sound line that
+// already is its CSV row is copied whole. `damaged` counts the lines left
+// out because they could not be read.
+QByteArray HistoryOutput(const DataView& view, const HistoryQuery& query, OutputFormat format,
+                         int* damaged);
 // The archived accounts (of `client` alone when it is not empty): the entry
 // that `restore` takes, the client, when the account was archived, and its
 // charges to date then.

@@ -159,6 +159,17 @@ CommandOutcome Run(const CliRequest& request)
         return outcome;
     }
     ReadQuietly(folder, false, [&](const DataView& view) {
+        if (command == QLatin1String("history")) {
+            int damaged = 0;
+            outcome.output = HistoryOutput(view, HistoryQuery{argument, request.since, request.until},
+                                           request.format, &damaged);
+            outcome.error = damaged == 0
+                ? QString()
+                : QStringLiteral("%1 line(s) of the history could not be read and are not "
+                                 "shown; 'fendrel-cli check' names them.")
+                      .arg(damaged);
+            return;
+        }
         Table table;
         if (command == QLatin1String("clients"))
             table = ClientsTable(view);
@@ -168,15 +179,6 @@ CommandOutcome Run(const CliRequest& request)
             table = ChargesTable(view, argument);
         else if (command == QLatin1String("archive"))
             table = ArchiveTable(view, argument);
-        else if (command == QLatin1String("history")) {
-            int damaged = 0;
-            table = HistoryTable(view, HistoryQuery{argument, request.since, request.until}, &damaged);
-            outcome.error = damaged == 0
-                ? QString()
-                : QStringLiteral("%1 line(s) of the history could not be read and are not "
-                                 "shown; 'fendrel-cli check' names them.")
-                      .arg(damaged);
-        }
         else
             throw CommandError(QStringLiteral("Unknown command \"%1\".").arg(command));
         outcome.output = FormatTable(table, request.format);

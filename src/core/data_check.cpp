@@ -218,10 +218,11 @@ std::vector<DataProblem> CheckDataFolder(const DataFolderImage& image)
                                                      "the next start removes it."),
                             Mend::Leftover));
     for (const auto& [file, bytes] : image.history)
-        for (const int line : ParseHistory(bytes).damagedLines)
+        ScanHistory(bytes, [](const HistoryEntry&) {}, [&, &file = file](int line) {
             problems.push_back(Problem(file, QStringLiteral("Line %1 is not a whole history line "
                                                             "(cut, or a field that does not read); "
                                                             "it is left for a person.")
                                                  .arg(line)));
+        });
     return problems;
 }

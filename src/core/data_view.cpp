@@ -1,5 +1,6 @@
 #include "core/data_view.h"
 
+#include "core/data_name.h"
 #include "core/data_slot.h"
 #include "core/folder_listing.h"
 #include "core/history.h"
@@ -34,7 +35,27 @@ int ReadFirst(int fd, qint64 length, qint64 count, QByteArray* bytes)
     if (count < 0) {
         if (length > kLargestDataFile)
             return EFBIG; // refused before any memory is set aside for it
-        return FileCalls::ReadAllFrom(fd, 0, bytes, kLargestDataFile);
+        // Straight into place, as long as it was when looked at; then
+        // whatever it has grown by since.
+        bytes->resize(static_cast<qsizetype>(length));
+        qsizetype done = 0;
+        while (done < bytes->size()) {
+            const ssize_t got = FileCalls::PRead(fd, bytes->data() + done,
+                                                 static_cast<size_t>(bytes->size() - done), done);
+            if (got < 0)
+                return errno;
+            if (got == 0)
+                break;
+            done += got;
+        }
+        bytes->resize(done);
+        if (done < length)
+            return 0; // cut short since
+        QByteArray more;
+        if (const int error = FileCalls::ReadAllFrom(fd, done, &more, kLargestDataFile - done))
+            return error;
+        bytes->append(more);
+        return 0;
     }
     bytes->resize(static_cast<qsizetype>(std::min(count, length)));
     qsizetype done = 0;
@@ -136,11 +157,15 @@ DataView::DataView(QString dataFolder) : dataFolder_(std::move(dataFolder))
 ViewedEntry DataView::LookOnDisk(const QString& relative, qint64 count) const
 {
     const QString path = dataFolder_ + relative;
-    const QByteArray name = QFile::encodeName(path);
+    return LookAt(AT_FDCWD, QFile::encodeName(path), path, count);
+}
+
+ViewedEntry DataView::LookAt(int folder, const QByteArray& name, const QString& path, qint64 count)
+{
     // Opened first and looked at after, one call fewer a file: without
     // blocking (a pipe or a device in a data file's place is never read) and
     // without following a link in the last part.
-    const int fd = FileCalls::Open(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = FileCalls::OpenAt(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
     struct stat info {};
     if (fd < 0) {
         const int error = errno;
@@ -150,7 +175,7 @@ ViewedEntry DataView::LookOnDisk(const QString& relative, qint64 count) const
             return ViewedEntry{Kind::Link, 0, {}};
         // What may not be opened may still be looked at (a folder without
         // the right to read it).
-        if (FileCalls::LStat(name, &info) == 0 && KindOf(info) != Kind::File)
+        if (FileCalls::FStatAt(folder, name, &info) == 0 && KindOf(info) != Kind::File)
             return ViewedEntry{KindOf(info), 0, {}};
         throw DataFileError(DataFileError::Action::Open, path, error);
     }
@@ -197,6 +222,100 @@ ViewedEntry DataView::Look(const QString& relative, qint64 count) const
     now.bytes.replace(0, std::min(now.bytes.size(), kept.bytes.size()),
                       kept.bytes.left(now.bytes.size()));
     return now;
+}
+
+ViewedEntry DataView::HeadAt(int folder, const QString& relativeFolder, const QString& file) const
+{
+    // The name as the file system holds it, made without an allocation for
+    // the names the program makes.
+    char ascii[kMaxFileNameBytes + 1];
+    QByteArray name;
+    if (file.size() <= kMaxFileNameBytes) {
+        qsizetype at = 0;
+        for (const QChar ch : file) {
+            if (ch.unicode() >= 0x80 || ch.unicode() == 0)
+                break;
+            ascii[at++] = static_cast<char>(ch.unicode());
+        }
+        if (at == file.size()) {
+            ascii[at] = '\0';
+            name = QByteArray::fromRawData(ascii, at);
+        }
+    }
+    if (name.isNull())
+        name = QFile::encodeName(file);
+    const auto path = [&] { return dataFolder_ + relativeFolder + file; };
+    const int fd = FileCalls::OpenAt(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR)
+            return ViewedEntry{};
+        if (error == ELOOP)
+            return ViewedEntry{Kind::Link, 0, {}};
+        struct stat info {};
+        if (FileCalls::FStatAt(folder, name, &info) == 0 && KindOf(info) != Kind::File)
+            return ViewedEntry{KindOf(info), 0, {}};
+        throw DataFileError(DataFileError::Action::Open, path(), error);
+    }
+    ViewedEntry entry{Kind::File, 0, QByteArray(kMoneyBytes, Qt::Uninitialized)};
+    qsizetype done = 0;
+    int error = 0;
+    while (done < kMoneyBytes) {
+        const ssize_t got = FileCalls::PRead(fd, entry.bytes.data() + done,
+                                             static_cast<size_t>(kMoneyBytes - done), done);
+        if (got < 0) {
+            error = errno;
+            break;
+        }
+        if (got == 0)
+            break;
+        done += got;
+    }
+    entry.bytes.truncate(done);
+    if (error == 0) {
+        (void)FileCalls::Close(fd);
+        return entry;
+    }
+    // A folder or a pipe in the file's place since the folder was read does
+    // not read: it is what it is now.
+    struct stat info {};
+    const bool other = FileCalls::FStat(fd, &info) == 0 && KindOf(info) != Kind::File;
+    (void)FileCalls::Close(fd);
+    if (other)
+        return ViewedEntry{KindOf(info), 0, {}};
+    throw DataFileError(DataFileError::Action::Read, path(), error);
+}
+
+std::vector<ViewedEntry> DataView::Heads(const QString& relativeFolder, const QStringList& files) const
+{
+    std::vector<ViewedEntry> heads;
+    heads.reserve(static_cast<size_t>(files.size()));
+    // Files the journal keeps in this folder are seen as they were.
+    const QByteArray prefix = QFile::encodeName(relativeFolder);
+    bool kept = false;
+    for (auto key = kept_.keyBegin(); key != kept_.keyEnd() && !kept; ++key)
+        kept = FolderPart(*key) == prefix;
+    const int folder =
+        FileCalls::Open(QFile::encodeName(dataFolder_ + relativeFolder), O_RDONLY | O_DIRECTORY);
+    if (folder < 0) {
+        // Each file as Look sees it, which names the fault if there is one.
+        for (const QString& file : files)
+            heads.push_back(Look(relativeFolder + file, kMoneyBytes));
+        return heads;
+    }
+    try {
+        for (const QString& file : files) {
+            if (kept && kept_.contains(prefix + QFile::encodeName(file)))
+                heads.push_back(Look(relativeFolder + file, kMoneyBytes));
+            else
+                heads.push_back(HeadAt(folder, relativeFolder, file));
+        }
+    } catch (...) {
+        (void)FileCalls::Close(folder);
+        throw;
+    }
+    (void)FileCalls::Close(folder);
+    return heads;
 }
 
 std::vector<ViewedName> DataView::Names(const QString& relativeFolder) const

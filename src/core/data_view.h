@@ -60,6 +60,14 @@ public:
     // Throws DataFileError naming the file.
     ViewedEntry Look(const QString& relative, qint64 count) const;
 
+    // What Look(relativeFolder + file, kMoneyBytes) gives for each of
+    // `files` (names of that folder, as DataFiles gives them), in their
+    // order, but for a file's length, which is left 0: the folder is opened
+    // once and each file is reached by its name within it and read with one
+    // call. A name that was a file when the folder was read is taken for one
+    // still unless that read fails.
+    std::vector<ViewedEntry> Heads(const QString& relativeFolder, const QStringList& files) const;
+
 private:
     struct Kept {
         enum class How { Absent, Whole, Head, Linked } how = How::Absent;
@@ -67,6 +75,10 @@ private:
         qint64 length = 0;
     };
     ViewedEntry LookOnDisk(const QString& relative, qint64 count) const;
+    // What stands at `name` within the open folder `folder` (AT_FDCWD: a
+    // path); errors name `path`.
+    static ViewedEntry LookAt(int folder, const QByteArray& name, const QString& path, qint64 count);
+    ViewedEntry HeadAt(int folder, const QString& relativeFolder, const QString& file) const;
 
     QString dataFolder_;
     JournalState journal_ = JournalState::None;

@@ -203,6 +203,62 @@ private slots:
 
     // Which of Acme's two charges (Design 1:00, then Admin 0:20) the
     // history can date, as December's lines stand.
+    // history prints each field as the program writes its value, whatever
+    // form the line gives it in (a hand-edited file), in every format; a
+    // line already in that form is its own CSV row.
+    void historyFieldForms_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QByteArray>("csv");
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QByteArray>("text"); // blanks squeezed
+
+        const QByteArray time = "2026-12-02T10:00:00+01:00";
+        const QByteArray jsonTime = "{\"time\":\"2026-12-02T10:00:00+01:00\",\"action\":\"post\",";
+        QTest::newRow("numbers and a name in another form")
+            << time + ",post,\"Acme\",Design,007,075.00,-0.00,12.50\r\n"
+            << time + ",post,Acme,Design,7,75.00,0.00,12.50\r\n"
+            << jsonTime + "\"client\":\"Acme\",\"staff\":\"Design\",\"minutes\":7,\"amount\":75.00,\"charges\":0.00,\"total\":12.50}"
+            << time + " post Acme Design 7 75.00 0.00 12.50";
+        QTest::newRow("a name with quotes") << time + ",post,\"Say \"\"hi\"\"\",,,,,12.50\r\n"
+            << time + ",post,\"Say \"\"hi\"\"\",,,,,12.50\r\n"
+            << jsonTime + "\"client\":\"Say \\\"hi\\\"\",\"staff\":\"\",\"minutes\":null,\"amount\":null,\"charges\":null,\"total\":12.50}"
+            << time + " post Say \"hi\" 12.50";
+        QTest::newRow("a byte order mark, a byte that is not UTF-8")
+            << time + ",post,\xef\xbb\xbf" "Bom,St\xff,1,0.10,0.10,12.50\r\n"
+            << time + ",post,Bom,St\xef\xbf\xbd,1,0.10,0.10,12.50\r\n"
+            << jsonTime + "\"client\":\"Bom\",\"staff\":\"St\xef\xbf\xbd\",\"minutes\":1,\"amount\":0.10,\"charges\":0.10,\"total\":12.50}"
+            << time + " post Bom St\xef\xbf\xbd 1 0.10 0.10 12.50";
+        QTest::newRow("a tab, a backslash, a line break")
+            << time + ",post,a\tb\\c,\"x\r\ny\",1,0.10,0.10,12.50\r\n"
+            << time + ",post,a\tb\\c,\"x\r\ny\",1,0.10,0.10,12.50\r\n"
+            << jsonTime + "\"client\":\"a\\u0009b\\\\c\",\"staff\":\"x\\u000d\\u000ay\",\"minutes\":1,\"amount\":0.10,\"charges\":0.10,\"total\":12.50}"
+            << time + " post a b\\c x y 1 0.10 0.10 12.50";
+    }
+
+    void historyFieldForms()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QByteArray, csv);
+        QFETCH(QByteArray, json);
+        QFETCH(QByteArray, text);
+        CliSession session;
+        const QString folder = Folder(session, "data");
+        WriteCliFixture(folder);
+        WriteBytes(folder + ".history/2026-12.csv", kHistoryHeaderLine + line);
+        const QStringList since{"--data", folder, "history", "--since", "2026-12-01", "--format"};
+
+        CliRun run = RunCli(session, since + QStringList{"csv"});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.output, kHistoryHeaderLine + csv);
+        run = RunCli(session, since + QStringList{"json"});
+        QCOMPARE(run.output, "{\"history\":[\n" + json + "]}\n");
+        run = RunCli(session, since + QStringList{"text"});
+        const QList<QByteArray> lines = run.output.split('\n');
+        QCOMPARE(lines.size(), 3); // the titles, the line, nothing after the last break
+        QCOMPARE(lines[1].simplified(), text);
+    }
+
     void postedTimes_data()
     {
         QTest::addColumn<QByteArray>("december");
