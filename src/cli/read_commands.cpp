@@ -139,7 +139,8 @@ std::vector<QString> PostedTimes(const DataView& view, const QString& client,
                                  QString::fromLatin1(entry.time)});
             else if (entry.action == HistoryAction::AddClient
                      || entry.action == HistoryAction::ResetClient
-                     || entry.action == HistoryAction::DeleteClient)
+                     || entry.action == HistoryAction::DeleteClient
+                     || entry.action == HistoryAction::RestoreClient)
                 posts.clear();
         },
         [&](int) { posts.clear(); });

@@ -78,7 +78,7 @@ CommandOutcome Restore(const CliRequest& request)
     ArchiveRestore done;
     try {
         done = RestoreArchivedAccount(DataFoldersIn(request.dataFolder), request.arguments.value(0),
-                                      request.restoreAs);
+                                      request.restoreAs, QDateTime::currentDateTime());
     } catch (const DataFileError& error) {
         ThrowWriteFailure(error);
     }
@@ -119,7 +119,8 @@ CommandOutcome Repair(const CliRequest& request)
         }
         const DataFolderImage image = ReadDataFolderImage(DataView(folder));
         const std::vector<DataProblem> mendedNow =
-            MendHeadersAndTotal(DataFoldersIn(folder), image, CheckDataFolder(image));
+            MendHeadersAndTotal(DataFoldersIn(folder), image, CheckDataFolder(image),
+                                QDateTime::currentDateTime());
         mended.insert(mended.end(), mendedNow.begin(), mendedNow.end());
     } catch (const DataFileError& error) {
         ThrowWriteFailure(error);

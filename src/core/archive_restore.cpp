@@ -3,6 +3,7 @@
 #include "core/archive.h"
 #include "core/data_file.h"
 #include "core/data_name.h"
+#include "core/history.h"
 #include "core/journal.h"
 #include "core/layouts.h"
 
@@ -16,7 +17,7 @@ ArchiveRestore Refused(const QString& why)
 } // namespace
 
 ArchiveRestore RestoreArchivedAccount(const DataFolders& folders, const QString& entry,
-                                      const QString& name)
+                                      const QString& name, const QDateTime& moment)
 {
     // Only a name in the archive itself, never a way out of it.
     if (entry.isEmpty() || entry.startsWith(QLatin1Char('.')) || entry.contains(QLatin1Char('/'))
@@ -65,6 +66,9 @@ ArchiveRestore RestoreArchivedAccount(const DataFolders& folders, const QString&
             return; // refused before anything began
         }
         done.total = *raised;
+        AppendHistory(change, folders.data, moment,
+                      {HistoryLine{HistoryAction::RestoreClient, client, QString(), std::nullopt,
+                                   done.charges, done.charges, done.total}});
         change.Begin();
         CreateDataFile(path, *content);
         OverwriteDataFile(folders.TotalFile(), EncodeMoney(*raised));

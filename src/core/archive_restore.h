@@ -7,6 +7,7 @@
 #include "core/data_path.h"
 #include "core/money.h"
 
+#include <QDateTime>
 #include <QString>
 
 struct ArchiveRestore {
@@ -20,6 +21,7 @@ struct ArchiveRestore {
 // it back as ("" for the client it was archived from). Refused when there is
 // no such entry, when the name is one Add would refuse or a client (or
 // anything) has it, and when the archived file is not 8 bytes and whole
-// records. Throws DataFileError with every file as before.
+// records. Its history line (core/history.h) is dated `moment`. Throws
+// DataFileError with every file as before.
 ArchiveRestore RestoreArchivedAccount(const DataFolders& folders, const QString& entry,
-                                      const QString& name);
+                                      const QString& name, const QDateTime& moment);

@@ -1,6 +1,8 @@
 #include "core/data_repair.h"
 
 #include "core/data_file.h"
+#include "core/data_name.h"
+#include "core/history.h"
 #include "core/journal.h"
 #include "core/layouts.h"
 
@@ -9,7 +11,8 @@
 
 std::vector<DataProblem> MendHeadersAndTotal(const DataFolders& folders,
                                              const DataFolderImage& image,
-                                             const std::vector<DataProblem>& problems)
+                                             const std::vector<DataProblem>& problems,
+                                             const QDateTime& moment)
 {
     const QString clientsFolder = QStringLiteral("Clients/");
     QHash<QString, Money> headers; // by path within the data folder
@@ -20,12 +23,23 @@ std::vector<DataProblem> MendHeadersAndTotal(const DataFolders& folders,
             mended.push_back(problem);
         }
     }
-    // The total the headers give once mended.
+    // The total the headers give once mended, and a history line for each
+    // header: what it held (when it held a whole amount) and holds now.
     std::vector<CheckedEntry> after = image.clients;
+    std::vector<HistoryLine> lines;
     for (CheckedEntry& checked : after) {
-        const auto found = headers.constFind(clientsFolder + QFile::decodeName(checked.rawName));
-        if (found != headers.constEnd())
-            checked.entry.bytes.replace(0, kMoneyBytes, EncodeMoney(*found));
+        const QString fileName = QFile::decodeName(checked.rawName);
+        const auto found = headers.constFind(clientsFolder + fileName);
+        if (found == headers.constEnd())
+            continue;
+        HistoryLine line;
+        line.action = HistoryAction::Repair;
+        line.client = DisplayNameOf(fileName).value_or(fileName);
+        if (checked.entry.bytes.size() >= kMoneyBytes)
+            line.amount = SubtractMoney(*found, DecodeMoney(checked.entry.bytes));
+        line.charges = *found;
+        lines.push_back(line);
+        checked.entry.bytes.replace(0, kMoneyBytes, EncodeMoney(*found));
     }
     const std::optional<Money> total = SumOfListedHeaders(after);
     const bool totalIsWhole = image.total.kind == ViewedEntry::Kind::File
@@ -48,12 +62,26 @@ std::vector<DataProblem> MendHeadersAndTotal(const DataFolders& folders,
     }
     if (mended.empty())
         return mended;
+    std::optional<Money> oldTotal;
+    if (totalIsWhole)
+        oldTotal = DecodeMoney(image.total.bytes);
+    if (mendTotal) {
+        HistoryLine line;
+        line.action = HistoryAction::Repair;
+        if (oldTotal)
+            line.amount = SubtractMoney(*total, *oldTotal);
+        lines.push_back(line);
+    }
+    // Every line tells the total outstanding as the repair leaves it.
+    for (HistoryLine& line : lines)
+        line.total = mendTotal ? *total : oldTotal.value_or(Money{});
 
     AllOrNothing(folders.data, [&](JournaledChange& change) {
         for (auto header = headers.constBegin(); header != headers.constEnd(); ++header)
             change.KeepHead(folders.data + header.key());
         if (mendTotal)
             change.Keep(folders.TotalFile());
+        AppendHistory(change, folders.data, moment, lines);
         change.Begin();
         for (auto header = headers.constBegin(); header != headers.constEnd(); ++header) {
             OpenDataFile(folders.data + header.key());

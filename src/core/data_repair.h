@@ -9,14 +9,17 @@
 #include "core/data_check.h"
 #include "core/data_path.h"
 
+#include <QDateTime>
 #include <vector>
 
 // Rewrites the header of each account with a Header problem to the sum of
 // its records, and Tot.dat to the sum of the headers as they then stand
 // (when it fits in Money and differs, or Tot.dat is not 8 bytes). `image` is
-// the folder as read for `problems`, with no journal pending. Returns the
+// the folder as read for `problems`, with no journal pending. Each file
+// mended gets its history line (core/history.h), dated `moment`. Returns the
 // problems mended, in order. Throws DataFileError with every file as before
 // (or, when even that could not be finished, marked undoPending).
 std::vector<DataProblem> MendHeadersAndTotal(const DataFolders& folders,
                                              const DataFolderImage& image,
-                                             const std::vector<DataProblem>& problems);
+                                             const std::vector<DataProblem>& problems,
+                                             const QDateTime& moment);

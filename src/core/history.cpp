@@ -34,6 +34,10 @@ const char* ActionName(HistoryAction action)
         return "delete-rate";
     case HistoryAction::Recalculate:
         return "recalculate";
+    case HistoryAction::RestoreClient:
+        return "restore-client";
+    case HistoryAction::Repair:
+        return "repair";
     }
     return "";
 }

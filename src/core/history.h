@@ -44,12 +44,16 @@ enum class HistoryAction {
     ChangeRate,
     DeleteRate,
     Recalculate,
+    RestoreClient, // an archived account brought back (the command line's restore)
+    Repair,        // a header or Tot.dat mended (the command line's check --repair)
 };
 
 // What one line says besides its moment. The amount: a posting's charge, the
 // charges a Reset or Delete removed, the rate added or changed, the change of
-// an account's charges by Recalculate. `charges` is empty where no account
-// stands after the action (a Delete, the rate actions).
+// an account's charges by Recalculate, the charges brought back by a
+// restore, the change a repair made to a header or to Tot.dat (empty when
+// the old one could not be read). `charges` is empty where no account stands
+// after the action (a Delete, the rate actions, a repair of Tot.dat).
 struct HistoryLine {
     HistoryAction action = HistoryAction::Post;
     QString client; // as the program shows it (core/data_name.h)

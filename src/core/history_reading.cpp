@@ -12,12 +12,14 @@ namespace {
 constexpr HistoryAction kActions[] = {
     HistoryAction::Post,        HistoryAction::AddClient,  HistoryAction::ResetClient,
     HistoryAction::DeleteClient, HistoryAction::AddRate,   HistoryAction::ChangeRate,
-    HistoryAction::DeleteRate,  HistoryAction::Recalculate,
+    HistoryAction::DeleteRate,  HistoryAction::Recalculate, HistoryAction::RestoreClient,
+    HistoryAction::Repair,
 };
 // Their names, as HistoryActionName writes them, in the same order.
 constexpr std::string_view kActionNames[] = {
     "post",     "add-client",  "reset-client", "delete-client",
-    "add-rate", "change-rate", "delete-rate",  "recalculate",
+    "add-rate", "change-rate", "delete-rate",  "recalculate", "restore-client",
+    "repair",
 };
 
 constexpr int kFields = 8;

@@ -458,6 +458,8 @@ private slots:
         QCOMPARE(ReadBytes(folder + "Clients/Old Co.dat"), archived);
         QCOMPARE(ReadBytes(folder + "Tot.dat"), AmountBytes(13750));
         QCOMPARE(RunCli(session, {"--data", folder, "check"}).exitCode, 0);
+        const QByteArray history = RunCli(session, {"--data", folder, "history", "Old Co", "--format", "csv"}).output;
+        QVERIFY2(history.endsWith(",restore-client,Old Co,,,30.00,30.00,137.50\r\n"), history.constData());
 
         run = RunCli(session, {"--data", folder, "restore", kArchivedEntry, "--as", "Old Co 2"});
         QCOMPARE(run.exitCode, 0);

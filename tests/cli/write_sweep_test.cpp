@@ -38,13 +38,26 @@ ProbeResult RunProbe(const QString& folder, const QString& command, const QStrin
     return result;
 }
 
-// Every file by its path within the folder.
+// A history file with each line's moment left out: runs a second apart
+// write the same lines at other times.
+QByteArray WithoutMoments(const QByteArray& history)
+{
+    QList<QByteArray> lines = history.split('\n');
+    for (QByteArray& line : lines)
+        line = line.mid(line.indexOf(','));
+    return lines.join('\n');
+}
+
+// Every file by its path within the folder, the history's moments left out.
 QMap<QString, QByteArray> Files(const QString& folder)
 {
     QMap<QString, QByteArray> relative;
     const auto all = FolderContents(folder);
-    for (auto it = all.begin(); it != all.end(); ++it)
-        relative.insert(it.key().mid(folder.size()), it.value());
+    for (auto it = all.begin(); it != all.end(); ++it) {
+        const QString path = it.key().mid(folder.size());
+        relative.insert(path, path.startsWith(QLatin1String(".history/")) ? WithoutMoments(it.value())
+                                                                          : it.value());
+    }
     return relative;
 }
 
