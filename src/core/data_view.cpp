@@ -29,35 +29,11 @@ Kind KindOf(const struct stat& info)
     return S_ISREG(info.st_mode) ? Kind::File : Kind::Other;
 }
 
-// The first `count` bytes of an open file (all of them for kWholeFile).
-int ReadFirst(int fd, qint64 length, qint64 count, QByteArray* bytes)
+// Up to `count` bytes from the start of an open file into `bytes`, fewer
+// when it ends first.
+int ReadUpTo(int fd, qint64 count, QByteArray* bytes)
 {
-    if (count < 0) {
-        if (length > kLargestDataFile)
-            return EFBIG; // refused before any memory is set aside for it
-        // Straight into place, as long as it was when looked at; then
-        // whatever it has grown by since.
-        bytes->resize(static_cast<qsizetype>(length));
-        qsizetype done = 0;
-        while (done < bytes->size()) {
-            const ssize_t got = FileCalls::PRead(fd, bytes->data() + done,
-                                                 static_cast<size_t>(bytes->size() - done), done);
-            if (got < 0)
-                return errno;
-            if (got == 0)
-                break;
-            done += got;
-        }
-        bytes->resize(done);
-        if (done < length)
-            return 0; // cut short since
-        QByteArray more;
-        if (const int error = FileCalls::ReadAllFrom(fd, done, &more, kLargestDataFile - done))
-            return error;
-        bytes->append(more);
-        return 0;
-    }
-    bytes->resize(static_cast<qsizetype>(std::min(count, length)));
+    bytes->resize(static_cast<qsizetype>(count));
     qsizetype done = 0;
     while (done < bytes->size()) {
         const ssize_t got = FileCalls::PRead(fd, bytes->data() + done,
@@ -69,6 +45,26 @@ int ReadFirst(int fd, qint64 length, qint64 count, QByteArray* bytes)
         done += got;
     }
     bytes->resize(done);
+    return 0;
+}
+
+// The first `count` bytes of an open file (all of them for kWholeFile).
+int ReadFirst(int fd, qint64 length, qint64 count, QByteArray* bytes)
+{
+    if (count >= 0)
+        return ReadUpTo(fd, std::min(count, length), bytes);
+    if (length > kLargestDataFile)
+        return EFBIG; // refused before any memory is set aside for it
+    // Straight into place, as long as it was when looked at; then whatever
+    // it has grown by since.
+    if (const int error = ReadUpTo(fd, length, bytes))
+        return error;
+    if (bytes->size() < length)
+        return 0; // cut short since
+    QByteArray more;
+    if (const int error = FileCalls::ReadAllFrom(fd, length, &more, kLargestDataFile - length))
+        return error;
+    bytes->append(more);
     return 0;
 }
 
