@@ -1,6 +1,7 @@
 #include "cli/read_commands.h"
 
 #include "cli/cli_error.h"
+#include "cli/table_writer.h"
 #include "core/ansi_text.h"
 #include "core/archive.h"
 #include "core/data_name.h"
