@@ -139,3 +139,26 @@ void PrintGrowth(const char* sizeLabel, const std::vector<SizedFigure>& rows)
     if (rows.size() > 2)
         growth(rows.front(), rows.back());
 }
+
+std::vector<int> SizesFrom(int argc, char** argv, std::vector<int> fallback)
+{
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes.push_back(std::atoi(argv[i]));
+    return sizes.empty() ? fallback : sizes;
+}
+
+SizedFigure TakeTurns(long size, int runs, const std::function<void()>& floor,
+                      const std::function<void()>& program)
+{
+    std::vector<double> floors, programs;
+    for (int run = 0; run < runs; ++run) {
+        auto start = Clock::now();
+        floor();
+        floors.push_back(MillisecondsSince(start));
+        start = Clock::now();
+        program();
+        programs.push_back(MillisecondsSince(start));
+    }
+    return {size, Median(programs), Median(floors)};
+}

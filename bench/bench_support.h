@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 using Clock = std::chrono::steady_clock;
@@ -41,12 +42,19 @@ inline constexpr int kAccountSizes[] = {1000, 10000, 100000};
 QString AccountName(int records);
 QString MakeListingOffice(const QString& root);
 
+// The sizes given on the command line, or `fallback` when none is.
+std::vector<int> SizesFrom(int argc, char** argv, std::vector<int> fallback);
+
 // One job at one size: the program's figure and the floor's, in ms.
 struct SizedFigure {
     long size;
     double program;
     double floor;
 };
+// The floor and the program taking turns `runs` times, so that both meet the
+// same load: their medians, as the figure of `size`.
+SizedFigure TakeTurns(long size, int runs, const std::function<void()>& floor,
+                      const std::function<void()>& program);
 // A row per size (program, floor, ratio) and how each column grows from one
 // size to the next and from the first to the last.
 void PrintGrowth(const char* sizeLabel, const std::vector<SizedFigure>& rows);

@@ -179,26 +179,13 @@ QByteArray HistoryProgram(const QString& folder)
     return RunCommand(request).output;
 }
 
-double Time(const std::function<void()>& work)
-{
-    const auto start = Clock::now();
-    work();
-    return MillisecondsSince(start);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QList<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes << std::atoi(argv[i]);
-    if (sizes.isEmpty())
-        sizes = {1000, 10000, 100000};
-
     std::vector<SizedFigure> rows;
-    for (const int clients : sizes) {
+    for (const int clients : SizesFrom(argc, argv, {1000, 10000, 100000})) {
         QTemporaryDir dir;
         const QString folder = dir.path() + QLatin1Char('/');
         MakeOffice(folder, clients);
@@ -206,13 +193,9 @@ int main(int argc, char** argv)
         QByteArray programText = Program(folder);
         // The folder was just written: the program waits for its time
         // stamp to settle once; that wait is not what is measured.
-        const int runs = clients > 50000 ? 5 : 15;
-        std::vector<double> floor, figure;
-        for (int run = 0; run < runs; ++run) {
-            floor.push_back(Time([&] { floorText = Floor(folder); }));
-            figure.push_back(Time([&] { programText = Program(folder); }));
-        }
-        rows.push_back({clients, Median(figure), Median(floor)});
+        rows.push_back(TakeTurns(clients, clients > 50000 ? 5 : 15,
+                                 [&] { floorText = Floor(folder); },
+                                 [&] { programText = Program(folder); }));
         if (programText != floorText)
             std::printf("  (the texts differ at %d clients: %lld against %lld bytes)\n", clients,
                         static_cast<long long>(programText.size()),
@@ -230,12 +213,9 @@ int main(int argc, char** argv)
         MakeHistory(folder, perDay);
         QByteArray floorText = HistoryFloor(folder);
         QByteArray programText = HistoryProgram(folder);
-        std::vector<double> floor, figure;
-        for (int run = 0; run < 15; ++run) {
-            floor.push_back(Time([&] { floorText = HistoryFloor(folder); }));
-            figure.push_back(Time([&] { programText = HistoryProgram(folder); }));
-        }
-        historyRows.push_back({perDay * 365L, Median(figure), Median(floor)});
+        historyRows.push_back(TakeTurns(perDay * 365L, 15,
+                                        [&] { floorText = HistoryFloor(folder); },
+                                        [&] { programText = HistoryProgram(folder); }));
         if (programText != floorText)
             std::printf("  (the texts differ at %d postings a day: %lld against %lld bytes)\n",
                         perDay, static_cast<long long>(programText.size()),

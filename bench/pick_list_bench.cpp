@@ -94,13 +94,6 @@ int OpenPickList(const QString& folder)
     return rows;
 }
 
-double Time(const std::function<void()>& work)
-{
-    const auto start = Clock::now();
-    work();
-    return MillisecondsSince(start);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -109,27 +102,15 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    QList<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes << std::atoi(argv[i]);
-    if (sizes.isEmpty())
-        sizes = {1000, 10000, 100000};
-
     std::vector<SizedFigure> rows;
-    for (const int files : sizes) {
+    for (const int files : SizesFrom(argc, argv, {1000, 10000, 100000})) {
         QTemporaryDir dir;
         const QString folder = dir.path() + QLatin1Char('/');
         MakeFolder(folder, files);
-        const int runs = files > 50000 ? 5 : 15;
         qsizetype listed = ListAndSort(folder); // warms the folder's cache
         int shown = OpenPickList(folder);
-        // Turn about, so that both meet the same load.
-        std::vector<double> floor, figure;
-        for (int run = 0; run < runs; ++run) {
-            floor.push_back(Time([&] { listed = ListAndSort(folder); }));
-            figure.push_back(Time([&] { shown = OpenPickList(folder); }));
-        }
-        rows.push_back({files, Median(figure), Median(floor)});
+        rows.push_back(TakeTurns(files, files > 50000 ? 5 : 15, [&] { listed = ListAndSort(folder); },
+                                 [&] { shown = OpenPickList(folder); }));
         if (shown != listed)
             std::printf("  (the list showed %d names of %lld files)\n", shown,
                         static_cast<long long>(listed));
