@@ -75,6 +75,21 @@ QByteArray FolderPart(const QByteArray& relative)
     return relative.left(relative.lastIndexOf('/') + 1);
 }
 
+// What stands at `name` in `folder` when opening it failed with `error`:
+// nothing, a link, or what may not be opened but may be looked at (a folder
+// without the right to read it); nullopt when the failure is the answer.
+std::optional<ViewedEntry> SeenUnopened(int folder, const QByteArray& name, int error)
+{
+    if (error == ENOENT || error == ENOTDIR)
+        return ViewedEntry{};
+    if (error == ELOOP)
+        return ViewedEntry{Kind::Link, 0, {}};
+    struct stat info {};
+    if (FileCalls::FStatAt(folder, name, &info) == 0 && KindOf(info) != Kind::File)
+        return ViewedEntry{KindOf(info), 0, {}};
+    return std::nullopt;
+}
+
 } // namespace
 
 DataView::DataView(QString dataFolder) : dataFolder_(std::move(dataFolder))
@@ -165,14 +180,8 @@ ViewedEntry DataView::LookAt(int folder, const QByteArray& name, const QString& 
     struct stat info {};
     if (fd < 0) {
         const int error = errno;
-        if (error == ENOENT || error == ENOTDIR)
-            return ViewedEntry{};
-        if (error == ELOOP)
-            return ViewedEntry{Kind::Link, 0, {}};
-        // What may not be opened may still be looked at (a folder without
-        // the right to read it).
-        if (FileCalls::FStatAt(folder, name, &info) == 0 && KindOf(info) != Kind::File)
-            return ViewedEntry{KindOf(info), 0, {}};
+        if (const std::optional<ViewedEntry> seen = SeenUnopened(folder, name, error))
+            return *seen;
         throw DataFileError(DataFileError::Action::Open, path, error);
     }
     ViewedEntry entry;
@@ -244,13 +253,8 @@ ViewedEntry DataView::HeadAt(int folder, const QString& relativeFolder, const QS
     const int fd = FileCalls::OpenAt(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) {
         const int error = errno;
-        if (error == ENOENT || error == ENOTDIR)
-            return ViewedEntry{};
-        if (error == ELOOP)
-            return ViewedEntry{Kind::Link, 0, {}};
-        struct stat info {};
-        if (FileCalls::FStatAt(folder, name, &info) == 0 && KindOf(info) != Kind::File)
-            return ViewedEntry{KindOf(info), 0, {}};
+        if (const std::optional<ViewedEntry> seen = SeenUnopened(folder, name, error))
+            return *seen;
         throw DataFileError(DataFileError::Action::Open, path(), error);
     }
     ViewedEntry entry{Kind::File, 0, QByteArray(kMoneyBytes, Qt::Uninitialized)};
