@@ -49,16 +49,16 @@ std::optional<QByteArray> ToAnsi(const QString& text)
     return bytes;
 }
 
-QString FromAnsi(const QByteArray& bytes)
+QString FromAnsi(QByteArrayView bytes)
 {
-    QString text;
-    text.reserve(bytes.size());
+    // Every byte is one UTF-16 unit, so the text is written in place at its
+    // final length.
+    QString text(bytes.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x80 && byte <= 0x9F && kHighControls[byte - 0x80] != 0)
-            text.append(QChar(kHighControls[byte - 0x80]));
-        else
-            text.append(QChar(byte));
+        const char16_t high = byte >= 0x80 && byte <= 0x9F ? kHighControls[byte - 0x80] : 0;
+        *out++ = high != 0 ? high : char16_t(byte);
     }
     return text;
 }

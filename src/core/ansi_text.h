@@ -2,6 +2,7 @@
 // Text inside the data files is single-byte Windows-1252, whatever the system.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <optional>
 
@@ -13,4 +14,4 @@ std::optional<QByteArray> ToAnsi(const QString& text);
 
 // Windows-1252 bytes as text. The five bytes that the code page leaves
 // undefined stand for the control characters of the same number, both ways.
-QString FromAnsi(const QByteArray& bytes);
+QString FromAnsi(QByteArrayView bytes);

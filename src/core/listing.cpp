@@ -24,6 +24,9 @@ struct SlotCloser {
 QString OneLineText(QString text)
 {
     for (QChar& ch : text) {
+        // Printable ASCII, nearly all of any real name, is never replaced.
+        if (ch.unicode() >= 0x20 && ch.unicode() < 0x7F)
+            continue;
         switch (ch.category()) {
         case QChar::Other_Control:
         case QChar::Separator_Line:
@@ -79,7 +82,7 @@ qint64 ReadClientCharges(const QString& accountFilePath, const ListingItemSink& 
         const qsizetype whole = bytes.size() / kRecordBytes;
         for (qsizetype i = 0; i < whole; ++i) {
             const qsizetype at = i * kRecordBytes;
-            onItem(ListingItem{FromAnsi(bytes.mid(at, kRecordNameBytes)),
+            onItem(ListingItem{FromAnsi(QByteArrayView(bytes).sliced(at, kRecordNameBytes)),
                                DecodeMoney(bytes, static_cast<int>(at + kRecordNameBytes
                                                                    + kMoneyBytes))});
             ++count;
