@@ -29,18 +29,27 @@ QString Folder(const CliSession& session, const QString& name)
 // header, Tot.dat whole, the month's history by its old length) stands, the
 // record, the new header and the history line are written, Tot.dat is not
 // yet.
-void StopPostingHalfWay(const QString& folder)
+// A posting stopped half way: the account has its new record and header,
+// Tot.dat is still old, and the history line (the change's commit record,
+// written last) is not there yet. `committed`: stopped after that line was
+// written whole, its journal left behind.
+void StopPosting(const QString& folder, bool committed)
 {
     const QByteArray acme = ReadBytes(folder + "Clients/Acme.dat");
     const QString month = folder + ".history/2026-12.csv";
     const QByteArray history = ReadBytes(month);
+    const QByteArray posted = "2026-12-04T10:00:00+01:00,post,Acme,Design,60,75.00,170.00,182.50\r\n";
     JournalEntry head{JournalEntry::Kind::Head, "Clients/Acme.dat", acme.left(8), acme.size()};
     JournalEntry total{JournalEntry::Kind::Whole, "Tot.dat", ReadBytes(folder + "Tot.dat"), 0};
     JournalEntry line{JournalEntry::Kind::Head, ".history/2026-12.csv", history.left(8), history.size()};
-    WriteJournalFile(folder, {head, total, line});
+    JournalEntry record{JournalEntry::Kind::Record, ".history/2026-12.csv", posted, history.size()};
+    WriteJournalFile(folder, {head, total, line, record});
     WriteBytes(folder + "Clients/Acme.dat",
                AmountBytes(17000) + acme.mid(8) + ChargeRecordBytes("Design", 60, 7500));
-    WriteBytes(month, history + "2026-12-04T10:00:00+01:00,post,Acme,Design,60,75.00,170.00,182.50\r\n");
+    if (committed) {
+        WriteBytes(folder + "Tot.dat", AmountBytes(18250));
+        WriteBytes(month, history + posted);
+    }
 }
 
 // A recalculation stopped half way: Acme's old file stands under its second
@@ -396,36 +405,51 @@ private slots:
     void halfDoneActionIsReadPast_data()
     {
         QTest::addColumn<QString>("action");
+        QTest::addColumn<QByteArray>("clients"); // Acme's row and the total's amount
+        QTest::addColumn<QByteArray>("charges"); // Acme's charges, as CSV
+        QTest::addColumn<int>("linesSince");     // history lines since the fourth
         QTest::addColumn<QStringList>("problems"); // what check finds, within the folder
-        QTest::newRow("posting") << "posting" << QStringList{".journal"};
-        QTest::newRow("recalculation") << "recalculation" << QStringList{".journal", "Clients/.recalc/"};
+        const QByteArray before = "posted,staff,time,amount\r\n2026-12-01T00:10:00+01:00,Design,1:00,75.00\r\n"
+                                  "2026-12-03T16:45:00+01:00,Admin,0:20,20.00\r\n";
+        QTest::newRow("posting") << "posting" << QByteArray("Acme,95.00|107.50") << before + ",,,95.00\r\n"
+                                 << 1 << QStringList{".journal"};
+        QTest::newRow("recalculation") << "recalculation" << QByteArray("Acme,95.00|107.50")
+                                       << before + ",,,95.00\r\n" << 1
+                                       << QStringList{".journal", "Clients/.recalc/"};
+        // Its history line whole: the posting stands, as the next start
+        // will find it; only its journal is left.
+        QTest::newRow("posting committed") << "committed" << QByteArray("Acme,170.00|182.50")
+                                           << before + "2026-12-04T10:00:00+01:00,Design,1:00,75.00\r\n,,,170.00\r\n"
+                                           << 2 << QStringList{".journal"};
     }
 
     void halfDoneActionIsReadPast()
     {
         QFETCH(QString, action);
+        QFETCH(QByteArray, clients);
+        QFETCH(QByteArray, charges);
+        QFETCH(int, linesSince);
         QFETCH(QStringList, problems);
         CliSession session;
         const QString folder = Folder(session, "data");
         WriteCliFixture(folder);
-        if (action == "posting")
-            StopPostingHalfWay(folder);
-        else
+        if (action == "recalculation")
             StopRecalculationHalfWay(folder);
+        else
+            StopPosting(folder, action == "committed");
         const auto stopped = FolderContents(folder);
 
         CliRun run = RunCli(session, {"--data", folder, "clients", "--format", "csv"});
         QCOMPARE(run.exitCode, 0);
-        QVERIFY2(run.output.startsWith("client,charges\r\nAcme,95.00\r\n"), run.output.constData());
-        QVERIFY(run.output.endsWith(",107.50\r\n"));
+        const QList<QByteArray> acmeAndTotal = clients.split('|');
+        QVERIFY2(run.output.startsWith("client,charges\r\n" + acmeAndTotal[0] + "\r\n"), run.output.constData());
+        QVERIFY2(run.output.endsWith("," + acmeAndTotal[1] + "\r\n"), run.output.constData());
         run = RunCli(session, {"--data", folder, "charges", "Acme", "--format", "csv"});
         QCOMPARE(run.exitCode, 0);
-        QCOMPARE(run.output, QByteArray("posted,staff,time,amount\r\n2026-12-01T00:10:00+01:00,Design,1:00,75.00\r\n"
-                                        "2026-12-03T16:45:00+01:00,Admin,0:20,20.00\r\n,,,95.00\r\n"));
-        // The history as it was before the action: without a posting's line.
+        QCOMPARE(run.output, charges);
         run = RunCli(session, {"--data", folder, "history", "--since", "2026-12-04"});
         QCOMPARE(run.exitCode, 0);
-        QCOMPARE(QString::fromUtf8(run.output).split('\n', Qt::SkipEmptyParts).size(), 1);
+        QCOMPARE(QString::fromUtf8(run.output).split('\n', Qt::SkipEmptyParts).size(), linesSince);
         // check sees the folder as it was, with what the stop left as its problems.
         run = RunCli(session, {"--data", folder, "check", "--format", "csv"});
         QCOMPARE(run.exitCode, 1);
