@@ -10,6 +10,7 @@
 #include "core/data_check.h"
 #include "core/data_path.h"
 #include "core/data_view.h"
+#include "core/settled_read.h"
 #include "platform/folder_lock.h"
 #include "platform/folders.h"
 

@@ -13,7 +13,6 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -84,9 +83,3 @@ private:
     JournalState journal_ = JournalState::None;
     QMap<QByteArray, Kept> kept_; // by path within the data folder
 };
-
-// Runs `read` on a fresh view of `dataFolder` until no writing action began
-// or ended in it while `read` ran (each one writes and removes its journal in
-// the data folder, which changes the folder's time stamps). False when the
-// folder kept changing through every try. Throws what `read` throws.
-bool ReadSettled(const QString& dataFolder, const std::function<void(const DataView&)>& read);
