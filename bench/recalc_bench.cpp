@@ -6,8 +6,9 @@
 // them all on disk with one syncfs, writes and flushes a journal (the old
 // Tot.dat and the files it replaces) and flushes its folder, renames the new
 // files over the old ones, writes and flushes Tot.dat, flushes the clients
-// folder, removes the journal and flushes the data folder, and removes the
-// old files. Program and floor take turns, each finding every rate changed
+// folder, appends and flushes a history line for each replaced account (the
+// commit record, which the journal holds too), removes the journal, and
+// removes the old files. Program and floor take turns, each finding every rate changed
 // since the run before, so that every account file gets new content, and
 // each pair's ratio is kept as well.
 //
@@ -164,6 +165,11 @@ double TimeFloor(const QString& dataFolder)
 
     std::string journal = ReadAll(data + "Tot.dat");
     std::vector<std::string> replaced;
+    struct Change {
+        std::string client;
+        std::int64_t by, sum;
+    };
+    std::vector<Change> changes;
     std::int64_t total = 0;
     for (const std::string& name : Names(clients)) {
         const std::string path = clients + name;
@@ -192,7 +198,17 @@ double TimeFloor(const QString& dataFolder)
         WriteAll(hidden + number + ".new", next, O_CREAT | O_EXCL, false);
         replaced.push_back(name);
         journal += name + '\n';
+        changes.push_back({name.substr(0, name.size() - 4),
+                           sum - (old.size() >= 8 ? PlainMoneyAt(old.data()) : 0), sum});
     }
+    // The history's lines, plainly formatted, held by the journal as well.
+    std::string lines;
+    const std::string totalText = PlainMoneyText(total).toStdString();
+    for (const Change& change : changes)
+        lines += "2026-12-17T10:45:12+01:00,recalculate," + change.client + ",,,"
+               + PlainMoneyText(change.by).toStdString() + ','
+               + PlainMoneyText(change.sum).toStdString() + ',' + totalText + "\r\n";
+    journal += lines;
     const int folder = ::open(hidden.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0 || ::syncfs(folder) != 0)
         Fail(hidden);
@@ -207,9 +223,12 @@ double TimeFloor(const QString& dataFolder)
     }
     WriteAll(data + "Tot.dat", std::string(reinterpret_cast<const char*>(&total), 8), O_TRUNC, true);
     FlushFolder(clients);
+    if (!lines.empty())
+        WriteAll(data + ".floor-history.csv", lines, O_CREAT | O_APPEND, true);
     if (::unlink(journalPath.c_str()) != 0)
         Fail(journalPath);
-    FlushFolder(data);
+    if (lines.empty())
+        FlushFolder(data);
     for (std::size_t i = 0; i < replaced.size(); ++i)
         ::unlink((hidden + std::to_string(i) + ".old").c_str());
     ::rmdir(hidden.c_str());
@@ -226,6 +245,7 @@ SizedFigure Run(int clientCount, int records, int rates, int runs)
     QDir().mkpath(staff);
     MakeOffice(clients, staff, clientCount, records, rates);
     WriteFile(data + QStringLiteral("Tot.dat"), EncodeMoney(Money{}));
+    WriteFile(data + QStringLiteral(".floor-history.csv"), QByteArray());
     ::sync();
 
     // Pairs in alternating order; the flushes wait on whatever else the disk
