@@ -95,10 +95,11 @@ QByteArray Floor(const QString& folder)
     return text.toUtf8();
 }
 
-QByteArray Program(const QString& folder)
+// `command`'s CSV over the folder, through the command line's own path.
+QByteArray Program(const QString& command, const QString& folder)
 {
     CliRequest request;
-    request.command = QStringLiteral("clients");
+    request.command = command;
     request.dataFolder = folder;
     request.format = OutputFormat::Csv;
     return RunCommand(request).output;
@@ -170,15 +171,6 @@ QByteArray HistoryFloor(const QString& folder)
     return text;
 }
 
-QByteArray HistoryProgram(const QString& folder)
-{
-    CliRequest request;
-    request.command = QStringLiteral("history");
-    request.dataFolder = folder;
-    request.format = OutputFormat::Csv;
-    return RunCommand(request).output;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -190,12 +182,12 @@ int main(int argc, char** argv)
         const QString folder = dir.path() + QLatin1Char('/');
         MakeOffice(folder, clients);
         QByteArray floorText = Floor(folder); // warms the folder's cache
-        QByteArray programText = Program(folder);
+        QByteArray programText = Program(QStringLiteral("clients"), folder);
         // The folder was just written: the program waits for its time
         // stamp to settle once; that wait is not what is measured.
         rows.push_back(TakeTurns(clients, clients > 50000 ? 5 : 15,
                                  [&] { floorText = Floor(folder); },
-                                 [&] { programText = Program(folder); }));
+                                 [&] { programText = Program(QStringLiteral("clients"), folder); }));
         if (programText != floorText)
             std::printf("  (the texts differ at %d clients: %lld against %lld bytes)\n", clients,
                         static_cast<long long>(programText.size()),
@@ -212,10 +204,10 @@ int main(int argc, char** argv)
         MakeOffice(folder, 200);
         MakeHistory(folder, perDay);
         QByteArray floorText = HistoryFloor(folder);
-        QByteArray programText = HistoryProgram(folder);
+        QByteArray programText = Program(QStringLiteral("history"), folder);
         historyRows.push_back(TakeTurns(perDay * 365L, 15,
                                         [&] { floorText = HistoryFloor(folder); },
-                                        [&] { programText = HistoryProgram(folder); }));
+                                        [&] { programText = Program(QStringLiteral("history"), folder); }));
         if (programText != floorText)
             std::printf("  (the texts differ at %d postings a day: %lld against %lld bytes)\n",
                         perDay, static_cast<long long>(programText.size()),

@@ -50,21 +50,7 @@ open_listing() {
   # Aside, so that the main window's close box is in view.
   xdotool windowmove "$lister" 0 0
 }
-open_pick_list() {
-  press 105 77 # Select on the client panel
-  window_named '^Please choose\.\.\.$' >/dev/null
-}
-open_delete_question() {
-  open_pick_list || return 1
-  xdotool key Down Return # the first client
-  sleep 0.3
-  press 171 77 # Delete on the client panel
-  window_named "$own_title" >/dev/null
-}
-open_message() {
-  press 309 273 # Save with no client picked
-  window_named "$own_title" >/dev/null
-}
+source "$(dirname "$0")/modal_openers.sh"
 
 close_box() {
   # The close box is the rightmost button of openbox's title bar above the window.

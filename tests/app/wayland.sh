@@ -90,21 +90,7 @@ open_listing() {
   press 417 279 # Itemize on the totals panel
   window_named "$own_title" >/dev/null
 }
-open_pick_list() {
-  press 105 77 # Select on the client panel
-  window_named 'Please choose\.\.\.' >/dev/null
-}
-open_delete_question() {
-  open_pick_list || return 1
-  xdotool key Down Return # the first client
-  sleep 0.3
-  press 171 77 # Delete on the client panel
-  window_named "$own_title" >/dev/null
-}
-open_message() {
-  press 309 273 # Save with no client picked
-  window_named "$own_title" >/dev/null
-}
+source "$(dirname "$0")/modal_openers.sh"
 
 # Where it lands is weston's choice: a window that covers the close box is
 # first dragged below it (Super and the left button move a window in weston).
