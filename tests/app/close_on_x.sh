@@ -12,18 +12,9 @@
 set -u
 program=$1
 source "$(dirname "$0")/../support/x_session.sh" close-x xdotool xwininfo wmctrl
+source "$(dirname "$0")/main_window_session.sh"
 
-# One client with charges, one rate, and the total: what a delete would change.
-data="$work/data/Tarvo Software/Quillet"
-mkdir -p "$data/Clients" "$data/Staff"
-printf '\xb0\x71\x0b\x00\x00\x00\x00\x00' >"$data/Tot.dat"
-printf '\xb0\x71\x0b\x00\x00\x00\x00\x00' >"$data/Clients/Acme Ltd.dat"
-printf '\x20\xa1\x07\x00\x00\x00\x00\x00' >"$data/Staff/Smith.dat"
-
-# Every name, kind, size, time and content under the data folder.
-snapshot() {
-  (cd "$data" && find . -printf '%p %y %s %T@\n' | sort && find . -type f -exec sha256sum {} + | sort)
-}
+make_office
 
 # Waits for a visible window whose title matches; prints the newest.
 window_named() {
@@ -50,7 +41,6 @@ open_listing() {
   # Aside, so that the main window's close box is in view.
   xdotool windowmove "$lister" 0 0
 }
-source "$(dirname "$0")/modal_openers.sh"
 
 close_box() {
   # The close box is the rightmost button of openbox's title bar above the window.

@@ -19,6 +19,7 @@ compgen -G '/usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so' >/dev/null 
 # weston is the window manager here, nested in the display.
 x_session_wm=none
 source "$(dirname "$0")/../support/x_session.sh" wayland-test weston weston-debug xdotool
+source "$(dirname "$0")/main_window_session.sh"
 export WAYLAND_DISPLAY=wayland-test QT_QPA_PLATFORM=wayland
 unset XDG_ACTIVATION_TOKEN
 
@@ -41,16 +42,7 @@ for _ in $(seq 100); do [[ -S $XDG_RUNTIME_DIR/$WAYLAND_DISPLAY ]] && break; sle
 # weston's output is the only window on the X display, at its top left corner.
 sleep 1
 
-# One client with charges, one rate, and the total: what a delete would change.
-data="$work/data/Tarvo Software/Quillet"
-mkdir -p "$data/Clients" "$data/Staff"
-printf '\xb0\x71\x0b\x00\x00\x00\x00\x00' >"$data/Tot.dat"
-printf '\xb0\x71\x0b\x00\x00\x00\x00\x00' >"$data/Clients/Acme Ltd.dat"
-printf '\x20\xa1\x07\x00\x00\x00\x00\x00' >"$data/Staff/Smith.dat"
-
-snapshot() {
-  (cd "$data" && find . -printf '%p %y %s %T@\n' | sort && find . -type f -exec sha256sum {} + | sort)
-}
+make_office
 
 # The program's top-level windows, topmost first: "x1 y1 x2 y2 app-id 'title'".
 windows() {
@@ -90,7 +82,6 @@ open_listing() {
   press 417 279 # Itemize on the totals panel
   window_named "$own_title" >/dev/null
 }
-source "$(dirname "$0")/modal_openers.sh"
 
 # Where it lands is weston's choice: a window that covers the close box is
 # first dragged below it (Super and the left button move a window in weston).
