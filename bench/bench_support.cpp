@@ -1,7 +1,7 @@
 #include "bench_support.h"
 
-#include "core/global.h"
-#include "core/layouts.h"
+#include "core/values/global.h"
+#include "core/values/layouts.h"
 
 #include <QDir>
 #include <QFile>

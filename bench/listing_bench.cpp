@@ -11,9 +11,9 @@
 // records (with how the time grows), and the totals listing of 10,000
 // clients. Each figure is the median of `runs` (default 7) interleaved runs.
 
-#include "bench_support.h"
-#include "core/global.h"
 #include "app/edit.h"
+#include "bench_support.h"
+#include "core/values/global.h"
 #include "listings/itemize.h"
 #include "listings/lister.h"
 

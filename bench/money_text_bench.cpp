@@ -9,7 +9,7 @@
 // `amounts` (default 1,000,000) values, FormatMoney and the floor taking turns.
 
 #include "bench_support.h"
-#include "core/money.h"
+#include "core/values/money.h"
 
 #include <QString>
 

@@ -22,8 +22,8 @@
 // on the disk to be measured: its file system is printed.
 
 #include "bench_support.h"
-#include "core/layouts.h"
-#include "core/posting.h"
+#include "core/actions/posting.h"
+#include "core/values/layouts.h"
 
 #include <QDir>
 #include <QFile>

@@ -15,8 +15,8 @@
 // clients. Each figure is the median of `runs` (default 5) interleaved runs.
 
 #include "bench_support.h"
-#include "core/global.h"
-#include "core/listing.h"
+#include "core/reading/listing.h"
+#include "core/values/global.h"
 #include "listings/print_listing.h"
 #include "listings/print_spooler.h"
 

@@ -20,9 +20,9 @@
 // medians of `runs` (default 5).
 
 #include "bench_support.h"
-#include "core/data_file.h"
-#include "core/layouts.h"
-#include "core/recalculation.h"
+#include "core/actions/recalculation.h"
+#include "core/disk/data_file.h"
+#include "core/values/layouts.h"
 
 #include <QDir>
 #include <QFile>

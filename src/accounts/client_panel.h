@@ -1,5 +1,5 @@
 #pragma once
-#include "core/listing_kind.h"
+#include "core/values/listing_kind.h"
 #include "widgets/controls.h"
 
 class ReleaseButton;

@@ -1,7 +1,7 @@
 #include "accounts/pick_list.h"
 
-#include "core/data_file.h"
-#include "core/data_name.h"
+#include "core/disk/data_file.h"
+#include "core/values/data_name.h"
 #include "widgets/controls.h"
 #include "widgets/guarded.h"
 

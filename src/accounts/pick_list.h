@@ -3,7 +3,7 @@
 // member or department: a modal window listing the names in a data folder.
 // The client and staff lists are this one class with a different setup.
 
-#include "core/money.h"
+#include "core/values/money.h"
 
 #include "widgets/keyless_dialog.h"
 

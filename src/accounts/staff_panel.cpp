@@ -1,9 +1,9 @@
 #include "accounts/staff_panel.h"
 
 #include "accounts/pick_list.h"
-#include "core/account_actions.h"
-#include "core/data_name.h"
-#include "core/global.h"
+#include "core/actions/account_actions.h"
+#include "core/values/data_name.h"
+#include "core/values/global.h"
 #include "platform/sound.h"
 #include "widgets/guarded.h"
 #include "widgets/key_filter_box.h"

@@ -6,7 +6,7 @@
 #include "app/totals_panel.h"
 #include "billing/recalculate.h"
 #include "billing/time_entry_panel.h"
-#include "core/global.h"
+#include "core/values/global.h"
 #include "help/help_panel.h"
 #include "help/hover_help.h"
 #include "listings/itemize.h"

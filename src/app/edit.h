@@ -4,7 +4,7 @@
 // them in one place, runs the actions that belong to no one panel (the
 // listings, Recalculate) and ends the program when it is closed.
 
-#include "core/listing_kind.h"
+#include "core/values/listing_kind.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 #include "app/link_panel.h"
 
+#include "core/actions/hand_off.h"
 #include "widgets/guarded.h"
-#include "core/hand_off.h"
 
 #include <QMouseEvent>
 #include <QPixmap>

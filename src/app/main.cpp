@@ -1,9 +1,9 @@
-#include "core/data_file.h"
-#include "core/global.h"
 #include "app/command_line.h"
 #include "app/edit.h"
-#include "widgets/message_box.h"
 #include "app/startup.h"
+#include "core/disk/data_file.h"
+#include "core/values/global.h"
+#include "widgets/message_box.h"
 
 #include <QApplication>
 #include <memory>

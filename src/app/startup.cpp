@@ -1,15 +1,16 @@
 #include "app/startup.h"
 
-#include "core/clock_stamp.h"
-#include "core/data_file.h"
-#include "core/data_name.h"
-#include "core/global.h"
-#include "core/journal.h"
-#include "core/layouts.h"
 #include "app/edit.h"
+#include "core/actions/recovery.h"
+#include "core/disk/data_file.h"
+#include "core/journal/journal.h"
+#include "core/values/clock_stamp.h"
+#include "core/values/data_name.h"
+#include "core/values/global.h"
+#include "core/values/layouts.h"
 #include "platform/folder_lock.h"
 #include "platform/folders.h"
-#include "platform/window_registry.h"
+#include "platform/registry/window_registry.h"
 #include "widgets/guarded.h"
 #include "widgets/registered_window.h"
 #include "widgets/title_clock.h"
@@ -56,9 +57,9 @@ void SetUpIdentity()
 void SetUpDataFolders(const QString& specialFolder, const QString& fallbackRoot)
 {
     Global::DataPath = BuildDataPath(specialFolder, Global::UserName, fallbackRoot);
-    Global::StaffPath = Global::DataPath + QStringLiteral("Staff/");
+    Global::StaffPath = Global::DataPath + kStaffFolder;
     MakeFolder(Global::StaffPath);
-    Global::ClientsPath = Global::DataPath + QStringLiteral("Clients/");
+    Global::ClientsPath = Global::DataPath + kClientsFolder;
     MakeFolder(Global::ClientsPath);
 }
 

@@ -3,7 +3,7 @@
 // shared state, data folders, single-copy check, the data folder's lock,
 // total, window.
 
-#include "core/data_path.h"
+#include "core/values/data_path.h"
 
 #include <QString>
 #include <optional>

@@ -1,10 +1,11 @@
 #include "billing/recalculate.h"
 
 #include "billing/wait_window.h"
-#include "core/data_file.h"
-#include "core/global.h"
-#include "core/journal.h"
-#include "core/recalculation.h"
+#include "core/actions/recalculation.h"
+#include "core/actions/recovery.h"
+#include "core/disk/data_file.h"
+#include "core/journal/journal.h"
+#include "core/values/global.h"
 #include "platform/ticks.h"
 #include "widgets/guarded.h"
 

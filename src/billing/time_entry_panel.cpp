@@ -1,7 +1,7 @@
 #include "billing/time_entry_panel.h"
 
-#include "core/global.h"
-#include "core/posting.h"
+#include "core/actions/posting.h"
+#include "core/values/global.h"
 #include "platform/sound.h"
 #include "widgets/guarded.h"
 #include "widgets/key_filter_box.h"

@@ -1,8 +1,8 @@
 #include "cli/check_command.h"
 
-#include "core/journal_format.h"
-#include "core/data_path.h"
-#include "core/history.h"
+#include "core/journal/journal_format.h"
+#include "core/values/data_path.h"
+#include "core/values/history_line.h"
 
 #include <QFile>
 
@@ -37,13 +37,13 @@ DataFolderImage ReadDataFolderImage(const DataView& view)
     const DataFolders folders = DataFoldersIn(QString());
     ReadEntries(view, folders.clients, &image.clientsFolderFound, &image.clients);
     ReadEntries(view, folders.staff, &image.staffFolderFound, &image.staff);
-    for (const QString& leftover : LeftoverCandidates())
+    for (const QString& leftover : LeftoverNames())
         if (view.Look(leftover, 0).kind != ViewedEntry::Kind::Missing)
             image.leftovers.append(leftover);
-    if (image.clientsFolderFound) {
-        // The previous version's waiting files of a recalculation.
+    if (image.clientsFolderFound
+        && view.Look(kLegacyRecalculationMarker, 0).kind != ViewedEntry::Kind::Missing) {
         for (const ViewedName& name : view.Names(folders.clients))
-            if (name.raw.startsWith(".recalc-"))
+            if (IsLegacyWaitingName(name.raw))
                 image.leftovers.append(folders.clients + QFile::decodeName(name.raw));
     }
     if (view.Look(kDamagedJournalName, 0).kind != ViewedEntry::Kind::Missing)

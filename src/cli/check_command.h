@@ -1,10 +1,10 @@
 #pragma once
-// `check`: the data set read whole through a view (core/data_view.h) and
-// held against the rules of core/data_check.h.
+// `check`: the data set read whole through a view (core/reading/data_view.h) and
+// held against the rules of core/reading/data_check.h.
 
 #include "cli/table_output.h"
-#include "core/data_check.h"
-#include "core/data_view.h"
+#include "core/reading/data_check.h"
+#include "core/reading/data_view.h"
 
 #include <vector>
 

@@ -4,7 +4,7 @@
 #include "cli/cli_error.h"
 #include "cli/cli_options.h"
 #include "cli/run_command.h"
-#include "core/data_file_error.h"
+#include "core/disk/data_file_error.h"
 
 #include <QCoreApplication>
 

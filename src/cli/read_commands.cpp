@@ -2,13 +2,13 @@
 
 #include "cli/cli_error.h"
 #include "cli/table_writer.h"
-#include "core/ansi_text.h"
-#include "core/archive.h"
-#include "core/data_name.h"
-#include "core/data_path.h"
-#include "core/history_reading.h"
-#include "core/layouts.h"
-#include "core/money.h"
+#include "core/actions/archive.h"
+#include "core/reading/history_reading.h"
+#include "core/values/ansi_text.h"
+#include "core/values/data_name.h"
+#include "core/values/data_path.h"
+#include "core/values/layouts.h"
+#include "core/values/money.h"
 
 #include <algorithm>
 #include <array>
@@ -17,8 +17,6 @@
 
 namespace {
 
-const QString kClientsFolder = QStringLiteral("Clients/");
-const QString kStaffFolder = QStringLiteral("Staff/");
 
 // The first value of a file, read as the program reads it: a file too short
 // for one holds 0.
@@ -114,7 +112,7 @@ private:
     bool ascii_ = true;
 };
 
-// Each record's moment as the history tells it (core/history_reading.h);
+// Each record's moment as the history tells it (core/reading/history_reading.h);
 // "" where it cannot. `records` holds (staff, minutes) in file order.
 std::vector<QString> PostedTimes(const DataView& view, const QString& client,
                                  const std::vector<std::pair<QString, qint64>>& records)

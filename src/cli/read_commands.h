@@ -1,12 +1,12 @@
 #pragma once
 // The commands that only read: each turns a view of the data set
-// (core/data_view.h) into the table it prints. Names are the program's own:
+// (core/reading/data_view.h) into the table it prints. Names are the program's own:
 // a file's name less ".dat", files of four characters or fewer left out, in
 // folder order. Throw DataFileError for a file that cannot be read and
 // CommandError for a request the data cannot answer.
 
 #include "cli/table_output.h"
-#include "core/data_view.h"
+#include "core/reading/data_view.h"
 
 #include <QDate>
 #include <QString>

@@ -4,13 +4,14 @@
 #include "cli/cli_error.h"
 #include "cli/read_commands.h"
 #include "cli/running_copy.h"
-#include "core/archive_restore.h"
-#include "core/data_repair.h"
-#include "core/journal.h"
-#include "core/data_check.h"
-#include "core/data_path.h"
-#include "core/data_view.h"
-#include "core/settled_read.h"
+#include "core/actions/archive_restore.h"
+#include "core/actions/data_repair.h"
+#include "core/actions/recovery.h"
+#include "core/journal/journal.h"
+#include "core/reading/data_check.h"
+#include "core/reading/data_view.h"
+#include "core/reading/settled_read.h"
+#include "core/values/data_path.h"
 #include "platform/folder_lock.h"
 #include "platform/folders.h"
 
@@ -39,10 +40,10 @@ void ReadQuietly(const QString& dataFolder, bool acceptDamaged,
     const bool settled = ReadSettled(dataFolder, [&](const DataView& view) {
         if (!acceptDamaged && view.Journal() == JournalState::Damaged)
             throw CommandError(
-                QStringLiteral("The journal \"%1.journal\" cannot be trusted, so the files may "
+                QStringLiteral("The journal \"%1\" cannot be trusted, so the files may "
                                "hold half an action. Start the billing program (it sets the "
                                "journal aside) or see 'fendrel-cli check'.")
-                    .arg(dataFolder));
+                    .arg(dataFolder + kJournalName));
         read(view);
     });
     if (!settled)

@@ -1,9 +1,9 @@
 #include "cli/running_copy.h"
 
-#include "core/data_path.h"
-#include "core/global.h"
+#include "core/values/data_path.h"
+#include "core/values/global.h"
 #include "platform/folders.h"
-#include "platform/window_registry.h"
+#include "platform/registry/window_registry.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "cli/table_output.h"
 
-#include "core/listing.h"
+#include "core/reading/listing.h"
 
 #include <algorithm>
 

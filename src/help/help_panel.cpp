@@ -1,6 +1,6 @@
 #include "help/help_panel.h"
 
-#include "core/help_table.h"
+#include "core/values/help_table.h"
 
 #include <QAbstractButton>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
 #include "help/hover_help.h"
 
-#include "core/help_table.h"
+#include "core/values/help_table.h"
 #include "help/help_panel.h"
 
 #include <QAbstractButton>

@@ -1,7 +1,7 @@
 #pragma once
 // The hover wiring of the quick help, in one place, so that the panels need
 // not know that help exists. Each control of the main window that has a key
-// (core/help_table.h) hands it to the help panel's QHelp on every mouse move
+// (core/values/help_table.h) hands it to the help panel's QHelp on every mouse move
 // over it, whether a mouse button is held or not; a panel background hands
 // over "", and the other controls nothing. A disabled control gets no moves of
 // its own: the pointer over it counts as over its panel. While Shift, Ctrl or

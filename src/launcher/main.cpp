@@ -3,12 +3,12 @@
 // link. It reads no arguments, shows nothing but the lock message, and always
 // ends with 0: nobody waits for its result.
 
-#include "core/ansi_text.h"
-#include "core/data_file.h"
-#include "core/data_path.h"
-#include "widgets/message_box.h"
-#include "core/hand_off.h"
+#include "core/actions/hand_off.h"
+#include "core/disk/data_file.h"
+#include "core/values/ansi_text.h"
+#include "core/values/data_path.h"
 #include "platform/folders.h"
+#include "widgets/message_box.h"
 
 #include <QApplication>
 #include <QProcess>

@@ -1,7 +1,7 @@
 #include "listings/itemize.h"
 
-#include "core/global.h"
-#include "core/listing.h"
+#include "core/reading/listing.h"
+#include "core/values/global.h"
 #include "listings/lister.h"
 #include "widgets/guarded.h"
 

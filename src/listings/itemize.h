@@ -2,8 +2,8 @@
 // The one handler of the three Itemize buttons: the picked client's charges,
 // the charge rates, and the client totals.
 
-#include "core/listing_kind.h"
-#include "core/money.h"
+#include "core/values/listing_kind.h"
+#include "core/values/money.h"
 
 #include <QString>
 

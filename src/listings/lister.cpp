@@ -1,11 +1,11 @@
 #include "listings/lister.h"
 
-#include "core/global.h"
+#include "core/values/global.h"
+#include "listings/print_loader.h"
 #include "widgets/controls.h"
 #include "widgets/hold_focus.h"
 #include "widgets/icon.h"
 #include "widgets/release_button.h"
-#include "listings/print_loader.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>

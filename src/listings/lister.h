@@ -7,7 +7,7 @@
 // The Itemize handler fills it while it is shown without modality (AppendText,
 // then ShowEnd) and then runs it modally until it is closed.
 
-#include "core/listing.h"
+#include "core/reading/listing.h"
 
 #include "widgets/keyless_dialog.h"
 

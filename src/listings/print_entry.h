@@ -4,7 +4,7 @@
 // print support, CUPS and what they bring). The module's one entry, looked
 // up by name, prints a listing as print_listing.h describes.
 
-#include "core/listing.h"
+#include "core/reading/listing.h"
 
 class QWidget;
 

@@ -1,13 +1,13 @@
 #include "listings/print_listing.h"
 
-#include "core/data_name.h"
-#include "core/global.h"
-#include "core/layouts.h"
-#include "widgets/guarded.h"
-#include "widgets/message_box.h"
+#include "core/values/data_name.h"
+#include "core/values/global.h"
+#include "core/values/layouts.h"
 #include "listings/print_messages.h"
 #include "listings/print_progress.h"
 #include "listings/print_spooler.h"
+#include "widgets/guarded.h"
+#include "widgets/message_box.h"
 
 #include <QFileInfo>
 #include <QPrinter>

@@ -12,7 +12,7 @@
 // printer and the reason, and nothing at all is printed. The program and the
 // listing window go on.
 
-#include "core/listing.h"
+#include "core/reading/listing.h"
 #include "listings/print_pages.h"
 
 #include <QString>

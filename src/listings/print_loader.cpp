@@ -1,8 +1,8 @@
 #include "listings/print_loader.h"
 
-#include "core/global.h"
-#include "widgets/message_box.h"
+#include "core/values/global.h"
 #include "listings/print_messages.h"
+#include "widgets/message_box.h"
 
 #include <QFile>
 

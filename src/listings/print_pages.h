@@ -13,8 +13,8 @@
 // line), on its first page alone. No footer, no page number; lines are
 // neither wrapped nor cut.
 
-#include "core/listing.h"
-#include "core/money.h"
+#include "core/reading/listing.h"
+#include "core/values/money.h"
 
 #include <QString>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "listings/print_progress.h"
 
-#include "core/global.h"
+#include "core/values/global.h"
 
 #include <QApplication>
 #include <QProgressDialog>

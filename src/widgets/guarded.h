@@ -3,7 +3,7 @@
 // opened, read or written stops the handler with a message, closes whatever
 // it had open, and the program keeps running.
 
-#include "core/data_file.h"
+#include "core/disk/data_file.h"
 #include "widgets/message_box.h"
 
 template <class Body>

@@ -1,6 +1,6 @@
 #include "widgets/message_box.h"
 
-#include "core/global.h"
+#include "core/values/global.h"
 
 #include <QApplication>
 

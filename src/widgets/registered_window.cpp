@@ -1,6 +1,6 @@
 #include "widgets/registered_window.h"
 
-#include "platform/window_registry.h"
+#include "platform/registry/window_registry.h"
 
 #include <QGuiApplication>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "widgets/title_clock.h"
 
-#include "core/clock_stamp.h"
-#include "core/global.h"
+#include "core/values/clock_stamp.h"
+#include "core/values/global.h"
 
 #include <QTimer>
 #include <QWidget>

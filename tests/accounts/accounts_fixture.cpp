@@ -1,8 +1,8 @@
 #include "accounts_fixture.h"
 
-#include "core/data_file.h"
-#include "core/global.h"
-#include "core/layouts.h"
+#include "core/disk/data_file.h"
+#include "core/values/global.h"
+#include "core/values/layouts.h"
 
 #include <QApplication>
 #include <QDir>

@@ -5,12 +5,12 @@
 #include "accounts/client_panel.h"
 #include "accounts/pick_list.h"
 #include "accounts/staff_panel.h"
-#include "billing/time_entry_panel.h"
-#include "core/money.h"
 #include "app/edit.h"
-#include "widgets/release_button.h"
+#include "billing/time_entry_panel.h"
+#include "core/values/money.h"
 #include "platform/sound.h"
 #include "support/ui_helpers.h"
+#include "widgets/release_button.h"
 
 #include <QByteArray>
 #include <QListView>

@@ -4,13 +4,13 @@
 
 #include "accounts_fixture.h"
 
-#include "core/global.h"
-#include "core/data_file.h"
-#include "core/file_calls.h"
-#include "core/layouts.h"
-#include "widgets/release_button.h"
 #include "app/totals_panel.h"
+#include "core/disk/data_file.h"
+#include "core/disk/file_calls.h"
+#include "core/values/global.h"
+#include "core/values/layouts.h"
 #include "support/test_registry.h"
+#include "widgets/release_button.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -2,9 +2,9 @@
 // replacement of an 8-byte data file in one step.
 
 #include "accounts/pick_list.h"
-#include "core/data_file.h"
-#include "core/data_name.h"
-#include "core/layouts.h"
+#include "core/disk/data_file.h"
+#include "core/values/data_name.h"
+#include "core/values/layouts.h"
 
 #include "support/test_registry.h"
 #include "support/ui_helpers.h"

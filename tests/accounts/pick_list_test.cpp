@@ -5,11 +5,11 @@
 
 #include "accounts_fixture.h"
 
-#include "core/data_file.h"
-#include "core/global.h"
+#include "core/disk/data_file.h"
+#include "core/values/global.h"
 #include "support/test_registry.h"
 
-#include "core/layouts.h"
+#include "core/values/layouts.h"
 
 #include <QApplication>
 #include <QListView>

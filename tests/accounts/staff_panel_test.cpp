@@ -4,11 +4,11 @@
 
 #include "accounts_fixture.h"
 
-#include "core/file_calls.h"
-#include "core/global.h"
-#include "core/layouts.h"
-#include "widgets/release_button.h"
+#include "core/disk/file_calls.h"
+#include "core/values/global.h"
+#include "core/values/layouts.h"
 #include "support/test_registry.h"
+#include "widgets/release_button.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -4,9 +4,9 @@
 // program and the launcher themselves, with the message recorder standing in
 // for the user in front of the message box.
 
-#include "core/data_file.h"
 #include "app/message_recorder.h"
 #include "app/unprivileged_process.h"
+#include "core/disk/data_file.h"
 #include "support/test_registry.h"
 #include "support/ui_helpers.h"
 

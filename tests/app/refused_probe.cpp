@@ -2,9 +2,9 @@
 // program's own lock-message handler. A message box that appears is described
 // on standard output (title, icon, buttons, text) and answered with OK.
 
-#include "core/data_file.h"
-#include "widgets/message_box.h"
+#include "core/disk/data_file.h"
 #include "support/ui_helpers.h"
+#include "widgets/message_box.h"
 
 #include <QApplication>
 #include <QMessageBox>

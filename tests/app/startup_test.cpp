@@ -1,12 +1,13 @@
 // Start-up on a temporary data home: the folder tree, Tot.dat, the total shown,
 // and the fallback data folder.
 
-#include "core/global.h"
-#include "core/journal.h"
-#include "core/layouts.h"
 #include "app/edit.h"
 #include "app/startup.h"
 #include "app/totals_panel.h"
+#include "core/actions/recovery.h"
+#include "core/journal/journal.h"
+#include "core/values/global.h"
+#include "core/values/layouts.h"
 #include "support/test_registry.h"
 #include "support/ui_helpers.h"
 

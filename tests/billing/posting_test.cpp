@@ -1,9 +1,9 @@
 // The plain posting logic: the time of an entry, the record appended to the
 // account file and the header, and the postings that must touch no file.
 
-#include "core/posting.h"
-#include "core/data_file.h"
-#include "core/layouts.h"
+#include "core/actions/posting.h"
+#include "core/disk/data_file.h"
+#include "core/values/layouts.h"
 
 #include <cerrno>
 

@@ -4,7 +4,7 @@
 // under the journal, and leaves a cut record for a person.
 
 #include "cli/cli_fixture.h"
-#include "core/journal_format.h"
+#include "core/journal/journal_format.h"
 #include "support/test_registry.h"
 
 #include <QDir>
@@ -88,6 +88,15 @@ private slots:
                                          << "Clients/.creating.tmp" << "left by a stopped action" << true;
         QTest::newRow("leftover of Recalculate") << Break([](const QString& f) { QDir().mkpath(f + "Clients/.recalc"); })
                                                  << "Clients/.recalc/" << "left by a stopped action" << true;
+        QTest::newRow("folder inside Recalculate's folder") << Break([](const QString& f) {
+            QDir().mkpath(f + "Clients/.recalc/inner");
+            WriteBytes(f + "Clients/.recalc/inner/0.new", "x");
+        }) << "Clients/.recalc/" << "left by a stopped action" << true;
+        // Without the previous version's marker, its waiting file is nothing
+        // a start removes: a hidden name that check does not read.
+        QTest::newRow("waiting file of the previous version without its marker")
+            << Break([](const QString& f) { WriteBytes(f + "Clients/.recalc-7.tmp", AmountBytes(1)); })
+            << "" << "" << true;
         QTest::newRow("pending journal") << Break([](const QString& f) {
             // Rate Admin changed under a journal that was never removed.
             WriteJournalFile(f, {JournalEntry{JournalEntry::Kind::Whole, "Staff/Admin.dat",

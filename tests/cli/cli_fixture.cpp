@@ -1,6 +1,6 @@
 #include "cli/cli_fixture.h"
 
-#include "core/layouts.h"
+#include "core/values/layouts.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -5,8 +5,8 @@
 // folder_lock_test.cpp.
 
 #include "cli/cli_fixture.h"
-#include "core/journal_format.h"
-#include "core/layouts.h"
+#include "core/journal/journal_format.h"
+#include "core/values/layouts.h"
 #include "support/test_registry.h"
 
 #include <QDir>

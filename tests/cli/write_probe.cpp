@@ -15,9 +15,10 @@
 
 #include "cli/cli_fixture.h"
 #include "cli/run_command.h"
-#include "core/data_file_error.h"
-#include "core/file_calls.h"
-#include "core/journal.h"
+#include "core/actions/recovery.h"
+#include "core/disk/data_file_error.h"
+#include "core/disk/file_calls.h"
+#include "core/journal/journal.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -2,10 +2,10 @@
 // rewriting and replacing whole files without ever going through a link or
 // over something already there.
 
-#include "core/data_file.h"
-#include "core/file_calls.h"
-#include "core/data_name.h"
-#include "core/layouts.h"
+#include "core/disk/data_file.h"
+#include "core/disk/file_calls.h"
+#include "core/values/data_name.h"
+#include "core/values/layouts.h"
 #include "support/file_layouts.h"
 
 #include "support/test_registry.h"

@@ -2,12 +2,12 @@
 // to and how it is begun and continued, the time's form, and the actions
 // that change nothing and so write nothing.
 
-#include "core/account_actions.h"
-#include "core/data_file.h"
-#include "core/history.h"
-#include "core/layouts.h"
-#include "core/posting.h"
-#include "core/recalculation.h"
+#include "core/actions/account_actions.h"
+#include "core/actions/posting.h"
+#include "core/actions/recalculation.h"
+#include "core/disk/data_file.h"
+#include "core/values/history_line.h"
+#include "core/values/layouts.h"
 
 #include "support/test_registry.h"
 

@@ -1,7 +1,7 @@
 // Byte layouts of the data files and the Windows-1252 text inside them.
 
-#include "core/ansi_text.h"
-#include "core/layouts.h"
+#include "core/values/ansi_text.h"
+#include "core/values/layouts.h"
 #include "support/file_layouts.h"
 
 #include "support/test_registry.h"

@@ -1,6 +1,6 @@
 // Money text, number reading, cutting to cents and the charge rule.
 
-#include "core/money.h"
+#include "core/values/money.h"
 
 #include "support/test_registry.h"
 

@@ -2,7 +2,7 @@
 
 #include "accounts/client_panel.h"
 #include "accounts/pick_list.h"
-#include "core/layouts.h"
+#include "core/values/layouts.h"
 #include "widgets/release_button.h"
 
 #include <QListView>

@@ -1,7 +1,7 @@
 // The quick help's texts, character for character, and the keys of the
 // main window's controls.
 
-#include "core/help_table.h"
+#include "core/values/help_table.h"
 
 #include "support/test_registry.h"
 

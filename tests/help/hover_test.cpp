@@ -5,9 +5,9 @@
 
 #include "accounts/client_panel.h"
 #include "accounts/staff_panel.h"
-#include "core/help_table.h"
-#include "widgets/release_button.h"
+#include "core/values/help_table.h"
 #include "support/test_registry.h"
+#include "widgets/release_button.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -4,10 +4,10 @@
 #include "help_fixture.h"
 
 #include "accounts/client_panel.h"
-#include "core/global.h"
-#include "core/help_table.h"
-#include "widgets/release_button.h"
+#include "core/values/global.h"
+#include "core/values/help_table.h"
 #include "support/test_registry.h"
+#include "widgets/release_button.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

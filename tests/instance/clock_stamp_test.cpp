@@ -1,7 +1,7 @@
 // The clock stamp of the title and the two titles a running copy can bear.
 
-#include "core/clock_stamp.h"
-#include "core/global.h"
+#include "core/values/clock_stamp.h"
+#include "core/values/global.h"
 
 #include "support/test_registry.h"
 

@@ -1,13 +1,13 @@
 // One copy of the program at a time: the start-up check in this process, and
 // real copies of the program started beside each other on one data home.
 
-#include "core/clock_stamp.h"
-#include "core/global.h"
 #include "app/edit.h"
-#include "widgets/registered_window.h"
 #include "app/startup.h"
+#include "core/values/clock_stamp.h"
+#include "core/values/global.h"
+#include "platform/registry/window_registry.h"
+#include "widgets/registered_window.h"
 #include "widgets/title_clock.h"
-#include "platform/window_registry.h"
 
 #include "support/test_registry.h"
 #include "support/ui_helpers.h"

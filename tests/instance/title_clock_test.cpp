@@ -1,7 +1,7 @@
 // The clock in the main window's title.
 
-#include "core/clock_stamp.h"
-#include "core/global.h"
+#include "core/values/clock_stamp.h"
+#include "core/values/global.h"
 #include "widgets/title_clock.h"
 
 #include "support/test_registry.h"

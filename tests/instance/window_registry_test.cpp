@@ -1,7 +1,7 @@
 // The window registry inside one process: its folder, finding windows by
 // title, the requests it serves, and what it does with dead or hung peers.
 
-#include "platform/window_registry.h"
+#include "platform/registry/window_registry.h"
 
 #include "support/test_registry.h"
 

@@ -2,9 +2,9 @@
 // takes the hand-off file whole, deletes it and gives its text to the desktop's
 // opener as one argument that no shell sees.
 
-#include "core/data_file.h"
 #include "app/message_recorder.h"
 #include "app/unprivileged_process.h"
+#include "core/disk/data_file.h"
 #include "recording_opener.h"
 #include "support/test_registry.h"
 #include "support/ui_helpers.h"

@@ -2,10 +2,10 @@
 // starts the real launcher from the program folder, which passes the link on
 // to the (recording) desktop opener.
 
-#include "core/global.h"
 #include "app/edit.h"
 #include "app/link_panel.h"
-#include "core/hand_off.h"
+#include "core/actions/hand_off.h"
+#include "core/values/global.h"
 #include "recording_opener.h"
 #include "support/test_registry.h"
 #include "support/ui_helpers.h"

@@ -5,14 +5,14 @@
 #include "listings_fixture.h"
 
 #include "accounts/client_panel.h"
-#include "billing/time_entry_panel.h"
-#include "core/data_file.h"
-#include "core/global.h"
-#include "core/listing.h"
 #include "app/edit.h"
-#include "widgets/release_button.h"
+#include "billing/time_entry_panel.h"
+#include "core/disk/data_file.h"
+#include "core/reading/listing.h"
+#include "core/values/global.h"
 #include "listings/lister.h"
 #include "support/test_registry.h"
+#include "widgets/release_button.h"
 
 #include <QApplication>
 #include <QClipboard>

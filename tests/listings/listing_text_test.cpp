@@ -4,9 +4,9 @@
 
 #include "listings_fixture.h"
 
-#include "core/data_file.h"
-#include "core/global.h"
-#include "core/listing.h"
+#include "core/disk/data_file.h"
+#include "core/reading/listing.h"
+#include "core/values/global.h"
 #include "support/test_registry.h"
 #include "support/ui_helpers.h"
 

@@ -2,13 +2,13 @@
 
 #include "accounts/client_panel.h"
 #include "accounts/staff_panel.h"
-#include "core/data_file.h"
-#include "core/global.h"
-#include "core/layouts.h"
 #include "app/edit.h"
-#include "widgets/release_button.h"
 #include "app/totals_panel.h"
+#include "core/disk/data_file.h"
+#include "core/values/global.h"
+#include "core/values/layouts.h"
 #include "listings/lister.h"
+#include "widgets/release_button.h"
 
 #include <QPushButton>
 #include <QtTest>

@@ -2,7 +2,7 @@
 // Data files for the listing tests: amounts in cents, account files from
 // (name, cents) pairs, and the files of the worked examples.
 
-#include "core/money.h"
+#include "core/values/money.h"
 #include "support/ui_helpers.h"
 
 #include <QByteArray>

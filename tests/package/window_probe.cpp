@@ -6,7 +6,7 @@
 //
 //     window_probe PROCESS-ID SECONDS
 
-#include "platform/window_registry.h"
+#include "platform/registry/window_registry.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

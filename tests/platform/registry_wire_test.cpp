@@ -1,7 +1,7 @@
 // The window registry's bytes on their own: the request lines a program
 // serves and the ones it refuses, the state answer, and the titles files.
 
-#include "platform/registry_wire.h"
+#include "platform/registry/registry_wire.h"
 
 #include "support/test_registry.h"
 

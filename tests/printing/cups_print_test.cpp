@@ -6,12 +6,12 @@
 // Skipped, saying why, where no private scheduler can run: not root, or CUPS
 // and cups-pdf not installed.
 
-#include "core/layouts.h"
-#include "support/file_layouts.h"
+#include "core/values/layouts.h"
 #include "listings/print_listing.h"
 #include "listings/print_messages.h"
 #include "pdf_text.h"
 #include "private_cups.h"
+#include "support/file_layouts.h"
 #include "support/test_registry.h"
 #include "support/ui_helpers.h"
 

@@ -4,16 +4,16 @@
 // file abandon the job with a message; a long print shows its progress and
 // can be cancelled.
 
-#include "core/data_file.h"
-#include "core/global.h"
+#include "core/disk/data_file.h"
+#include "core/disk/file_calls.h"
+#include "core/values/global.h"
 #include "listings/lister.h"
-#include "core/file_calls.h"
 #include "listings/print_listing.h"
 #include "print_fixture.h"
 #include "recording_spooler.h"
 
-#include "widgets/release_button.h"
 #include "support/test_registry.h"
+#include "widgets/release_button.h"
 
 #include <QDir>
 #include <QMessageBox>

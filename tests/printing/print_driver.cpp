@@ -9,14 +9,14 @@
 
 #include "accounts/client_panel.h"
 #include "accounts/staff_panel.h"
-#include "core/data_file.h"
-#include "core/global.h"
 #include "app/edit.h"
-#include "widgets/message_box.h"
-#include "widgets/release_button.h"
 #include "app/startup.h"
 #include "app/totals_panel.h"
+#include "core/disk/data_file.h"
+#include "core/values/global.h"
 #include "listings/lister.h"
+#include "widgets/message_box.h"
+#include "widgets/release_button.h"
 
 #include <QApplication>
 #include <QMessageBox>

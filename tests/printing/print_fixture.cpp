@@ -1,15 +1,15 @@
 #include "print_fixture.h"
 
-#include "core/global.h"
-#include "core/listing.h"
 #include "accounts/client_panel.h"
 #include "accounts/staff_panel.h"
-#include "core/data_file.h"
 #include "app/edit.h"
-#include "widgets/release_button.h"
 #include "app/totals_panel.h"
+#include "core/disk/data_file.h"
+#include "core/reading/listing.h"
+#include "core/values/global.h"
 #include "listings/lister.h"
 #include "listings/print_listing.h"
+#include "widgets/release_button.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,11 +1,11 @@
 #pragma once
 // Data files for the printing tests, and the listing printed to a PDF file.
 
-#include "core/layouts.h"
-#include "support/file_layouts.h"
-#include "core/money.h"
+#include "core/values/layouts.h"
+#include "core/values/money.h"
 #include "listings/print_pages.h"
 #include "pdf_text.h"
+#include "support/file_layouts.h"
 #include "support/ui_helpers.h"
 
 #include <QPageSize>

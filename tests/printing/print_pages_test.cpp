@@ -2,8 +2,8 @@
 // order of the listing box, names at X 1200, amounts ending at X 6000, the
 // first line at Y 1000, one font line per line, and the page breaks.
 
-#include "core/data_file.h"
-#include "core/global.h"
+#include "core/disk/data_file.h"
+#include "core/values/global.h"
 #include "print_fixture.h"
 
 #include "support/test_registry.h"

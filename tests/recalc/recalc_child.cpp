@@ -6,9 +6,9 @@
 // itself just before its Nth rename (the first is the journal's, the next
 // ones put the new account files in place).
 
-#include "core/data_file.h"
-#include "core/file_calls.h"
-#include "core/recalculation.h"
+#include "core/actions/recalculation.h"
+#include "core/disk/data_file.h"
+#include "core/disk/file_calls.h"
 
 #include "recalc_fixture.h"
 

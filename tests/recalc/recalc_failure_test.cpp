@@ -7,16 +7,16 @@
 // fault is gone, the next press recalculates every bill.
 
 #include "accounts/client_panel.h"
-#include "billing/time_entry_panel.h"
-#include "core/data_file.h"
-#include "core/file_calls.h"
-#include "core/global.h"
-#include "core/layouts.h"
-#include "core/recalculation.h"
 #include "app/edit.h"
-#include "widgets/release_button.h"
 #include "app/startup.h"
 #include "app/totals_panel.h"
+#include "billing/time_entry_panel.h"
+#include "core/actions/recalculation.h"
+#include "core/disk/data_file.h"
+#include "core/disk/file_calls.h"
+#include "core/values/global.h"
+#include "core/values/layouts.h"
+#include "widgets/release_button.h"
 
 #include "recalc_fixture.h"
 #include "support/file_size_limit.h"

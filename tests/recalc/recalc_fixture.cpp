@@ -1,7 +1,8 @@
 #include "recalc_fixture.h"
 
-#include "core/data_name.h"
-#include "core/layouts.h"
+#include "core/disk/data_file.h"
+#include "core/values/data_name.h"
+#include "core/values/layouts.h"
 
 #include <QDirIterator>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 // Account files, rate files and whole folder trees for the recalculation tests.
 
-#include "core/money.h"
+#include "core/values/money.h"
 
 #include <QByteArray>
 #include <QMap>

@@ -4,17 +4,18 @@
 // exactly as before the run or exactly as after it, all of them alike, and
 // nothing hidden behind.
 
-#include "core/data_file.h"
-#include "core/global.h"
-#include "core/journal.h"
-#include "core/layouts.h"
-#include "core/recalculation.h"
 #include "app/edit.h"
 #include "app/startup.h"
 #include "app/totals_panel.h"
+#include "core/actions/recalculation.h"
+#include "core/actions/recovery.h"
+#include "core/disk/data_file.h"
+#include "core/journal/journal.h"
+#include "core/values/global.h"
+#include "core/values/layouts.h"
 
-#include "recalc_fixture.h"
 #include "app/unprivileged_process.h"
+#include "recalc_fixture.h"
 #include "support/test_registry.h"
 #include "support/ui_helpers.h"
 

@@ -3,16 +3,16 @@
 // afterwards, and the client name box.
 
 #include "accounts/client_panel.h"
+#include "app/edit.h"
+#include "app/totals_panel.h"
 #include "billing/recalculate.h"
 #include "billing/time_entry_panel.h"
-#include "core/data_file.h"
-#include "core/global.h"
-#include "core/journal.h"
-#include "core/layouts.h"
-#include "core/recalculation.h"
-#include "app/edit.h"
+#include "core/actions/recalculation.h"
+#include "core/disk/data_file.h"
+#include "core/journal/journal.h"
+#include "core/values/global.h"
+#include "core/values/layouts.h"
 #include "widgets/release_button.h"
-#include "app/totals_panel.h"
 
 #include "recalc_fixture.h"
 #include "support/test_registry.h"

@@ -2,10 +2,11 @@
 // the charge of one record, record names that must never reach a path, and
 // the start after a run stopped under the program's previous version.
 
-#include "core/data_file.h"
-#include "core/journal.h"
-#include "core/layouts.h"
-#include "core/recalculation.h"
+#include "core/actions/recalculation.h"
+#include "core/actions/recovery.h"
+#include "core/disk/data_file.h"
+#include "core/journal/journal.h"
+#include "core/values/layouts.h"
 
 #include "recalc_fixture.h"
 #include "support/test_registry.h"

@@ -19,18 +19,19 @@
 
 #include "accounts/client_panel.h"
 #include "accounts/staff_panel.h"
-#include "billing/time_entry_panel.h"
-#include "core/data_file.h"
-#include "core/file_calls.h"
-#include "core/global.h"
-#include "core/journal.h"
-#include "core/layouts.h"
 #include "app/edit.h"
-#include "widgets/message_box.h"
-#include "widgets/release_button.h"
 #include "app/startup.h"
 #include "app/totals_panel.h"
+#include "billing/time_entry_panel.h"
+#include "core/actions/recovery.h"
+#include "core/disk/data_file.h"
+#include "core/disk/file_calls.h"
+#include "core/journal/journal.h"
+#include "core/values/global.h"
+#include "core/values/layouts.h"
 #include "support/ui_helpers.h"
+#include "widgets/message_box.h"
+#include "widgets/release_button.h"
 
 #include <QApplication>
 #include <QFile>

@@ -7,8 +7,8 @@
 #include "data_folder.h"
 #include "probe_run.h"
 
-#include "core/data_file.h"
-#include "core/layouts.h"
+#include "core/disk/data_file.h"
+#include "core/values/layouts.h"
 #include "support/test_registry.h"
 #include "support/ui_helpers.h"
 

@@ -1,7 +1,7 @@
 #include "data_folder.h"
 
-#include "core/history.h"
-#include "core/layouts.h"
+#include "core/values/history_line.h"
+#include "core/values/layouts.h"
 #include "support/file_layouts.h"
 #include "support/ui_helpers.h"
 

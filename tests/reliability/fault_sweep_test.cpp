@@ -13,7 +13,7 @@
 #include "data_folder.h"
 #include "probe_run.h"
 
-#include "core/layouts.h"
+#include "core/values/layouts.h"
 #include "support/test_registry.h"
 
 #include <QDir>

@@ -10,8 +10,8 @@
 #include "data_folder.h"
 #include "probe_run.h"
 
-#include "core/history.h"
-#include "core/layouts.h"
+#include "core/values/history_line.h"
+#include "core/values/layouts.h"
 #include "support/small_disk.h"
 #include "support/test_registry.h"
 #include "support/ui_helpers.h"

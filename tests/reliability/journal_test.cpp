@@ -5,14 +5,15 @@
 
 #include "data_folder.h"
 
-#include "core/account_actions.h"
-#include "core/data_file.h"
-#include "core/file_calls.h"
-#include "core/history.h"
-#include "core/journal.h"
-#include "core/layouts.h"
-#include "core/posting.h"
-#include "core/recalculation.h"
+#include "core/actions/account_actions.h"
+#include "core/actions/posting.h"
+#include "core/actions/recalculation.h"
+#include "core/actions/recovery.h"
+#include "core/disk/data_file.h"
+#include "core/disk/file_calls.h"
+#include "core/journal/journal.h"
+#include "core/values/history_line.h"
+#include "core/values/layouts.h"
 #include "support/test_registry.h"
 #include "support/ui_helpers.h"
 
@@ -161,7 +162,7 @@ private slots:
         QVERIFY2(now == expected, qPrintable(Difference(now, expected)));
     }
 
-    // Each action flushes exactly what its guarantees need (core/journal.h
+    // Each action flushes exactly what its guarantees need (core/journal/journal.h
     // gives the reason for each): one flush fewer loses durability that no
     // other test can see, one more costs a disk's round trip. The month's
     // history file is there already, as for every action but a month's
@@ -275,6 +276,8 @@ private slots:
         QTest::newRow("a recalculation before its journal")
             << QStringList{"Clients/.recalc/0.new", "Clients/.recalc/0.old"};
         QTest::newRow("a link in the recalculation's place") << QStringList{"Clients/.recalc"};
+        QTest::newRow("a folder inside the recalculation's folder")
+            << QStringList{"Clients/.recalc/inner/0.new", "Clients/.recalc/inner/deeper/x"};
     }
     void leftoversAreRemoved()
     {

@@ -7,8 +7,8 @@
 #include "data_folder.h"
 #include "probe_run.h"
 
-#include "core/history.h"
-#include "core/journal_format.h"
+#include "core/journal/journal_format.h"
+#include "core/values/history_line.h"
 #include "support/test_registry.h"
 #include "support/ui_helpers.h"
 

@@ -1,6 +1,6 @@
 #include "support/file_layouts.h"
 
-#include "core/ansi_text.h"
+#include "core/values/ansi_text.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // Whole data files as values, for building fixtures and reading results back
 // in tests. The program itself reads and writes the fields in place.
 
-#include "core/layouts.h"
+#include "core/values/layouts.h"
 
 #include <QByteArray>
 #include <optional>

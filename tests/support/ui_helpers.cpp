@@ -1,7 +1,7 @@
 #include "support/ui_helpers.h"
 
-#include "core/global.h"
 #include "app/startup.h"
+#include "core/values/global.h"
 
 #include <QApplication>
 #include <QDir>

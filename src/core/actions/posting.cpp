@@ -1,0 +1,145 @@
+#include "core/actions/posting.h"
+
+#include "core/actions/history.h"
+#include "core/disk/data_file.h"
+#include "core/journal/journal.h"
+#include "core/values/data_name.h"
+#include "core/values/layouts.h"
+
+#include <cerrno>
+#include <cmath>
+
+namespace {
+
+constexpr double kLargestBoxNumber = 9999;
+
+std::optional<std::int64_t> WholeNumberOf(const QString& text)
+{
+    const double value = ReadNumber(text);
+    if (!std::isfinite(value) || value < 0 || value > kLargestBoxNumber
+        || value != std::floor(value))
+        return std::nullopt;
+    return static_cast<std::int64_t>(value);
+}
+
+} // namespace
+
+std::optional<std::int64_t> EntryMinutes(const QString& hoursText, const QString& minutesText)
+{
+    const std::optional<std::int64_t> hours = WholeNumberOf(hoursText);
+    const std::optional<std::int64_t> minutes = WholeNumberOf(minutesText);
+    if (!hours || !minutes)
+        return std::nullopt;
+    return *hours * 60 + *minutes;
+}
+
+QString AccountFilePath(const PostingRequest& request)
+{
+    return DataFileOf(request.folders.clients, request.client);
+}
+
+QString RateFilePath(const PostingRequest& request)
+{
+    return DataFileOf(request.folders.staff, request.staff);
+}
+
+namespace {
+
+// Why the files refuse this posting, before anything is written; throws
+// DataFileError for a link in a data file's place.
+PostingRefusal CheckFiles(const PostingRequest& request)
+{
+    const DataEntry rate = LookAtDataFile(RateFilePath(request));
+    if (rate.kind == DataEntry::Kind::Link)
+        throw DataFileError(DataFileError::Action::Open, RateFilePath(request), ELOOP);
+    if (rate.kind == DataEntry::Kind::File && rate.length < kMoneyBytes)
+        return PostingRefusal::ShortRateFile;
+
+    // OpenDataFile creates a missing file, so its absence is checked first.
+    const DataEntry account = LookAtDataFile(AccountFilePath(request));
+    if (account.kind == DataEntry::Kind::Link)
+        throw DataFileError(DataFileError::Action::Open, AccountFilePath(request), ELOOP);
+    if (account.kind != DataEntry::Kind::File || account.length < kClientHeaderBytes)
+        return PostingRefusal::NoAccountFile;
+    if ((account.length - kClientHeaderBytes) % kRecordBytes != 0)
+        return PostingRefusal::DamagedAccountFile;
+    return PostingRefusal::None;
+}
+
+} // namespace
+
+Posting PostCharge(const PostingRequest& request, const QDateTime& moment)
+{
+    Posting posting;
+
+    const std::optional<Money> charge = ChargeFor(request.rate, request.minutes);
+    const std::optional<Money> newBill = charge ? AddMoney(request.clientBill, *charge) : std::nullopt;
+    const std::optional<Money> newTotal =
+        charge ? AddMoney(request.totalOutstanding, *charge) : std::nullopt;
+    if (!charge || !newBill || !newTotal) {
+        posting.refusal = PostingRefusal::ChargeTooLarge;
+        return posting;
+    }
+    posting.charge = *charge;
+    posting.newBill = *newBill;
+    posting.newTotal = *newTotal;
+
+    const std::optional<QByteArray> record = EncodeChargeRecord(
+        ChargeRecord{request.staff, Money::FromWhole(request.minutes), *charge});
+    if (!record) {
+        posting.refusal = PostingRefusal::StaffNameUnfit;
+        return posting;
+    }
+    posting.refusal = CheckFiles(request);
+    if (posting.refusal != PostingRefusal::None)
+        return posting;
+
+    const QString account = AccountFilePath(request);
+    AllOrNothing(request.folders.data, [&](JournaledChange& change) {
+        const qint64 length = change.KeepHead(account);
+        change.Keep(request.folders.TotalFile());
+        AppendHistory(change, request.folders.data, moment,
+                      {HistoryLine{HistoryAction::Post, request.client, request.staff,
+                                   request.minutes, *charge, *newBill, *newTotal}});
+        change.Begin();
+        // The record is on disk before the header that counts it.
+        OpenDataFile(account);
+        DataSlot& slot = Slot(1);
+        slot.Seek(length);
+        slot.Write(*record);
+        slot.Seek(0);
+        slot.WriteMoney(*newBill);
+        slot.Sync();
+        slot.Close();
+        OverwriteDataFile(request.folders.TotalFile(), EncodeMoney(*newTotal));
+    });
+    return posting;
+}
+
+QString RefusalMessage(PostingRefusal refusal, const PostingRequest& request)
+{
+    switch (refusal) {
+    case PostingRefusal::None:
+        break;
+    case PostingRefusal::NoAccountFile:
+        return QStringLiteral("The account file of the client \"%1\" is missing or damaged.\r\n\r\n"
+                              "Nothing was posted.")
+            .arg(request.client);
+    case PostingRefusal::DamagedAccountFile:
+        return QStringLiteral("The account file \"%1\" is damaged: its length is not 8 bytes plus "
+                              "whole charge records of 66 bytes.\r\n\r\nNothing was posted.")
+            .arg(AccountFilePath(request));
+    case PostingRefusal::ShortRateFile:
+        return QStringLiteral("The rate file \"%1\" is damaged: it is shorter than 8 bytes, so its "
+                              "rate cannot be read.\r\n\r\nNothing was posted.")
+            .arg(RateFilePath(request));
+    case PostingRefusal::StaffNameUnfit:
+        return QStringLiteral("The name \"%1\" cannot be written into a charge record: it is longer "
+                              "than 50 characters or holds a character that the data files cannot "
+                              "hold.\r\n\r\nNothing was posted.")
+            .arg(request.staff);
+    case PostingRefusal::ChargeTooLarge:
+        return QStringLiteral("The charge is too large to be posted.\r\n\r\nNothing was posted.");
+    }
+    return QString();
+}

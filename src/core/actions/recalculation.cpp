@@ -1,0 +1,234 @@
+#include "core/actions/recalculation.h"
+
+#include "core/actions/history.h"
+#include "core/actions/rate_book.h"
+#include "core/disk/data_file.h"
+#include "core/disk/file_calls.h"
+#include "core/journal/journal.h"
+#include "core/values/data_name.h"
+#include "core/values/layouts.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+
+namespace {
+
+// The run's hidden folder: each new account file waits there as "<n>.new"
+// until all of them are on disk; each old one stands there as "<n>.old" (its
+// second name, core/journal/journal.h) until the change commits. No listing counts
+// them, and the next start removes whatever a stopped run left.
+class WaitingRoom {
+public:
+    // Makes the folder afresh, emptied of what an earlier run left. A
+    // failure to make it names the clients folder, which is what the user
+    // knows.
+    explicit WaitingRoom(QString clientsFolder)
+        : clients_(std::move(clientsFolder)), folder_(clients_ + kRecalculationFolder),
+          folderName_(QFile::encodeName(folder_))
+    {
+        RemoveRecalculationLeftovers(clients_);
+        if (FileCalls::MakeFolder(QFile::encodeName(folder_.chopped(1)), 0700) != 0)
+            throw DataFileError(DataFileError::Action::Write, clients_, errno);
+    }
+
+    // The file-system name of new file `number`.
+    QByteArray NewName(std::size_t number) const
+    {
+        return folderName_ + QByteArray::number(static_cast<qulonglong>(number)) + ".new";
+    }
+    QString OldPath(std::size_t number) const
+    {
+        return folder_ + QString::number(number) + QLatin1String(".old");
+    }
+
+    // Writes the new content of `account` as new file `name`, not flushed
+    // yet (Flush does that for all of them). Failures name the account file.
+    void Write(const QByteArray& name, const QByteArray& content, const QString& account) const
+    {
+        const int fd = FileCalls::Open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+        if (fd < 0)
+            throw DataFileError(DataFileError::Action::Write, account, errno);
+        int error = FileCalls::WriteAllAt(fd, content, 0);
+        if (FileCalls::Close(fd) != 0 && error == 0)
+            error = errno;
+        if (error != 0)
+            throw DataFileError(DataFileError::Action::Write, account, error);
+    }
+
+    // Puts every new file, and every second name made in the folder, on the
+    // disk: one flush of the file system instead of one for each file, which
+    // bench/recalc_bench measures at about a third of the time. Nothing else
+    // the run writes needs it: with no new file it is left out.
+    void Flush() const
+    {
+        if (const int error = FileCalls::SyncFileSystemOf(folder_))
+            throw DataFileError(DataFileError::Action::Write, clients_, error);
+    }
+
+private:
+    QString clients_;
+    QString folder_;
+    QByteArray folderName_;
+};
+
+struct Replacement {
+    QByteArray waiting; // as the file system names it
+    QString account;
+};
+
+DataFileError TooLarge(const QString& path, const DataFolders& folders)
+{
+    DataFileError error(DataFileError::Action::Write, path, EOVERFLOW);
+    error.SetFault(path == folders.TotalFile()
+                       ? QStringLiteral("The charges of all clients add up to more than the "
+                                        "program can hold.")
+                       : QStringLiteral("The charges in the data file \"%1\" add up to more than "
+                                        "the program can hold.")
+                             .arg(path));
+    return error;
+}
+
+// Recalculation's wording: failures on its hidden files are told as the
+// clients folder's, and the outcome speaks of bills.
+void WordForRecalculation(DataFileError& error, const DataFolders& folders)
+{
+    if (!error.HasOwnFault())
+        error.SetFault(error.path() == folders.clients
+                           ? QStringLiteral("The data files in \"%1\" cannot be written: %2.")
+                                 .arg(error.path(),
+                                      QString::fromLocal8Bit(std::strerror(error.errorNumber())))
+                           : error.PlainFault());
+    error.SetOutcome(QStringLiteral("No bill was recalculated."));
+}
+
+// What a run leaves once it has ended either way; the next start removes what
+// cannot be removed now, and the run's outcome stands either way.
+void RemoveQuietly(const QString& clientsFolder) noexcept
+{
+    try {
+        RemoveRecalculationLeftovers(clientsFolder);
+    } catch (const DataFileError&) {
+    }
+}
+
+} // namespace
+
+Recalculation RecalculateBills(const DataFolders& folders, const QStringList& clientFiles,
+                               const QString& clientName, const QDateTime& moment)
+{
+    Recalculation result;
+    try {
+        AllOrNothing(folders.data, [&](JournaledChange& change) {
+            const WaitingRoom room(folders.clients);
+            RateBook rates(folders.staff);
+            std::vector<Replacement> replacements;
+            std::vector<HistoryLine> lines;
+            Money total{};
+            for (const QString& fileName : clientFiles) {
+                const QString path = folders.clients + fileName;
+                const std::optional<QByteArray> old = ReadDataFile(path);
+                if (!old)
+                    continue; // gone since the listing
+                const std::optional<RepricedAccount> repriced = RepriceAccount(*old, rates);
+                if (!repriced)
+                    throw TooLarge(path, folders);
+                const std::optional<Money> added = AddMoney(total, repriced->sum);
+                if (!added)
+                    throw TooLarge(folders.TotalFile(), folders);
+                total = *added;
+                if (repriced->content != *old) {
+                    const std::size_t number = replacements.size();
+                    change.KeepLinked(path, room.OldPath(number), *old);
+                    QByteArray waiting = room.NewName(number);
+                    room.Write(waiting, repriced->content, path);
+                    replacements.push_back({std::move(waiting), path});
+                    lines.push_back(RecalculationLine(fileName, *old, repriced->sum));
+                }
+                result.clients.push_back({fileName, repriced->sum});
+                if (DisplayNameOf(fileName) == clientName)
+                    result.clientNameBill = repriced->sum;
+            }
+            QStringList emptyRates;
+            for (const QString& rateFile : rates.EmptyRateFiles()) {
+                const std::optional<QByteArray> now = change.Keep(rateFile);
+                if (now && now->isEmpty())
+                    emptyRates.append(rateFile);
+            }
+            change.Keep(folders.TotalFile());
+            if (!replacements.empty())
+                room.Flush();
+            for (HistoryLine& line : lines)
+                line.total = total;
+            AppendHistory(change, folders.data, moment, lines);
+
+            change.Begin();
+            for (const Replacement& next : replacements) {
+                if (FileCalls::Rename(next.waiting, QFile::encodeName(next.account)) != 0)
+                    throw DataFileError(DataFileError::Action::Write, next.account, errno);
+            }
+            OverwriteDataFile(folders.TotalFile(), EncodeMoney(total));
+            for (const QString& rateFile : emptyRates)
+                RemoveDataFile(rateFile);
+            result.total = total;
+        });
+    } catch (DataFileError& error) {
+        // With the undo pending, the old files kept in the folder are still
+        // needed: the next start puts them back and then removes the folder.
+        if (!error.undoPending())
+            RemoveQuietly(folders.clients);
+        WordForRecalculation(error, folders);
+        throw;
+    }
+    RemoveQuietly(folders.clients);
+    return result;
+}
+
+namespace {
+
+// Removes the folder `name` and everything beneath it; a link is removed,
+// never followed. Nothing but the run's own files should be there, but
+// anything put there by hand goes too, so that the run's folder can be made.
+void RemoveFolderTree(const QByteArray& name, const QString& folder)
+{
+    if (FileCalls::RemoveFolder(name) == 0 || errno == ENOENT)
+        return;
+    if (errno == ENOTDIR) {
+        // A folder on the way is not one (nothing to remove), or the name
+        // holds a file or a link someone put there: that goes too.
+        if (FileCalls::Unlink(name) != 0 && errno != ENOENT && errno != ENOTDIR)
+            throw DataFileError(DataFileError::Action::Delete, folder, errno);
+        return;
+    }
+    if (errno != ENOTEMPTY && errno != EEXIST)
+        throw DataFileError(DataFileError::Action::Delete, folder, errno);
+    std::vector<FileCalls::FolderEntry> entries;
+    if (const int error = FileCalls::ReadFolder(name, &entries))
+        throw DataFileError(DataFileError::Action::Read, folder, error);
+    // By the names' own bytes: a name that is not UTF-8 goes as well.
+    for (const FileCalls::FolderEntry& entry : entries) {
+        const QByteArray inner = name + '/' + entry.name;
+        const QString shown = folder + QFile::decodeName(entry.name);
+        struct stat info {};
+        if (!entry.regular && FileCalls::LStat(inner, &info) == 0 && S_ISDIR(info.st_mode)) {
+            RemoveFolderTree(inner, shown + QLatin1Char('/'));
+            continue;
+        }
+        if (FileCalls::Unlink(inner) != 0 && errno != ENOENT)
+            throw DataFileError(DataFileError::Action::Delete, shown, errno);
+    }
+    if (FileCalls::RemoveFolder(name) != 0 && errno != ENOENT)
+        throw DataFileError(DataFileError::Action::Delete, folder, errno);
+}
+
+} // namespace
+
+void RemoveRecalculationLeftovers(const QString& clientsFolder)
+{
+    const QString folder = clientsFolder + kRecalculationFolder;
+    RemoveFolderTree(QFile::encodeName(folder.chopped(1)), folder);
+}

@@ -1,0 +1,67 @@
+#pragma once
+// The data-file layer: the error every part of it throws, the two slots, the
+// folder listing, and the routines that read, make, rewrite and remove whole
+// data files. Every system call it makes goes through core/disk/file_calls.h.
+
+#include "core/disk/data_file_error.h"
+#include "core/disk/data_slot.h"
+#include "core/disk/folder_listing.h"
+#include "core/values/data_set_names.h"
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+// What stands at a path, seen without following a link.
+struct DataEntry {
+    enum class Kind { Missing, File, Link, Other } kind = Kind::Missing;
+    qint64 length = 0;
+    // Which file it is (its inode number; 0 for no file): a file replaced by
+    // a rename has another one, a file written in place keeps it.
+    quint64 identity = 0;
+};
+// Throws DataFileError (Read) when the path cannot be looked at.
+DataEntry LookAtDataFile(const QString& path);
+
+// The whole content of a data file, opened like OpenDataFile (a read-only file
+// is made writable; a refused access shows the lock message and ends the
+// program) but never created: nullopt when it does not exist. Throws
+// DataFileError, with ELOOP for a link and EFBIG for a file larger than
+// kLargestDataFile. `identity`, when given, receives the file's
+// DataEntry::identity (0 for no file).
+std::optional<QByteArray> ReadDataFile(const QString& path, quint64* identity = nullptr);
+
+// Makes a new data file holding `content` without ever replacing or writing
+// through what already has the name: the content is written and flushed under
+// a hidden name in the same folder, which then takes the name only if no
+// entry of any kind has it. Never leaves a partial file under the name. The
+// new name is not flushed: the caller flushes the folder (a journaled change
+// does so at its commit). Throws DataFileError (Write): EEXIST when the name
+// is taken, ELOOP when a link has it.
+void CreateDataFile(const QString& path, const QByteArray& content);
+
+// Writes `content` over an existing data file from its start, cuts the file
+// to that length and flushes it. Not in one step: for use within a journaled
+// change (core/journal/journal.h), which puts the file back after a stop half way.
+void OverwriteDataFile(const QString& path, const QByteArray& content);
+
+// Removes a data file; nothing to do when it is gone already. The removal is
+// not flushed (see CreateDataFile). Throws DataFileError (Delete).
+void RemoveDataFile(const QString& path);
+
+// Flushes a folder's names to the disk. Throws DataFileError (Write) naming it.
+void SyncDataFolder(const QString& folder);
+
+// Writes `value` as the whole content (8 bytes) of the data file at `path`, so
+// that the file holds either its old content or the new value at every moment,
+// even if the program stops on the way: the value goes into a hidden file in
+// the same folder, flushed, which then takes the old file's place. Creates the
+// file when it is missing. A link in its place is refused (ELOOP). Throws
+// DataFileError naming `path`; the old file is then untouched. The folder is
+// flushed after, so that the new name lasts; a failure of that flush costs
+// only that, and is not thrown.
+void ReplaceDataFile(const QString& path, Money value);
+// The same for any content: the file holds either its old bytes or
+// `content`. The folder is not flushed: the caller does that once it has
+// changed every name it changes there (a journaled change at its commit).
+void ReplaceDataFileContent(const QString& path, const QByteArray& content);

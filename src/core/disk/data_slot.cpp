@@ -1,0 +1,200 @@
+#include "core/disk/data_slot.h"
+
+#include "core/disk/file_calls.h"
+#include "core/values/layouts.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+std::array<DataSlot, 2>& Slots()
+{
+    static std::array<DataSlot, 2> all;
+    return all;
+}
+
+bool IsRefusal(int error)
+{
+    return error == EACCES || error == EPERM || error == EROFS;
+}
+
+// Gives a read-only data file (`info` as it stands at `name`) its owner's
+// write permission; hidden files, links and anything but a file stay as they
+// are. Whether it changed anything.
+bool MakeWritable(const QByteArray& name, const QString& path, const struct stat& info)
+{
+    if (!S_ISREG(info.st_mode) || (info.st_mode & S_IWUSR) != 0
+        || path.mid(path.lastIndexOf(QLatin1Char('/')) + 1).startsWith(QLatin1Char('.')))
+        return false;
+    return FileCalls::Chmod(name, (info.st_mode & 07777) | S_IWUSR) == 0;
+}
+
+} // namespace
+
+qint64 DataSlot::Length() const
+{
+    struct stat info {};
+    if (FileCalls::FStat(fd_, &info) != 0)
+        throw DataFileError(DataFileError::Action::Read, path_, errno);
+    return info.st_size;
+}
+
+QByteArray DataSlot::Read(qint64 count)
+{
+    if (count > kLargestDataFile)
+        throw DataFileError(DataFileError::Action::Read, path_, EFBIG);
+    // In pieces, so that a count taken from a file's length never sets
+    // aside more memory than the file gives.
+    constexpr qint64 kPiece = qint64(1) << 20;
+    QByteArray bytes;
+    while (bytes.size() < count) {
+        const qint64 done = bytes.size();
+        const qint64 piece = std::min(kPiece, count - done);
+        bytes.resize(done + piece);
+        const ssize_t got = FileCalls::PRead(fd_, bytes.data() + done, static_cast<size_t>(piece),
+                                             position_ + done);
+        if (got < 0)
+            throw DataFileError(DataFileError::Action::Read, path_, errno);
+        bytes.resize(done + got);
+        if (got == 0)
+            break;
+    }
+    position_ += bytes.size();
+    return bytes;
+}
+
+Money DataSlot::ReadMoney()
+{
+    const QByteArray bytes = Read(kMoneyBytes);
+    if (bytes.size() < kMoneyBytes)
+        return Money{};
+    return DecodeMoney(bytes);
+}
+
+void DataSlot::Write(const QByteArray& bytes)
+{
+    if (const int error = FileCalls::WriteAllAt(fd_, bytes, position_))
+        throw DataFileError(DataFileError::Action::Write, path_, error);
+    position_ += bytes.size();
+}
+
+void DataSlot::WriteMoney(Money value)
+{
+    Write(EncodeMoney(value));
+}
+
+void DataSlot::SetLength(qint64 length)
+{
+    if (FileCalls::FTruncate(fd_, length) != 0)
+        throw DataFileError(DataFileError::Action::Write, path_, errno);
+}
+
+void DataSlot::Sync()
+{
+    if (FileCalls::FSync(fd_) != 0)
+        throw DataFileError(DataFileError::Action::Write, path_, errno);
+}
+
+void DataSlot::Close()
+{
+    if (fd_ >= 0)
+        (void)FileCalls::Close(fd_);
+    fd_ = -1;
+    position_ = 0;
+    path_.clear();
+}
+
+DataSlot& Slot(int number)
+{
+    return Slots().at(static_cast<std::size_t>(number - 1));
+}
+
+int OpenDataDescriptor(const QString& path, int flags, struct stat* info)
+{
+    const QByteArray name = QFile::encodeName(path);
+    // Without blocking: a pipe or a device in a data file's place may never
+    // answer an open or a read. Such a thing is refused once it is open.
+    const int openFlags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | flags;
+    int fd = FileCalls::Open(name, openFlags, 0666);
+    // A read-only data file is made writable, and opened then. The open is
+    // tried first: looking at every file beforehand costs a call per file,
+    // which a recalculation of many files feels.
+    if (fd < 0 && errno == EACCES) {
+        struct stat seen {};
+        if (FileCalls::LStat(name, &seen) == 0 && MakeWritable(name, path, seen))
+            fd = FileCalls::Open(name, openFlags, 0666);
+        else
+            errno = EACCES;
+    }
+    if (fd >= 0) {
+        const int error = FileCalls::FStat(fd, info) != 0 ? errno
+                        : S_ISREG(info->st_mode)          ? 0
+                                                          : EINVAL;
+        if (error == 0) {
+            // Opened although read-only (by the superuser): it ends writable
+            // all the same.
+            (void)MakeWritable(name, path, *info);
+            return fd;
+        }
+        (void)FileCalls::Close(fd);
+        throw DataFileError(DataFileError::Action::Open, path, error);
+    }
+    const int error = errno;
+    if (error == ENOENT && (flags & O_CREAT) == 0)
+        return -1;
+    if (IsRefusal(error))
+        EndWithLockMessage();
+    throw DataFileError(DataFileError::Action::Open, path, error);
+}
+
+int OpenDataDescriptor(const QString& path, int flags)
+{
+    struct stat info {};
+    return OpenDataDescriptor(path, flags, &info);
+}
+
+void OpenDataFileInSlot(int number, const QString& path)
+{
+    DataSlot& slot = Slot(number);
+    if (slot.IsOpen())
+        throw DataFileError(DataFileError::Action::Open, path, EBUSY);
+    slot.fd_ = OpenDataDescriptor(path, O_CREAT);
+    slot.position_ = 0;
+    slot.path_ = path;
+}
+
+bool OpenExistingDataFile(const QString& path)
+{
+    DataSlot& slot = Slot(1);
+    if (slot.IsOpen())
+        throw DataFileError(DataFileError::Action::Open, path, EBUSY);
+    const int fd = OpenDataDescriptor(path, 0);
+    if (fd < 0)
+        return false;
+    slot.fd_ = fd;
+    slot.position_ = 0;
+    slot.path_ = path;
+    return true;
+}
+
+void OpenDataFile(const QString& path)
+{
+    OpenDataFileInSlot(1, path);
+}
+
+void OpenDataFile2(const QString& path)
+{
+    OpenDataFileInSlot(2, path);
+}
+
+void CloseAllSlots()
+{
+    for (DataSlot& slot : Slots())
+        slot.Close();
+}

@@ -1,0 +1,335 @@
+#include "core/journal/journal_restore.h"
+
+#include "core/disk/data_file.h"
+#include "core/disk/data_tree.h"
+#include "core/disk/file_calls.h"
+#include "core/journal/journal_trust.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <map>
+#include <optional>
+#include <set>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+using Kind = JournalEntry::Kind;
+
+// Whether the open file is `length` bytes long and begins with `head`.
+bool Holds(int fd, qint64 length, const QByteArray& head)
+{
+    struct stat info {};
+    if (FileCalls::FStat(fd, &info) != 0 || info.st_size != length)
+        return false;
+    QByteArray now(head.size(), '\0');
+    return FileCalls::PRead(fd, now.data(), static_cast<size_t>(now.size()), 0) == now.size()
+        && now == head;
+}
+
+// Whether the file at `spot` already holds its old state; false too when it
+// cannot be looked at, for the writing that follows to report.
+bool AlreadyBack(const Spot& spot, qint64 length, const QByteArray& head)
+{
+    const int fd = OpenSpot(spot, O_RDONLY);
+    if (fd < 0)
+        return false;
+    const bool back = Holds(fd, length, head);
+    (void)FileCalls::Close(fd);
+    return back;
+}
+
+void RestoreAbsent(const Spot& spot)
+{
+    struct stat info {};
+    if (FileCalls::FStatAt(spot.folder, spot.name, &info) != 0) {
+        if (errno == ENOENT)
+            return;
+        throw DataFileError(DataFileError::Action::Delete, spot.path, errno);
+    }
+    // A file or a link goes; a folder is nothing an action makes there.
+    if (S_ISDIR(info.st_mode))
+        throw DataFileError(DataFileError::Action::Delete, spot.path, EISDIR);
+    if (FileCalls::UnlinkAt(spot.folder, spot.name) != 0 && errno != ENOENT)
+        throw DataFileError(DataFileError::Action::Delete, spot.path, errno);
+}
+
+// In place: no new disk space is needed to go back, even on a full disk.
+void RestoreWhole(const Spot& spot, const QByteArray& bytes)
+{
+    if (AlreadyBack(spot, bytes.size(), bytes))
+        return;
+    const int fd = OpenSpot(spot, O_RDWR | O_CREAT);
+    if (fd < 0)
+        throw DataFileError(DataFileError::Action::Write, spot.path, errno);
+    if (const int error = FileCalls::RewriteAndClose(fd, bytes))
+        throw DataFileError(DataFileError::Action::Write, spot.path, error);
+}
+
+void RestoreHead(const Spot& spot, const JournalEntry& entry)
+{
+    if (AlreadyBack(spot, entry.length, entry.bytes))
+        return;
+    const int fd = OpenSpot(spot, O_RDWR);
+    if (fd < 0)
+        throw DataFileError(DataFileError::Action::Write, spot.path, errno);
+    // Putting back only cuts what was appended: a file shorter than its old
+    // length is not what the action left, and is not grown.
+    struct stat info {};
+    int error = FileCalls::FStat(fd, &info) != 0      ? errno
+              : info.st_size < entry.length          ? EINVAL
+              : FileCalls::FTruncate(fd, entry.length) == 0 ? 0
+                                                     : errno;
+    if (error == 0)
+        error = FileCalls::WriteAllAt(fd, entry.bytes, 0);
+    if (error == 0 && FileCalls::FSync(fd) != 0)
+        error = errno;
+    (void)FileCalls::Close(fd);
+    if (error != 0)
+        throw DataFileError(DataFileError::Action::Write, spot.path, error);
+}
+
+// The old file takes its name back from its second name. With no second name
+// left it is back already: the second name goes only once it has been
+// renamed back (or once the change committed, when there is no journal).
+void RestoreLinked(DataTree& tree, const Spot& spot, const JournalEntry& entry)
+{
+    const int keptFolder = tree.FolderOf(entry.bytes);
+    if (keptFolder < 0) {
+        if (errno == ENOENT)
+            return;
+        throw DataFileError(DataFileError::Action::Write, spot.path, errno);
+    }
+    const QByteArray kept = DataTree::NameOf(entry.bytes);
+    if (FileCalls::RenameAt(keptFolder, kept, spot.folder, spot.name) != 0) {
+        if (errno == ENOENT)
+            return;
+        throw DataFileError(DataFileError::Action::Write, spot.path, errno);
+    }
+    // When the file was never replaced, both names are the same file and the
+    // rename leaves them both: the second one goes here.
+    if (FileCalls::UnlinkAt(keptFolder, kept) != 0 && errno != ENOENT)
+        throw DataFileError(DataFileError::Action::Delete,
+                            PathOf(tree.DataFolder(), entry.bytes), errno);
+}
+
+// Puts one file back. Safe to repeat: a file already in its old state is
+// left alone, so that a start-up stopped half way through this can run again.
+void Restore(DataTree& tree, const JournalEntry& entry)
+{
+    if (entry.kind == Kind::Absent) {
+        // A folder on the way that is gone holds no file.
+        if (tree.FolderOf(entry.relative) < 0 && errno == ENOENT)
+            return;
+    }
+    const Spot spot = SpotOf(tree, entry.relative);
+    switch (entry.kind) {
+    case Kind::Absent:
+        RestoreAbsent(spot);
+        return;
+    case Kind::Whole:
+        RestoreWhole(spot, entry.bytes);
+        return;
+    case Kind::Head:
+        RestoreHead(spot, entry);
+        return;
+    case Kind::Linked:
+        RestoreLinked(tree, spot, entry);
+        return;
+    case Kind::Record:
+        return; // its file is put back by the entry that keeps it
+    }
+}
+
+// Whether the change's commit record stands whole where the commit appends
+// it: the file exactly that long, ending in the record. Every other change of
+// the action was on disk before the record was written, so that the change
+// stands. A file that cannot be read for a reason that may pass is reported,
+// not taken for a record missing: putting back a change that stands would
+// undo an action already reported done.
+bool RecordStands(DataTree& tree, const JournalEntry& record)
+{
+    const QString path = PathOf(tree.DataFolder(), record.relative);
+    const int folder = tree.FolderOf(record.relative);
+    if (folder < 0) {
+        if (IsLasting(errno))
+            return false;
+        throw DataFileError(DataFileError::Action::Read, path, errno);
+    }
+    const int fd = OpenSpot(Spot{folder, DataTree::NameOf(record.relative), path}, O_RDONLY);
+    if (fd < 0) {
+        if (IsLasting(errno))
+            return false;
+        throw DataFileError(DataFileError::Action::Read, path, errno);
+    }
+    struct stat info {};
+    int error = FileCalls::FStat(fd, &info) != 0 ? errno : 0;
+    bool stands = false;
+    if (error == 0 && info.st_size == record.length + record.bytes.size()) {
+        QByteArray now(record.bytes.size(), '\0');
+        const ssize_t read =
+            FileCalls::PRead(fd, now.data(), static_cast<size_t>(now.size()), record.length);
+        if (read < 0)
+            error = errno;
+        stands = read == now.size() && now == record.bytes;
+    }
+    (void)FileCalls::Close(fd);
+    if (error != 0)
+        throw DataFileError(DataFileError::Action::Read, path, error);
+    return stands;
+}
+
+// A change whose record stands is finished as its commit would have: the old
+// files' second names go (one left is removed at the next start), then the
+// journal.
+void FinishCommitted(DataTree& tree, const std::vector<JournalEntry>& entries)
+{
+    for (const JournalEntry& entry : entries) {
+        if (entry.kind != Kind::Linked)
+            continue;
+        const int folder = tree.FolderOf(entry.bytes);
+        if (folder >= 0)
+            (void)FileCalls::UnlinkAt(folder, DataTree::NameOf(entry.bytes));
+    }
+    if (FileCalls::UnlinkAt(tree.Root(), QFile::encodeName(kJournalName)) != 0 && errno != ENOENT)
+        throw DataFileError(DataFileError::Action::Delete, tree.DataFolder() + kJournalName, errno);
+}
+
+void RestoreAllIn(DataTree& tree, const std::vector<JournalEntry>& entries)
+{
+    const QString& dataFolder = tree.DataFolder();
+    std::optional<DataFileError> lasting;
+    for (const JournalEntry& entry : entries) {
+        try {
+            Restore(tree, entry);
+        } catch (const DataFileError& failure) {
+            if (!IsLasting(failure.errorNumber()))
+                throw;
+            if (!lasting)
+                lasting = failure;
+        }
+    }
+    // A folder that is gone (an archive folder removed by hand), or that
+    // cannot be reached without a link, holds nothing put back to flush.
+    std::set<QByteArray> folders{QByteArray()};
+    for (const JournalEntry& entry : entries)
+        folders.insert(entry.relative.left(std::max<qsizetype>(0, entry.relative.lastIndexOf('/'))));
+    for (const QByteArray& folder : folders) {
+        const int fd = folder.isEmpty() ? tree.Root() : tree.FolderOf(folder + "/x");
+        if (fd < 0)
+            continue;
+        if (FileCalls::FSync(fd) != 0)
+            throw DataFileError(DataFileError::Action::Write,
+                                folder.isEmpty() ? dataFolder : PathOf(dataFolder, folder + '/'),
+                                errno);
+    }
+    if (lasting)
+        throw LastingRestoreFailure(*lasting);
+    if (FileCalls::UnlinkAt(tree.Root(), QFile::encodeName(kJournalName)) != 0 && errno != ENOENT)
+        throw DataFileError(DataFileError::Action::Delete, dataFolder + kJournalName, errno);
+    // Should this not last, the journal comes back and puts back the same
+    // old states again: the outcome is the same.
+    (void)FileCalls::FSync(tree.Root());
+}
+
+
+} // namespace
+
+void RestoreAll(const QString& dataFolder, const std::vector<JournalEntry>& entries)
+{
+    DataTree tree(dataFolder);
+    RestoreAllIn(tree, entries);
+}
+
+void RestoreOne(const QString& dataFolder, const JournalEntry& entry)
+{
+    DataTree tree(dataFolder);
+    Restore(tree, entry);
+}
+
+void ReplayPendingJournal(const QString& dataFolder)
+{
+    const QString journal = dataFolder + kJournalName;
+    // Without blocking: a pipe in the journal's place would hold the open
+    // (and every start) for ever.
+    const int fd = FileCalls::Open(QFile::encodeName(journal), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) {
+        // No data folder at all is start-up's to report, on Tot.dat.
+        if (errno == ENOENT || errno == ENOTDIR)
+            return;
+        if (errno != ELOOP)
+            throw DataFileError(DataFileError::Action::Open, journal, errno);
+    }
+    const auto setAside = [&] {
+        (void)FileCalls::Rename(QFile::encodeName(journal),
+                                QFile::encodeName(dataFolder + kDamagedJournalName));
+        (void)FileCalls::SyncFolder(dataFolder);
+    };
+    std::optional<DataTree> tree;
+    QByteArray bytes;
+    int error = fd < 0 ? EBADMSG : 0;
+    if (error == 0) {
+        try {
+            tree.emplace(dataFolder);
+        } catch (const DataFileError&) {
+            (void)FileCalls::Close(fd);
+            throw;
+        }
+        // Anything but a regular file (a pipe, a folder, a device) is no
+        // journal the program wrote, and none is larger than what an action
+        // could keep of this data folder: such a journal is not read at all.
+        struct stat info {};
+        const qint64 largest = LargestJournalIn(*tree);
+        if (FileCalls::FStat(fd, &info) != 0)
+            error = errno;
+        else if (!S_ISREG(info.st_mode))
+            error = EBADMSG;
+        else if (info.st_size > largest)
+            error = EFBIG;
+        else
+            error = FileCalls::ReadAllFrom(fd, 0, &bytes, largest);
+    }
+    if (fd >= 0)
+        (void)FileCalls::Close(fd);
+    if (error == EFBIG) {
+        setAside();
+        throw JournalSetAside(DataFileError(DataFileError::Action::Read, journal, EFBIG));
+    }
+    if (error != 0 && error != EBADMSG)
+        throw DataFileError(DataFileError::Action::Read, journal, error);
+
+    // Checked whole before anything is touched.
+    std::optional<std::vector<JournalEntry>> entries =
+        error == 0 ? DecodeJournal(bytes) : std::nullopt;
+    if (entries && !FitsTheFolder(*tree, *entries))
+        entries.reset();
+    if (!entries) {
+        // Not one the program wrote whole: its states cannot be trusted.
+        setAside();
+        throw JournalSetAside(DataFileError(DataFileError::Action::Read, journal, EBADMSG));
+    }
+    try {
+        if (const JournalEntry* record = CommitRecordOf(*entries);
+            record != nullptr && RecordStands(*tree, *record)) {
+            FinishCommitted(*tree, *entries);
+            return;
+        }
+        RestoreAllIn(*tree, *entries);
+    } catch (LastingRestoreFailure& failure) {
+        // Kept, it would stop every start the same way: every other file is
+        // back, and the user is told which one is not.
+        setAside();
+        failure.SetOutcome(
+            QStringLiteral("That file could not be put back as it was before the program was "
+                           "stopped; every other file was. The record of the stopped action was "
+                           "set aside as \"%1\".")
+                .arg(dataFolder + kDamagedJournalName));
+        throw JournalSetAside(failure);
+    } catch (DataFileError& failure) {
+        failure.SetUndoPending();
+        throw;
+    }
+}

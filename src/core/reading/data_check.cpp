@@ -1,0 +1,216 @@
+#include "core/reading/data_check.h"
+
+#include "core/disk/folder_listing.h"
+#include "core/journal/journal_format.h"
+#include "core/reading/history_reading.h"
+#include "core/values/data_name.h"
+#include "core/values/data_path.h"
+#include "core/values/layouts.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+namespace {
+
+using Kind = ViewedEntry::Kind;
+using Mend = DataProblem::Mend;
+
+const QString kDataSuffix = QStringLiteral(".dat");
+
+DataProblem Problem(const QString& file, const QString& reason, Mend mend = Mend::None,
+                    Money value = Money{})
+{
+    return DataProblem{file, reason, mend, value};
+}
+
+QString NameOf(const QByteArray& raw)
+{
+    return QFile::decodeName(raw);
+}
+
+bool DecodesLosslessly(const QByteArray& raw)
+{
+    return QFile::encodeName(QFile::decodeName(raw)) == raw;
+}
+
+Money HeaderOf(const ViewedEntry& file)
+{
+    return file.bytes.size() >= kMoneyBytes ? DecodeMoney(file.bytes) : Money{};
+}
+
+// Why the program could not have made this entry of the clients or staff
+// folder under this name, or as this kind of thing; "" when it could.
+QString EntryFault(const CheckedEntry& checked)
+{
+    if (!DecodesLosslessly(checked.rawName))
+        return QStringLiteral("Its name is not valid UTF-8: the program does not list it.");
+    switch (checked.entry.kind) {
+    case Kind::Link:
+        return QStringLiteral("A link stands in a data file's place: the program does not "
+                              "follow it.");
+    case Kind::Folder:
+    case Kind::Other:
+        return QStringLiteral("It is not a regular file: the program does not list it.");
+    case Kind::Missing:
+    case Kind::File:
+        break;
+    }
+    const QString name = NameOf(checked.rawName);
+    if (!name.endsWith(kDataSuffix))
+        return QStringLiteral("Its name does not end in \".dat\", as every name the program "
+                              "writes does.");
+    const DataNameProblem problem = CheckDataName(name.chopped(kDataSuffix.size()));
+    if (problem != DataNameProblem::None)
+        return DataNameRefusal(problem);
+    return QString();
+}
+
+void CheckAccount(const QString& file, const ViewedEntry& account, std::vector<DataProblem>& out)
+{
+    const qint64 length = account.length;
+    if (length < kClientHeaderBytes || (length - kClientHeaderBytes) % kRecordBytes != 0) {
+        out.push_back(Problem(file,
+                       QStringLiteral("It is %1 bytes long, not 8 bytes and whole %2-byte "
+                                      "records: a record is cut.")
+                           .arg(length)
+                           .arg(kRecordBytes)));
+        return;
+    }
+    Money sum{};
+    for (qint64 at = kClientHeaderBytes; at + kRecordBytes <= account.bytes.size(); at += kRecordBytes) {
+        const std::optional<Money> added =
+            AddMoney(sum, DecodeMoney(account.bytes, static_cast<int>(at + kRecordNameBytes + kMoneyBytes)));
+        if (!added) {
+            out.push_back(Problem(file, QStringLiteral("The sum of its records is too large for an "
+                                                "amount.")));
+            return;
+        }
+        sum = *added;
+    }
+    const Money header = HeaderOf(account);
+    if (header != sum)
+        out.push_back(Problem(file,
+                       QStringLiteral("Its charges to date are %1, the sum of its records %2.")
+                           .arg(FormatMoney(header), FormatMoney(sum)),
+                       Mend::Header, sum));
+}
+
+void CheckRate(const QString& file, const ViewedEntry& rate, std::vector<DataProblem>& out)
+{
+    if (rate.length != kMoneyBytes)
+        out.push_back(Problem(file, QStringLiteral("It is %1 bytes long, not 8.").arg(rate.length)));
+}
+
+void CheckFolder(const QString& folder, std::vector<CheckedEntry> entries, bool accounts,
+                 std::vector<DataProblem>& out)
+{
+    std::sort(entries.begin(), entries.end(), [](const CheckedEntry& a, const CheckedEntry& b) {
+        return FolderOrderLess(NameOf(a.rawName), NameOf(b.rawName));
+    });
+    for (const CheckedEntry& checked : entries) {
+        const QString file = folder + NameOf(checked.rawName);
+        if (const QString fault = EntryFault(checked); !fault.isEmpty())
+            out.push_back(Problem(file, fault));
+        // What cannot be reached by its name was not read.
+        if (checked.entry.kind != Kind::File || !DecodesLosslessly(checked.rawName))
+            continue;
+        if (accounts)
+            CheckAccount(file, checked.entry, out);
+        else
+            CheckRate(file, checked.entry, out);
+    }
+}
+
+void CheckTotal(const DataFolderImage& image, std::vector<DataProblem>& out)
+{
+    const std::optional<Money> sum = SumOfListedHeaders(image.clients);
+    const Mend mend = sum ? Mend::Total : Mend::None;
+    const Money expected = sum.value_or(Money{});
+    switch (image.total.kind) {
+    case Kind::Missing:
+        out.push_back(Problem(kTotalFileName, QStringLiteral("It is missing."), mend, expected));
+        return;
+    case Kind::Link:
+        out.push_back(Problem(kTotalFileName, QStringLiteral("A link stands in a data file's place: "
+                                                      "the program does not follow it.")));
+        return;
+    case Kind::Folder:
+    case Kind::Other:
+        out.push_back(Problem(kTotalFileName, QStringLiteral("It is not a regular file.")));
+        return;
+    case Kind::File:
+        break;
+    }
+    const Money total = image.total.length >= kMoneyBytes ? HeaderOf(image.total) : Money{};
+    if (image.total.length != kMoneyBytes)
+        out.push_back(Problem(kTotalFileName,
+                       QStringLiteral("It is %1 bytes long, not 8.").arg(image.total.length),
+                       mend, expected));
+    else if (!sum)
+        out.push_back(Problem(kTotalFileName, QStringLiteral("The sum of the accounts' charges to date "
+                                                      "is too large for an amount.")));
+    else if (total != *sum)
+        out.push_back(Problem(kTotalFileName,
+                       QStringLiteral("The total outstanding is %1, the sum of the accounts' "
+                                      "charges to date %2.")
+                           .arg(FormatMoney(total), FormatMoney(*sum)),
+                       Mend::Total, *sum));
+}
+
+} // namespace
+
+std::optional<Money> SumOfListedHeaders(const std::vector<CheckedEntry>& clients)
+{
+    Money sum{};
+    for (const CheckedEntry& checked : clients) {
+        if (checked.entry.kind != Kind::File || checked.rawName.startsWith('.')
+            || !DecodesLosslessly(checked.rawName))
+            continue; // not listed, so not counted by the program
+        const std::optional<Money> added = AddMoney(sum, HeaderOf(checked.entry));
+        if (!added)
+            return std::nullopt;
+        sum = *added;
+    }
+    return sum;
+}
+
+std::vector<DataProblem> CheckDataFolder(const DataFolderImage& image)
+{
+    std::vector<DataProblem> problems;
+    CheckTotal(image, problems);
+    if (!image.clientsFolderFound)
+        problems.push_back(Problem(kClientsFolder, QStringLiteral("The clients' folder is missing.")));
+    CheckFolder(kClientsFolder, image.clients, true, problems);
+    if (!image.staffFolderFound)
+        problems.push_back(Problem(kStaffFolder, QStringLiteral("The staff folder is missing.")));
+    CheckFolder(kStaffFolder, image.staff, false, problems);
+    if (image.journal == JournalState::Pending)
+        problems.push_back(Problem(kJournalName,
+                            QStringLiteral("A writing action was stopped half way or is under "
+                                           "way: its files are checked as they were before it, "
+                                           "as the billing program puts them back at its next "
+                                           "start."),
+                            Mend::Journal));
+    else if (image.journal == JournalState::Damaged)
+        problems.push_back(Problem(kJournalName,
+                            QStringLiteral("The journal cannot be trusted: the billing program "
+                                           "sets it aside at its next start, and the files it "
+                                           "names may hold half an action."),
+                            Mend::Journal));
+    for (const QString& damaged : image.damagedJournals)
+        problems.push_back(Problem(damaged, QStringLiteral("A journal set aside as damaged: the files "
+                                                    "it names may hold half an action.")));
+    for (const QString& leftover : image.leftovers)
+        problems.push_back(Problem(leftover, QStringLiteral("A hidden file left by a stopped action; "
+                                                     "the next start removes it."),
+                            Mend::Leftover));
+    for (const auto& [file, bytes] : image.history)
+        ScanHistory(bytes, [](const HistoryEntry&) {}, [&, &file = file](int line) {
+            problems.push_back(Problem(file, QStringLiteral("Line %1 is not a whole history line "
+                                                            "(cut, or a field that does not read); "
+                                                            "it is left for a person.")
+                                                 .arg(line)));
+        });
+    return problems;
+}

@@ -1,0 +1,66 @@
+#pragma once
+// The rules a data folder keeps when only the program has written it, checked
+// on what was read from it (core/reading/data_view.h); nothing here touches a file.
+// Each broken rule is one problem naming its file, and says whether it can be
+// mended without guessing: a header from its records, Tot.dat from the
+// headers, a pending journal by putting its files back, a leftover by removing
+// it. A cut record, a short rate file, a link or a name the program could not
+// have written is left for a person.
+
+#include "core/reading/data_view.h"
+#include "core/values/money.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <utility>
+#include <vector>
+
+// One entry of the clients or staff folder, not hidden.
+struct CheckedEntry {
+    QByteArray rawName;                          // as the file system holds it
+    ViewedEntry entry;                           // a file with its whole content
+};
+
+struct DataFolderImage {
+    JournalState journal = JournalState::None;
+    ViewedEntry total;                  // Tot.dat, whole
+    bool clientsFolderFound = true;
+    bool staffFolderFound = true;
+    std::vector<CheckedEntry> clients;  // in any order
+    std::vector<CheckedEntry> staff;
+    // Paths within the data folder of the hidden things that stopped actions
+    // leave and the next start removes (a folder's path ends in '/').
+    QStringList leftovers;
+    // Paths of journals that start-up set aside as damaged.
+    QStringList damagedJournals;
+    // Each month's file of the history (core/actions/history.h): its path within
+    // the data folder and its content.
+    std::vector<std::pair<QString, QByteArray>> history;
+};
+
+struct DataProblem {
+    enum class Mend {
+        None,    // for a person
+        Header,  // the account's header becomes `value`
+        Total,   // Tot.dat becomes `value`
+        Journal, // the pending change is put back
+        Leftover,
+    };
+    QString file;   // path within the data folder
+    QString reason; // one sentence
+    Mend mend = Mend::None;
+    Money value;
+};
+
+// Every broken rule, Tot.dat first, then the clients' and the staff's files
+// by name, then the hidden things, then each history line that cannot be
+// read (for a person: the history is never guessed at). Empty for a sound
+// folder.
+std::vector<DataProblem> CheckDataFolder(const DataFolderImage& image);
+
+// What Tot.dat must hold: the sum of the headers of the files the program
+// lists in the clients folder (a file too short for a header counts 0);
+// nullopt when that sum does not fit in Money.
+std::optional<Money> SumOfListedHeaders(const std::vector<CheckedEntry>& clients);

@@ -1,0 +1,366 @@
+#include "core/reading/data_view.h"
+
+#include "core/disk/data_slot.h"
+#include "core/disk/file_calls.h"
+#include "core/disk/folder_listing.h"
+#include "core/journal/journal_format.h"
+#include "core/values/data_name.h"
+#include "core/values/history_line.h"
+#include "core/values/layouts.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+using Kind = ViewedEntry::Kind;
+
+Kind KindOf(const struct stat& info)
+{
+    if (S_ISLNK(info.st_mode))
+        return Kind::Link;
+    if (S_ISDIR(info.st_mode))
+        return Kind::Folder;
+    return S_ISREG(info.st_mode) ? Kind::File : Kind::Other;
+}
+
+// Up to `count` bytes from the start of an open file into `bytes`, fewer
+// when it ends first.
+int ReadUpTo(int fd, qint64 count, QByteArray* bytes)
+{
+    bytes->resize(static_cast<qsizetype>(count));
+    qsizetype done = 0;
+    while (done < bytes->size()) {
+        const ssize_t got = FileCalls::PRead(fd, bytes->data() + done,
+                                             static_cast<size_t>(bytes->size() - done), done);
+        if (got < 0)
+            return errno;
+        if (got == 0)
+            break;
+        done += got;
+    }
+    bytes->resize(done);
+    return 0;
+}
+
+// The first `count` bytes of an open file (all of them for kWholeFile).
+int ReadFirst(int fd, qint64 length, qint64 count, QByteArray* bytes)
+{
+    if (count >= 0)
+        return ReadUpTo(fd, std::min(count, length), bytes);
+    if (length > kLargestDataFile)
+        return EFBIG; // refused before any memory is set aside for it
+    // Straight into place, as long as it was when looked at; then whatever
+    // it has grown by since.
+    if (const int error = ReadUpTo(fd, length, bytes))
+        return error;
+    if (bytes->size() < length)
+        return 0; // cut short since
+    QByteArray more;
+    if (const int error = FileCalls::ReadAllFrom(fd, length, &more, kLargestDataFile - length))
+        return error;
+    bytes->append(more);
+    return 0;
+}
+
+// The parent of a path within the data folder, ending in '/' ("" at the top),
+// and the last part.
+QByteArray FolderPart(const QByteArray& relative)
+{
+    return relative.left(relative.lastIndexOf('/') + 1);
+}
+
+// What stands at `name` in `folder` when opening it failed with `error`:
+// nothing, a link, or what may not be opened but may be looked at (a folder
+// without the right to read it); nullopt when the failure is the answer.
+std::optional<ViewedEntry> SeenUnopened(int folder, const QByteArray& name, int error)
+{
+    if (error == ENOENT || error == ENOTDIR)
+        return ViewedEntry{};
+    if (error == ELOOP)
+        return ViewedEntry{Kind::Link, 0, {}};
+    struct stat info {};
+    if (FileCalls::FStatAt(folder, name, &info) == 0 && KindOf(info) != Kind::File)
+        return ViewedEntry{KindOf(info), 0, {}};
+    return std::nullopt;
+}
+
+} // namespace
+
+DataView::DataView(QString dataFolder) : dataFolder_(std::move(dataFolder))
+{
+    const ViewedEntry journal = LookOnDisk(kJournalName, 0);
+    if (journal.kind == Kind::Missing)
+        return;
+    journal_ = JournalState::Damaged;
+    if (journal.kind != Kind::File || journal.length > kLargestDataFile)
+        return;
+    const std::optional<std::vector<JournalEntry>> entries =
+        DecodeJournal(LookOnDisk(kJournalName, kWholeFile).bytes);
+    if (!entries)
+        return;
+    // A change whose commit record stands whole committed: its files are
+    // seen as they are, as the next start will leave them.
+    if (const JournalEntry* record = CommitRecordOf(*entries)) {
+        const ViewedEntry now = LookOnDisk(QFile::decodeName(record->relative),
+                                           record->length + record->bytes.size());
+        if (now.kind == Kind::File && now.length == record->length + record->bytes.size()
+            && now.bytes.mid(record->length) == record->bytes) {
+            journal_ = JournalState::Pending;
+            return;
+        }
+    }
+    // As start-up trusts it: an action appends to one month's history file
+    // at most a line for each file it keeps, after the header when it is new.
+    const qint64 historyGrowth =
+        kHistoryHeader.size() + static_cast<qint64>(entries->size()) * kLongestHistoryLine;
+    int histories = 0;
+    QMap<QByteArray, Kept> kept;
+    for (const JournalEntry& entry : *entries) {
+        if (entry.kind == JournalEntry::Kind::Record)
+            continue; // its file is kept by another entry
+        const bool history = NamesHistoryFile(entry.relative);
+        if (history && ++histories > 1)
+            return;
+        Kept one;
+        one.bytes = entry.bytes;
+        one.length = entry.length;
+        switch (entry.kind) {
+        case JournalEntry::Kind::Absent:
+            one.how = Kept::How::Absent;
+            // A history file that was missing goes whole: no more than the
+            // action could have written.
+            if (history) {
+                const ViewedEntry now = LookOnDisk(QFile::decodeName(entry.relative), 0);
+                if (now.kind == Kind::File && now.length > historyGrowth)
+                    return;
+            }
+            break;
+        case JournalEntry::Kind::Whole: one.how = Kept::How::Whole; break;
+        case JournalEntry::Kind::Linked: one.how = Kept::How::Linked; break;
+        case JournalEntry::Kind::Record: continue;
+        case JournalEntry::Kind::Head: {
+            one.how = Kept::How::Head;
+            // As start-up trusts it: a posting only ever appended one record
+            // to the length it kept.
+            const ViewedEntry now = LookOnDisk(QFile::decodeName(entry.relative), 0);
+            const qint64 growth = history ? historyGrowth : kRecordBytes;
+            if (entry.bytes.size() != std::min<qint64>(kMoneyBytes, entry.length)
+                || (now.kind == Kind::File
+                    && (now.length < entry.length || now.length > entry.length + growth)))
+                return;
+            break;
+        }
+        }
+        // The first state kept of a file is its state before the action.
+        if (!kept.contains(entry.relative))
+            kept.insert(entry.relative, one);
+    }
+    kept_ = std::move(kept);
+    journal_ = JournalState::Pending;
+}
+
+ViewedEntry DataView::LookOnDisk(const QString& relative, qint64 count) const
+{
+    const QString path = dataFolder_ + relative;
+    return LookAt(AT_FDCWD, QFile::encodeName(path), path, count);
+}
+
+ViewedEntry DataView::LookAt(int folder, const QByteArray& name, const QString& path, qint64 count)
+{
+    // Opened first and looked at after, one call fewer a file: without
+    // blocking (a pipe or a device in a data file's place is never read) and
+    // without following a link in the last part.
+    const int fd = FileCalls::OpenAt(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+    struct stat info {};
+    if (fd < 0) {
+        const int error = errno;
+        if (const std::optional<ViewedEntry> seen = SeenUnopened(folder, name, error))
+            return *seen;
+        throw DataFileError(DataFileError::Action::Open, path, error);
+    }
+    ViewedEntry entry;
+    int error = FileCalls::FStat(fd, &info) != 0 ? errno : 0;
+    if (error == 0) {
+        entry.kind = KindOf(info);
+        if (entry.kind == Kind::File) {
+            entry.length = info.st_size;
+            error = ReadFirst(fd, entry.length, count, &entry.bytes);
+        }
+    }
+    (void)FileCalls::Close(fd);
+    if (error != 0)
+        throw DataFileError(DataFileError::Action::Read, path, error);
+    return entry;
+}
+
+ViewedEntry DataView::Look(const QString& relative, qint64 count) const
+{
+    const auto found = kept_.constFind(QFile::encodeName(relative));
+    if (found == kept_.constEnd())
+        return LookOnDisk(relative, count);
+    const Kept& kept = *found;
+    switch (kept.how) {
+    case Kept::How::Absent:
+        return ViewedEntry{};
+    case Kept::How::Whole:
+        return ViewedEntry{Kind::File, kept.bytes.size(),
+                           count < 0 ? kept.bytes : kept.bytes.left(count)};
+    case Kept::How::Linked: {
+        // Until the journal goes, the old file keeps its second name; without
+        // it, the file is back in its place already.
+        ViewedEntry old = LookOnDisk(QFile::decodeName(kept.bytes), count);
+        return old.kind == Kind::Missing ? LookOnDisk(relative, count) : old;
+    }
+    case Kept::How::Head:
+        break;
+    }
+    ViewedEntry now = LookOnDisk(relative, count < 0 ? kept.length : std::min(count, kept.length));
+    if (now.kind != Kind::File)
+        throw DataFileError(DataFileError::Action::Read, dataFolder_ + relative, ENOENT);
+    now.length = kept.length;
+    now.bytes.replace(0, std::min(now.bytes.size(), kept.bytes.size()),
+                      kept.bytes.left(now.bytes.size()));
+    return now;
+}
+
+ViewedEntry DataView::HeadAt(int folder, const QString& relativeFolder, const QString& file) const
+{
+    // The name as the file system holds it, made without an allocation for
+    // the names the program makes.
+    char ascii[kMaxFileNameBytes + 1];
+    QByteArray name;
+    if (file.size() <= kMaxFileNameBytes) {
+        qsizetype at = 0;
+        for (const QChar ch : file) {
+            if (ch.unicode() >= 0x80 || ch.unicode() == 0)
+                break;
+            ascii[at++] = static_cast<char>(ch.unicode());
+        }
+        if (at == file.size()) {
+            ascii[at] = '\0';
+            name = QByteArray::fromRawData(ascii, at);
+        }
+    }
+    if (name.isNull())
+        name = QFile::encodeName(file);
+    const auto path = [&] { return dataFolder_ + relativeFolder + file; };
+    const int fd = FileCalls::OpenAt(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) {
+        const int error = errno;
+        if (const std::optional<ViewedEntry> seen = SeenUnopened(folder, name, error))
+            return *seen;
+        throw DataFileError(DataFileError::Action::Open, path(), error);
+    }
+    ViewedEntry entry{Kind::File, 0, QByteArray(kMoneyBytes, Qt::Uninitialized)};
+    qsizetype done = 0;
+    int error = 0;
+    while (done < kMoneyBytes) {
+        const ssize_t got = FileCalls::PRead(fd, entry.bytes.data() + done,
+                                             static_cast<size_t>(kMoneyBytes - done), done);
+        if (got < 0) {
+            error = errno;
+            break;
+        }
+        if (got == 0)
+            break;
+        done += got;
+    }
+    entry.bytes.truncate(done);
+    if (error == 0) {
+        (void)FileCalls::Close(fd);
+        return entry;
+    }
+    // A folder or a pipe in the file's place since the folder was read does
+    // not read: it is what it is now.
+    struct stat info {};
+    const bool other = FileCalls::FStat(fd, &info) == 0 && KindOf(info) != Kind::File;
+    (void)FileCalls::Close(fd);
+    if (other)
+        return ViewedEntry{KindOf(info), 0, {}};
+    throw DataFileError(DataFileError::Action::Read, path(), error);
+}
+
+std::vector<ViewedEntry> DataView::Heads(const QString& relativeFolder, const QStringList& files) const
+{
+    std::vector<ViewedEntry> heads;
+    heads.reserve(static_cast<size_t>(files.size()));
+    // Files the journal keeps in this folder are seen as they were.
+    const QByteArray prefix = QFile::encodeName(relativeFolder);
+    bool kept = false;
+    for (auto key = kept_.keyBegin(); key != kept_.keyEnd() && !kept; ++key)
+        kept = FolderPart(*key) == prefix;
+    const int folder =
+        FileCalls::Open(QFile::encodeName(dataFolder_ + relativeFolder), O_RDONLY | O_DIRECTORY);
+    if (folder < 0) {
+        // Each file as Look sees it, which names the fault if there is one.
+        for (const QString& file : files)
+            heads.push_back(Look(relativeFolder + file, kMoneyBytes));
+        return heads;
+    }
+    try {
+        for (const QString& file : files) {
+            if (kept && kept_.contains(prefix + QFile::encodeName(file)))
+                heads.push_back(Look(relativeFolder + file, kMoneyBytes));
+            else
+                heads.push_back(HeadAt(folder, relativeFolder, file));
+        }
+    } catch (...) {
+        (void)FileCalls::Close(folder);
+        throw;
+    }
+    (void)FileCalls::Close(folder);
+    return heads;
+}
+
+std::vector<ViewedName> DataView::Names(const QString& relativeFolder) const
+{
+    const QString folder = dataFolder_ + relativeFolder;
+    std::vector<FileCalls::FolderEntry> entries;
+    if (const int error = FileCalls::ReadFolder(QFile::encodeName(folder), &entries))
+        throw DataFileError(DataFileError::Action::Read, folder, error);
+    QMap<QByteArray, Kind> names;
+    for (const FileCalls::FolderEntry& entry : entries) {
+        Kind kind = Kind::File;
+        if (!entry.regular) {
+            struct stat info {};
+            if (FileCalls::LStat(QFile::encodeName(folder) + entry.name, &info) != 0)
+                continue; // gone since the folder was read
+            kind = KindOf(info);
+        }
+        names.insert(entry.name, kind);
+    }
+    const QByteArray prefix = QFile::encodeName(relativeFolder);
+    for (auto kept = kept_.constBegin(); kept != kept_.constEnd(); ++kept) {
+        if (FolderPart(kept.key()) != prefix)
+            continue;
+        const QByteArray name = kept.key().mid(prefix.size());
+        if (kept->how == Kept::How::Absent)
+            names.remove(name);
+        else
+            names.insert(name, Kind::File);
+    }
+    std::vector<ViewedName> result;
+    for (auto name = names.constBegin(); name != names.constEnd(); ++name)
+        result.push_back(ViewedName{name.key(), name.value()});
+    return result;
+}
+
+QStringList DataView::DataFiles(const QString& relativeFolder) const
+{
+    QStringList files;
+    for (const ViewedName& name : Names(relativeFolder)) {
+        if (name.kind != Kind::File || name.raw.startsWith('.'))
+            continue;
+        const QString decoded = QFile::decodeName(name.raw);
+        if (QFile::encodeName(decoded) == name.raw) // names not in UTF-8 are not listed
+            files.append(decoded);
+    }
+    std::sort(files.begin(), files.end(), FolderOrderLess);
+    return files;
+}

@@ -1,0 +1,85 @@
+#pragma once
+// The data set as a reader that changes nothing sees it. Files are opened for
+// reading only (a copy on read-only media is read as it is; nothing is made,
+// not even a missing folder), and while a journal stands (a writing action
+// stopped half way, or one still under way in the billing program) each file
+// it keeps is seen as it was before that action: exactly what the billing
+// program shows once its next start has put the files back. So a reader never
+// shows half an action, and never needs to write to avoid it.
+
+#include "core/disk/data_file_error.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+struct ViewedEntry {
+    enum class Kind { Missing, File, Link, Folder, Other };
+    Kind kind = Kind::Missing;
+    qint64 length = 0; // of a file
+    QByteArray bytes;  // of a file: its first bytes, as many as were asked for
+};
+
+// One name of a folder, as the file system holds it.
+struct ViewedName {
+    QByteArray raw;
+    ViewedEntry::Kind kind = ViewedEntry::Kind::Other;
+};
+
+enum class JournalState {
+    None,
+    Pending, // a whole journal: its files are seen as they were before it,
+             // or as they are when its commit record stands (core/journal/journal.h)
+    Damaged, // one the program would set aside: the files are seen as they are
+};
+
+// Reads whole files up to this many bytes: everything a data file may hold.
+inline constexpr qint64 kWholeFile = -1;
+
+class DataView {
+public:
+    // `dataFolder` ends in '/'. Reads the journal. Throws DataFileError.
+    explicit DataView(QString dataFolder);
+
+    const QString& DataFolder() const { return dataFolder_; }
+    JournalState Journal() const { return journal_; }
+
+    // Every name of the folder `relativeFolder` ("" for the data folder,
+    // "Clients/" and so on) but "." and "..", hidden ones included. Throws
+    // DataFileError (Read, naming the folder) when it cannot be read.
+    std::vector<ViewedName> Names(const QString& relativeFolder) const;
+    // The files the program lists there, as ReadDataFolder gives them.
+    QStringList DataFiles(const QString& relativeFolder) const;
+
+    // What stands at `relative`, with the first `count` bytes of a file
+    // (kWholeFile: all of it, refused with EFBIG above kLargestDataFile).
+    // Throws DataFileError naming the file.
+    ViewedEntry Look(const QString& relative, qint64 count) const;
+
+    // What Look(relativeFolder + file, kMoneyBytes) gives for each of
+    // `files` (names of that folder, as DataFiles gives them), in their
+    // order, but for a file's length, which is left 0: the folder is opened
+    // once and each file is reached by its name within it and read with one
+    // call. A name that was a file when the folder was read is taken for one
+    // still unless that read fails.
+    std::vector<ViewedEntry> Heads(const QString& relativeFolder, const QStringList& files) const;
+
+private:
+    struct Kept {
+        enum class How { Absent, Whole, Head, Linked } how = How::Absent;
+        QByteArray bytes; // Whole: content; Head: first bytes; Linked: kept path
+        qint64 length = 0;
+    };
+    ViewedEntry LookOnDisk(const QString& relative, qint64 count) const;
+    // What stands at `name` within the open folder `folder` (AT_FDCWD: a
+    // path); errors name `path`.
+    static ViewedEntry LookAt(int folder, const QByteArray& name, const QString& path, qint64 count);
+    ViewedEntry HeadAt(int folder, const QString& relativeFolder, const QString& file) const;
+
+    QString dataFolder_;
+    JournalState journal_ = JournalState::None;
+    QMap<QByteArray, Kept> kept_; // by path within the data folder
+};

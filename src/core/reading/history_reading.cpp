@@ -1,0 +1,386 @@
+#include "core/reading/history_reading.h"
+
+#include <array>
+#include <cstring>
+#include <string>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+constexpr HistoryAction kActions[] = {
+    HistoryAction::Post,        HistoryAction::AddClient,  HistoryAction::ResetClient,
+    HistoryAction::DeleteClient, HistoryAction::AddRate,   HistoryAction::ChangeRate,
+    HistoryAction::DeleteRate,  HistoryAction::Recalculate, HistoryAction::RestoreClient,
+    HistoryAction::Repair,
+};
+// Their names, as HistoryActionName writes them, in the same order.
+constexpr std::string_view kActionNames[] = {
+    "post",     "add-client",  "reset-client", "delete-client",
+    "add-rate", "change-rate", "delete-rate",  "recalculate", "restore-client",
+    "repair",
+};
+
+constexpr int kFields = 8;
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool AllDigits(QByteArrayView text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const char c : text)
+        if (!IsDigit(c))
+            return false;
+    return true;
+}
+
+// The value of digits already checked.
+std::uint64_t DigitsValue(QByteArrayView digits)
+{
+    std::uint64_t value = 0;
+    for (const char c : digits)
+        value = value * 10 + static_cast<unsigned>(c - '0');
+    return value;
+}
+
+int TwoDigits(const char* at)
+{
+    return (at[0] - '0') * 10 + (at[1] - '0');
+}
+
+// Days since the start of the Julian period, for a date of the proleptic
+// Gregorian calendar from year 1 on (as QDate counts them).
+qint64 JulianDayOf(int year, int month, int day)
+{
+    const int a = (14 - month) / 12;
+    const qint64 y = year + 4800 - a;
+    const int m = month + 12 * a - 3;
+    return day + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400 - 32045;
+}
+
+bool IsLeapYear(int year)
+{
+    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
+
+// The lines of a month share a few dates: each is read once.
+struct DateCache {
+    char text[10] = {};
+    bool filled = false;
+    bool valid = false;
+    qint64 julianDay = 0;
+};
+
+// "2026-12-17T10:45:12+01:00", exactly as HistoryTime writes it: a date QDate
+// takes (no year 0), a time of the day, an offset of at most 23:59.
+bool ReadTime(QByteArrayView text, DateCache* cache, HistoryEntry* entry)
+{
+    if (text.size() != 25)
+        return false;
+    const char* t = text.data();
+    if (t[4] != '-' || t[7] != '-' || t[10] != 'T' || t[13] != ':' || t[16] != ':'
+        || (t[19] != '+' && t[19] != '-') || t[22] != ':')
+        return false;
+    for (const int at : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18, 20, 21, 23, 24})
+        if (!IsDigit(t[at]))
+            return false;
+    if (!cache->filled || std::memcmp(cache->text, t, 10) != 0) {
+        std::memcpy(cache->text, t, 10);
+        cache->filled = true;
+        const int year = TwoDigits(t) * 100 + TwoDigits(t + 2);
+        const int month = TwoDigits(t + 5);
+        const int day = TwoDigits(t + 8);
+        static constexpr int kDaysIn[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        cache->valid = year >= 1 && month >= 1 && month <= 12 && day >= 1
+                    && day <= kDaysIn[month - 1] + (month == 2 && IsLeapYear(year) ? 1 : 0);
+        cache->julianDay = cache->valid ? JulianDayOf(year, month, day) : 0;
+    }
+    const int hour = TwoDigits(t + 11);
+    const int minute = TwoDigits(t + 14);
+    const int second = TwoDigits(t + 17);
+    const int offsetHours = TwoDigits(t + 20);
+    const int offsetMinutes = TwoDigits(t + 23);
+    if (!cache->valid || hour > 23 || minute > 59 || second > 59 || offsetHours > 23
+        || offsetMinutes > 59)
+        return false;
+    const int offset = (offsetHours * 60 + offsetMinutes) * 60 * (t[19] == '-' ? -1 : 1);
+    constexpr qint64 kJulianDayOf1970 = 2440588;
+    entry->julianDay = cache->julianDay;
+    entry->utcSeconds = (cache->julianDay - kJulianDayOf1970) * 86400 + hour * 3600 + minute * 60
+                      + second - offset;
+    return true;
+}
+
+bool IsAmount(QByteArrayView text)
+{
+    const QByteArrayView digits = text.startsWith('-') ? text.sliced(1) : text;
+    const qsizetype point = digits.size() - 3;
+    return point >= 1 && point <= 15 && digits[point] == '.' && AllDigits(digits.first(point))
+        && AllDigits(digits.sliced(point + 1));
+}
+
+bool IsMinutes(QByteArrayView text)
+{
+    const QByteArrayView digits = text.startsWith('-') ? text.sliced(1) : text;
+    return AllDigits(digits) && digits.size() <= 18;
+}
+
+// The bytes that end an unquoted field's run of plain text, or need a look:
+// the separators, a quote, a line break, and every byte past ASCII.
+struct StopBytes {
+    bool stop[256] = {};
+    constexpr StopBytes()
+    {
+        stop[static_cast<unsigned char>(',')] = true;
+        stop[static_cast<unsigned char>('\r')] = true;
+        stop[static_cast<unsigned char>('\n')] = true;
+        stop[static_cast<unsigned char>('"')] = true;
+        for (int byte = 0x80; byte < 256; ++byte)
+            stop[byte] = true;
+    }
+};
+constexpr StopBytes kStop;
+
+class Scanner {
+public:
+    explicit Scanner(const QByteArray& bytes)
+        : begin_(bytes.constData()), end_(bytes.constData() + bytes.size())
+    {
+    }
+
+    void Run(const std::function<void(const HistoryEntry&)>& sound,
+             const std::function<void(int line)>& damaged)
+    {
+        const char* at = begin_;
+        int line = 1;
+        if (QByteArrayView(begin_, end_ - begin_).startsWith(kHistoryHeader)) {
+            at += kHistoryHeader.size();
+            line = 2;
+        }
+        // One entry for every record, each of its parts set anew (cheaper
+        // than a fresh one each time).
+        HistoryEntry entry;
+        while (at < end_) {
+            const char* const start = at;
+            const int first = line;
+            entry.quoted = 0;
+            entry.ascii = true;
+            if (ReadFields(&at, &line, &entry) && ReadValues(&entry)) {
+                entry.line = QByteArrayView(start, at - start);
+                entry.lineNumber = first;
+                sound(entry);
+                continue;
+            }
+            damaged(first);
+            const void* end = std::memchr(start, '\n', static_cast<size_t>(end_ - start));
+            at = end ? static_cast<const char*>(end) + 1 : end_;
+            line = first + 1;
+        }
+    }
+
+private:
+    // One record's eight fields up to its CR LF; false as soon as it breaks
+    // the rules (a ninth field, a line end that is not CR LF, a quote inside
+    // a field or text after a closing one, a quote never closed, no CR LF).
+    bool ReadFields(const char** cursor, int* line, HistoryEntry* entry)
+    {
+        const char* at = *cursor;
+        for (int field = 0;; ++field) {
+            if (field == kFields)
+                return false;
+            if (at < end_ && *at == '"') {
+                if (!ReadQuoted(&at, line, field, entry))
+                    return false;
+            } else {
+                const char* const start = at;
+                at = SkipPlain(at, entry);
+                while (at < end_) {
+                    const auto byte = static_cast<unsigned char>(*at);
+                    if (!kStop.stop[byte]) {
+                        ++at;
+                    } else if (byte >= 0x80) {
+                        entry->ascii = false;
+                        ++at;
+                    } else {
+                        break;
+                    }
+                }
+                fields_[field] = QByteArrayView(start, at - start);
+            }
+            if (at == end_)
+                return false;
+            if (*at == ',') {
+                ++at;
+                continue;
+            }
+            if (*at != '\r' || at + 1 == end_ || at[1] != '\n')
+                return false;
+            *cursor = at + 2;
+            ++*line;
+            if (field != kFields - 1)
+                return false;
+            entry->time = fields_[0];
+            entry->actionName = fields_[1];
+            entry->client = fields_[2];
+            entry->staff = fields_[3];
+            entry->minutes = fields_[4];
+            entry->amount = fields_[5];
+            entry->charges = fields_[6];
+            entry->total = fields_[7];
+            return true;
+        }
+    }
+
+    // Past the plain ASCII text from `at`, sixteen bytes at a time while
+    // there are as many: to the first byte that ends an unquoted field or
+    // needs a look, or to where fewer than sixteen are left.
+    const char* SkipPlain(const char* at, HistoryEntry* entry) const
+    {
+#ifdef __SSE2__
+        const __m128i comma = _mm_set1_epi8(',');
+        const __m128i cr = _mm_set1_epi8('\r');
+        const __m128i lf = _mm_set1_epi8('\n');
+        const __m128i quote = _mm_set1_epi8('"');
+        while (end_ - at >= 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            const __m128i stops =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, comma), _mm_cmpeq_epi8(block, cr)),
+                             _mm_or_si128(_mm_cmpeq_epi8(block, lf), _mm_cmpeq_epi8(block, quote)));
+            const unsigned stop = static_cast<unsigned>(_mm_movemask_epi8(stops));
+            const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(block));
+            if (stop != 0) {
+                if (high & ((stop & (0u - stop)) - 1))
+                    entry->ascii = false;
+                return at + __builtin_ctz(stop);
+            }
+            if (high != 0)
+                entry->ascii = false;
+            at += 16;
+        }
+#else
+        (void)entry;
+#endif
+        return at;
+    }
+
+    // A field in quotes from its opening quote at `*cursor`: a doubled quote
+    // stands for one; line breaks are part of the text.
+    bool ReadQuoted(const char** cursor, int* line, int field, HistoryEntry* entry)
+    {
+        const char* const text = *cursor + 1;
+        const char* at = text;
+        bool doubled = false;
+        for (;;) {
+            const void* quote = std::memchr(at, '"', static_cast<size_t>(end_ - at));
+            if (!quote)
+                return false; // the file was cut inside it
+            at = static_cast<const char*>(quote);
+            if (at + 1 < end_ && at[1] == '"') {
+                doubled = true;
+                at += 2;
+                continue;
+            }
+            break;
+        }
+        const QByteArrayView raw(text, at - text);
+        for (const char c : raw) {
+            if (c == '\n')
+                ++*line;
+            if (static_cast<unsigned char>(c) >= 0x80)
+                entry->ascii = false;
+        }
+        if (doubled) {
+            std::string& own = unquoted_[static_cast<size_t>(field)];
+            own.clear();
+            for (qsizetype i = 0; i < raw.size(); ++i) {
+                own += raw[i];
+                if (raw[i] == '"')
+                    ++i;
+            }
+            fields_[field] = QByteArrayView(own.data(), static_cast<qsizetype>(own.size()));
+        } else {
+            fields_[field] = raw;
+        }
+        entry->quoted |= 1u << field;
+        *cursor = at + 1;
+        return true;
+    }
+
+    bool ReadValues(HistoryEntry* entry)
+    {
+        const std::optional<HistoryAction> action = HistoryActionNamed(fields_[1]);
+        if (!action || !ReadTime(fields_[0], &dates_, entry))
+            return false;
+        entry->action = *action;
+        return (entry->minutes.isEmpty() || IsMinutes(entry->minutes))
+            && (entry->amount.isEmpty() || IsAmount(entry->amount))
+            && (entry->charges.isEmpty() || IsAmount(entry->charges)) && IsAmount(entry->total);
+    }
+
+    const char* begin_;
+    const char* end_;
+    std::array<QByteArrayView, kFields> fields_;
+    std::array<std::string, kFields> unquoted_;
+    DateCache dates_;
+};
+
+} // namespace
+
+std::optional<HistoryAction> HistoryActionNamed(QByteArrayView name)
+{
+    const std::string_view text(name.data(), static_cast<size_t>(name.size()));
+    for (size_t i = 0; i < std::size(kActions); ++i)
+        if (kActionNames[i] == text)
+            return kActions[i];
+    return std::nullopt;
+}
+
+std::optional<Money> ParseHistoryAmount(QByteArrayView text)
+{
+    if (!IsAmount(text))
+        return std::nullopt;
+    const bool negative = text.startsWith('-');
+    const QByteArrayView digits = negative ? text.sliced(1) : text;
+    const qsizetype point = digits.size() - 3;
+    const std::uint64_t cents = DigitsValue(digits.first(point)) * 100 + DigitsValue(digits.sliced(point + 1));
+    const std::uint64_t units = cents * (Money::kUnitsPerWhole / 100);
+    return Money::FromUnits(static_cast<std::int64_t>(negative ? 0 - units : units));
+}
+
+std::optional<std::int64_t> ParseHistoryMinutes(QByteArrayView text)
+{
+    if (!IsMinutes(text))
+        return std::nullopt;
+    const bool negative = text.startsWith('-');
+    const auto value = static_cast<std::int64_t>(DigitsValue(negative ? text.sliced(1) : text));
+    return negative ? -value : value;
+}
+
+bool IsWrittenAmount(QByteArrayView text)
+{
+    const bool negative = text.startsWith('-');
+    const QByteArrayView digits = negative ? text.sliced(1) : text;
+    const qsizetype whole = digits.size() - 3;
+    // At most 14 places before the point: every such value fits in Money.
+    return whole >= 1 && whole <= 14 && (whole == 1 || digits[0] != '0')
+        && !(negative && digits == "0.00");
+}
+
+bool IsWrittenMinutes(QByteArrayView text)
+{
+    const bool negative = text.startsWith('-');
+    const QByteArrayView digits = negative ? text.sliced(1) : text;
+    return !digits.isEmpty() && (digits.size() == 1 || digits[0] != '0')
+        && !(negative && digits == "0");
+}
+
+void ScanHistory(const QByteArray& bytes, const std::function<void(const HistoryEntry&)>& sound,
+                 const std::function<void(int line)>& damaged)
+{
+    Scanner(bytes).Run(sound, damaged);
+}

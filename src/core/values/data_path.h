@@ -1,0 +1,45 @@
+#pragma once
+// The data folder rule that both programs follow.
+
+#include "core/values/data_set_names.h"
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+// The folders of one data set, each ending in '/'.
+struct DataFolders {
+    QString data;    // Tot.dat and the journal
+    QString clients; // data + "Clients/"
+    QString staff;   // data + "Staff/"
+
+    QString TotalFile() const { return data + kTotalFileName; }
+};
+
+// The folders of the data set in `dataFolder` (ending in '/').
+inline DataFolders DataFoldersIn(const QString& dataFolder)
+{
+    return DataFolders{dataFolder, dataFolder + kClientsFolder, dataFolder + kStaffFolder};
+}
+
+// Default root of the fallback data folder when the system gives no per-user
+// data folder.
+inline const QString kFallbackRoot = QStringLiteral("/home/");
+
+// The data folder ("Tarvo Software/Quillet/" under the per-user data folder),
+// ending in '/', making each level that is missing. `specialFolder` is the
+// answer of GetSpecialFolder; when it is "<bad>", the fallback
+// root + user (or "All Users") + "/.local/share/" is built level by level.
+QString BuildDataPath(const QString& specialFolder, const QString& userName,
+                      const QString& fallbackRoot = kFallbackRoot);
+
+// The folder BuildDataPath gives for the same arguments, with no level made.
+QString DataPathWithin(const QString& specialFolder, const QString& userName,
+                       const QString& fallbackRoot = kFallbackRoot);
+
+// A path inside the data folder: relative, with no empty, "." or ".." part,
+// so that a journal, whatever it holds, never reaches outside the folder.
+bool IsInsideName(const QByteArray& relative);
+// `path` as a path within `dataFolder`; nullopt when it is not inside it.
+std::optional<QByteArray> RelativeTo(const QString& dataFolder, const QString& path);
+QString PathOf(const QString& dataFolder, const QByteArray& relative);

@@ -1,0 +1,136 @@
+#include "core/values/history_line.h"
+
+#include "core/values/data_name.h"
+#include "core/values/layouts.h"
+
+#include <cstdlib>
+
+namespace {
+
+const char* ActionName(HistoryAction action)
+{
+    switch (action) {
+    case HistoryAction::Post:
+        return "post";
+    case HistoryAction::AddClient:
+        return "add-client";
+    case HistoryAction::ResetClient:
+        return "reset-client";
+    case HistoryAction::DeleteClient:
+        return "delete-client";
+    case HistoryAction::AddRate:
+        return "add-rate";
+    case HistoryAction::ChangeRate:
+        return "change-rate";
+    case HistoryAction::DeleteRate:
+        return "delete-rate";
+    case HistoryAction::Recalculate:
+        return "recalculate";
+    case HistoryAction::RestoreClient:
+        return "restore-client";
+    case HistoryAction::Repair:
+        return "repair";
+    }
+    return "";
+}
+
+// Quoted only when it must be (RFC 4180): a comma, a quote or a line break.
+QByteArray Field(const QString& text)
+{
+    QByteArray bytes = text.toUtf8();
+    if (!bytes.contains(',') && !bytes.contains('"') && !bytes.contains('\r')
+        && !bytes.contains('\n'))
+        return bytes;
+    bytes.replace("\"", "\"\"");
+    return '"' + bytes + '"';
+}
+
+// Two places, never "-0.00": a value of the files cut to cents that reads
+// as zero is zero.
+QByteArray Amount(const std::optional<Money>& value)
+{
+    if (!value)
+        return QByteArray();
+    QByteArray text = FormatMoney(*value).toLatin1();
+    if (text == "-0.00")
+        text = "0.00";
+    return text;
+}
+
+} // namespace
+
+HistoryLine RecalculationLine(const QString& fileName, const QByteArray& oldContent, Money newSum)
+{
+    // A file too short for a header counted nothing before.
+    const Money old = oldContent.size() >= kClientHeaderBytes ? DecodeMoney(oldContent) : Money{};
+    HistoryLine line;
+    line.action = HistoryAction::Recalculate;
+    // A name of four characters or fewer is shown nowhere: its file name stands for it.
+    line.client = DisplayNameOf(fileName).value_or(fileName);
+    line.amount = SubtractMoney(newSum, old);
+    line.charges = newSum;
+    return line;
+}
+
+QByteArray HistoryActionName(HistoryAction action)
+{
+    return ActionName(action);
+}
+
+QString HistoryFileFor(const QString& dataFolder, const QDateTime& moment)
+{
+    const QDate date = moment.date();
+    // The year as a name can hold it, even from a clock set far wrong.
+    return dataFolder + kHistoryFolder
+         + QStringLiteral("%1-%2.csv")
+               .arg(std::abs(date.year()), 4, 10, QLatin1Char('0'))
+               .arg(date.month(), 2, 10, QLatin1Char('0'));
+}
+
+bool IsHistoryFileName(const QByteArray& name)
+{
+    // At least "YYYY-MM.csv": digits, a dash, two digits.
+    if (name.size() < 11 || !name.endsWith(".csv"))
+        return false;
+    const QByteArray stem = name.chopped(4);
+    const qsizetype dash = stem.size() - 3;
+    for (qsizetype i = 0; i < stem.size(); ++i) {
+        const char c = stem.at(i);
+        if (i == dash ? c != '-' : (c < '0' || c > '9'))
+            return false;
+    }
+    return true;
+}
+
+QString HistoryTime(const QDateTime& moment)
+{
+    const int offset = moment.offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    return moment.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))
+         + (offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+         + QStringLiteral("%1:%2")
+               .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+               .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+QByteArray HistoryRecord(const QDateTime& moment, const HistoryLine& line)
+{
+    QByteArray out = HistoryTime(moment).toLatin1();
+    out += ',';
+    out += ActionName(line.action);
+    out += ',';
+    out += Field(line.client);
+    out += ',';
+    out += Field(line.staff);
+    out += ',';
+    if (line.minutes)
+        out += QByteArray::number(static_cast<qlonglong>(*line.minutes));
+    out += ',';
+    out += Amount(line.amount);
+    out += ',';
+    out += Amount(line.charges);
+    out += ',';
+    out += Amount(line.total);
+    out += "\r\n";
+    return out;
+}
