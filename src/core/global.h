@@ -5,6 +5,7 @@
 #include "core/data_path.h"
 #include "core/listing_kind.h"
 #include "core/money.h"
+#include "core/program_title.h"
 
 #include <QString>
 #include <QStringList>
@@ -48,7 +49,3 @@ inline void EmptyFileList()
 }
 
 } // namespace Global
-
-inline const QString kAppTitle = QStringLiteral(" Tarvo Quillet v2.01");
-// Title of the program's message boxes.
-inline const QString kMessageTitle = QStringLiteral(" Tarvo Quillet");
