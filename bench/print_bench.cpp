@@ -70,7 +70,8 @@ double TimeHandler(NullSpooler& spooler, int* pages)
     const auto start = Clock::now();
     PrintListing(nullptr, ListingSourceOf(Global::ListKind, Global::Folders(), Global::CurrentClient,
                                           Global::CurrentClientBill, Global::TotalOutstanding,
-                                          Global::FileList));
+                                          Global::FileList),
+                 kMessageTitle);
     const double milliseconds = MillisecondsSince(start);
     *pages = PdfPages(PlainRead(spooler.kept));
     if (*pages == 0) {

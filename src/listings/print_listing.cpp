@@ -1,13 +1,12 @@
 #include "listings/print_listing.h"
 
 #include "core/values/data_name.h"
-#include "core/values/global.h"
 #include "core/values/layouts.h"
+#include "widgets/guarded.h"
+#include "widgets/message_box.h"
 #include "listings/print_messages.h"
 #include "listings/print_progress.h"
 #include "listings/print_spooler.h"
-#include "widgets/guarded.h"
-#include "widgets/message_box.h"
 
 #include <QFileInfo>
 #include <QPrinter>
@@ -31,11 +30,6 @@ qint64 ExpectedItems(const ListingSource& source)
     return count;
 }
 
-QString JobTitle()
-{
-    return kMessageTitle.trimmed();
-}
-
 } // namespace
 
 PrintedListing PrintedListingOf(const ListingSource& source)
@@ -56,8 +50,9 @@ PrintedListing PrintedListingOf(const ListingSource& source)
     return listing;
 }
 
-void PrintListing(QWidget* window, const ListingSource& source)
+void PrintListing(QWidget* window, const ListingSource& source, const QString& title)
 {
+    const QString jobTitle = title.trimmed();
     PrintSpooler& spooler = CurrentPrintSpooler();
 
     QString problem;
@@ -81,8 +76,8 @@ void PrintListing(QWidget* window, const ListingSource& source)
     pages.setOutputFormat(QPrinter::PdfFormat);
     pages.setOutputFileName(pdfPath);
     pages.setPageSize(printer->pageSize);
-    pages.setDocName(JobTitle());
-    pages.setCreator(JobTitle());
+    pages.setDocName(jobTitle);
+    pages.setCreator(jobTitle);
     PreparePrinter(pages);
 
     const PrintedListing listing = PrintedListingOf(source);
@@ -93,7 +88,7 @@ void PrintListing(QWidget* window, const ListingSource& source)
             // Gone before a message about a data file is shown.
             const int pageCount = PageCountFor(ExpectedItems(source), listing.heading.has_value(),
                                                listing.total.has_value(), MetricsOf(pages));
-            PrintProgress progress(window, pageCount);
+            PrintProgress progress(window, pageCount, title);
             pagesDrawn =
                 DrawListing(pages, listing, [&](int page) { return progress.OnPage(page); });
             cancelled = progress.Cancelled();
@@ -116,6 +111,6 @@ void PrintListing(QWidget* window, const ListingSource& source)
     if (*pagesDrawn == 0)
         return;
     QString reason;
-    if (!spooler.Send(printer->name, pdfPath, JobTitle(), &reason))
+    if (!spooler.Send(printer->name, pdfPath, jobTitle, &reason))
         ShowMessage(PrinterFailedMessage(printer->name, reason), QMessageBox::Warning);
 }

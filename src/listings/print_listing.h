@@ -23,5 +23,5 @@ class QWidget;
 PrintedListing PrintedListingOf(const ListingSource& source);
 
 // Prints the listing read from `source`. `window` owns the progress dialog of
-// a long print.
-void PrintListing(QWidget* window, const ListingSource& source);
+// a long print; `title` is the dialog's and, trimmed, the job's name.
+void PrintListing(QWidget* window, const ListingSource& source, const QString& title);

@@ -1,8 +1,22 @@
+// The printing module's one export. The module carries its own data-file
+// layer and message boxes (linked in, hidden): the request sets them up as
+// the program's before each print.
+
+#include "core/disk/data_file_error.h"
+#include "widgets/message_box.h"
 #include "listings/print_entry.h"
 #include "listings/print_listing.h"
 
-extern "C" __attribute__((visibility("default"))) void
-fendrel_print_listing(QWidget* window, const ListingSource& source)
+namespace {
+
+void PrintRequested(const PrintRequest& request)
 {
-    PrintListing(window, source);
+    SetMessageTitle(request.title);
+    SetAccessRefusedHandler(request.accessRefused);
+    PrintListing(request.window, *request.source, request.title);
 }
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) const PrintEntry fendrel_print_entry{
+    kPrintEntryVersion, &PrintRequested};

@@ -1,14 +1,12 @@
 #include "listings/print_progress.h"
 
-#include "core/values/global.h"
-
 #include <QApplication>
 #include <QProgressDialog>
 
 #include <algorithm>
 
-PrintProgress::PrintProgress(QWidget* parent, int pageCount)
-    : parent_(parent), pageCount_(pageCount)
+PrintProgress::PrintProgress(QWidget* parent, int pageCount, QString title)
+    : parent_(parent), pageCount_(pageCount), title_(std::move(title))
 {
     clock_.start();
 }
@@ -25,7 +23,7 @@ bool PrintProgress::OnPage(int page)
             return true;
         dialog_ = new QProgressDialog(parent_);
         dialog_->setObjectName(QStringLiteral("PrintProgress"));
-        dialog_->setWindowTitle(kMessageTitle);
+        dialog_->setWindowTitle(title_);
         dialog_->setWindowModality(Qt::ApplicationModal);
         dialog_->setAutoClose(false);
         dialog_->setAutoReset(false);

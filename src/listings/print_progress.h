@@ -5,13 +5,15 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QString>
 
 class QProgressDialog;
 class QWidget;
 
 class PrintProgress {
 public:
-    PrintProgress(QWidget* parent, int pageCount);
+    // `title` is the dialog's.
+    PrintProgress(QWidget* parent, int pageCount, QString title);
     ~PrintProgress();
     PrintProgress(const PrintProgress&) = delete;
     PrintProgress& operator=(const PrintProgress&) = delete;
@@ -27,6 +29,7 @@ public:
 private:
     QWidget* parent_;
     int pageCount_;
+    QString title_;
     QElapsedTimer clock_;
     QElapsedTimer sinceUpdate_;
     QPointer<QProgressDialog> dialog_;

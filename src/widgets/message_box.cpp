@@ -1,6 +1,6 @@
 #include "widgets/message_box.h"
 
-#include "core/values/global.h"
+#include "core/values/program_title.h"
 
 #include <QApplication>
 
@@ -22,6 +22,11 @@ QWidget* Owner()
 void SetMessageTitle(const QString& title)
 {
     Title() = title;
+}
+
+QString MessageTitle()
+{
+    return Title();
 }
 
 void ShowMessage(const QString& text, QMessageBox::Icon icon)

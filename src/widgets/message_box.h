@@ -6,6 +6,7 @@
 
 // The title of every message box; the billing program's by default.
 void SetMessageTitle(const QString& title);
+QString MessageTitle();
 
 // An OK box, with no icon unless one is given.
 void ShowMessage(const QString& text, QMessageBox::Icon icon = QMessageBox::NoIcon);

@@ -113,7 +113,7 @@ private slots:
         // The print's progress shows after a quiet second; the end comes then.
         QTimer::singleShot(0, &edit, [&] {
             QTimer::singleShot(PrintProgress::kQuietMs + 300, &edit, [&edit] { edit.EndProgram(); });
-            PrintProgress progress(&edit, 1000);
+            PrintProgress progress(&edit, 1000, MessageTitle());
             while (pagesStarted < 1000 && (printGoing = progress.OnPage(++pagesStarted)))
                 QThread::msleep(5);
         });

@@ -75,8 +75,14 @@ metainfo=$root/usr/share/metainfo/example.tarvo.fendrel.metainfo.xml
 
 check "usr/lib/fendrel/fendrel is a program" test -f "$lib/fendrel" -a -x "$lib/fendrel"
 check "the printing module is beside it" test -f "$lib/plugins/fendrel-print.so"
-check "the printing module binds to the program's own code" \
-    sh -c "nm -D --undefined-only '$lib/plugins/fendrel-print.so' | grep -q FormatMoney"
+# The module and the program meet in the module's one entry: the module shows
+# nothing else and needs none of the names the program shows.
+dynamic_names() { nm -D "--$1-only" "$2" | awk '{ print $NF }' | sort; }
+check "the printing module shows its entry alone" \
+    test "$(dynamic_names defined "$lib/plugins/fendrel-print.so")" = fendrel_print_entry
+shared=$(comm -12 <(dynamic_names undefined "$lib/plugins/fendrel-print.so") \
+                  <(dynamic_names defined "$lib/fendrel") | tr '\n' ' ')
+check "the printing module binds to nothing in the program (binds: $shared)" test -z "$shared"
 check "usr/lib/fendrel/zelk2 is a program" test -f "$lib/zelk2" -a -x "$lib/zelk2"
 check "usr/lib/fendrel/ping.wav is a sound" grep -q 'WAVE audio' <<<"$(file -b "$lib/ping.wav")"
 check "usr/lib/fendrel/fendrel-cli is a program" test -f "$lib/fendrel-cli" -a -x "$lib/fendrel-cli"

@@ -1,8 +1,9 @@
 // Print in the listing window, pressed as a person would: the job handed to
 // the default printer holds the listing read again from its files; an empty
-// box prints nothing; no printer, a refusing printer and an unreadable data
-// file abandon the job with a message; a long print shows its progress and
-// can be cancelled.
+// box prints nothing; no printer, a refusing printer, an unreadable data
+// file and a printing module that is missing or of another version abandon
+// the job with a message; a long print shows its progress and can be
+// cancelled.
 
 #include "core/disk/data_file.h"
 #include "core/disk/file_calls.h"
@@ -132,6 +133,10 @@ private slots:
                     "Nothing was printed.";
         QTest::newRow("printing module missing")
             << 4 << "The printing support of the program cannot be loaded: %1";
+        QTest::newRow("printing module of another version")
+            << 5
+            << "The printing support of the program cannot be loaded: %1 is a printing module "
+               "of version %2; this program needs version %3.\r\n\r\nNothing was printed.";
     }
     void failuresAbandonTheJob()
     {
@@ -151,9 +156,14 @@ private slots:
         QTemporaryDir programFolder;
         const QString appPath = Global::AppPath;
         const auto restoreAppPath = qScopeGuard([&] { Global::AppPath = appPath; });
-        if (failure == 4) {
+        if (failure >= 4) {
             UsePrintEntry(nullptr);
             Global::AppPath = programFolder.path() + '/';
+        }
+        if (failure == 5) {
+            QVERIFY(QDir(programFolder.path()).mkdir("plugins"));
+            QVERIFY(QFile::copy(OTHER_VERSION_MODULE,
+                                programFolder.filePath("plugins/fendrel-print.so")));
         }
         MessageWatch messages;
         const SeenMessage& seen = messages.seen;
@@ -177,6 +187,10 @@ private slots:
             QVERIFY(!Slot(1).IsOpen());
         } else if (failure == 3) {
             QCOMPARE(seen.text, message.arg(brokenFile));
+        } else if (failure == 5) {
+            QCOMPARE(seen.text, message.arg(Global::AppPath + "plugins/fendrel-print.so")
+                                    .arg(kPrintEntryVersion + 1)
+                                    .arg(kPrintEntryVersion));
         } else if (failure == 4) {
             QVERIFY2(seen.text.startsWith(message.arg(Global::AppPath + "plugins/fendrel-print.so")),
                      qPrintable(seen.text));

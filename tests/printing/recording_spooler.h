@@ -68,7 +68,9 @@ class RecordedPrinting {
 public:
     explicit RecordedPrinting(SpoolerScript script = {})
     {
-        UsePrintEntry(&PrintListing);
+        UsePrintEntry([](const PrintRequest& request) {
+            PrintListing(request.window, *request.source, request.title);
+        });
         InstallPrintSpooler(std::make_unique<RecordingSpooler>(jobs, std::move(script), asked));
     }
     ~RecordedPrinting() { InstallPrintSpooler(nullptr); }

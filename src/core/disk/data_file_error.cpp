@@ -73,8 +73,13 @@ void SetAccessRefusedHandler(std::function<void(const QString&)> handler)
     RefusedHandler() = std::move(handler);
 }
 
+void ReportAccessRefused(const QString& message)
+{
+    RefusedHandler()(message);
+}
+
 void EndWithLockMessage()
 {
-    RefusedHandler()(LockMessageText());
+    ReportAccessRefused(LockMessageText());
     std::_Exit(1);
 }

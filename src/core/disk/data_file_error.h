@@ -52,5 +52,9 @@ QString LockMessageText();
 // handler writes the message to standard error.
 void SetAccessRefusedHandler(std::function<void(const QString& message)> handler);
 
+// Hands `message` to the installed handler and returns: for a data-file layer
+// elsewhere (the printing module's) whose refusals this program must show.
+void ReportAccessRefused(const QString& message);
+
 // Shows the lock message through the installed handler, then ends the program.
 [[noreturn]] void EndWithLockMessage();

@@ -5,6 +5,7 @@
 #include "core/values/data_path.h"
 #include "core/values/listing_kind.h"
 #include "core/values/money.h"
+#include "core/values/program_title.h"
 
 #include <QString>
 #include <QStringList>
@@ -48,7 +49,3 @@ inline void EmptyFileList()
 }
 
 } // namespace Global
-
-inline const QString kAppTitle = QStringLiteral(" Tarvo Quillet v2.01");
-// Title of the program's message boxes.
-inline const QString kMessageTitle = QStringLiteral(" Tarvo Quillet");
