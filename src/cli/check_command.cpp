@@ -2,7 +2,6 @@
 
 #include "core/journal/journal_format.h"
 #include "core/values/data_path.h"
-#include "core/values/history_line.h"
 
 #include <QFile>
 
@@ -48,16 +47,7 @@ DataFolderImage ReadDataFolderImage(const DataView& view)
     }
     if (view.Look(kDamagedJournalName, 0).kind != ViewedEntry::Kind::Missing)
         image.damagedJournals.append(kDamagedJournalName);
-    if (view.Look(kHistoryFolder, 0).kind == ViewedEntry::Kind::Folder) {
-        for (const ViewedName& name : view.Names(kHistoryFolder)) {
-            if (name.kind != ViewedEntry::Kind::File || !IsHistoryFileName(name.raw))
-                continue;
-            const QString file = kHistoryFolder + QString::fromLatin1(name.raw);
-            const ViewedEntry month = view.Look(file, kWholeFile);
-            if (month.kind == ViewedEntry::Kind::File)
-                image.history.emplace_back(file, month.bytes);
-        }
-    }
+    image.history = ViewHistory(view);
     return image;
 }
 

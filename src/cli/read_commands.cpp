@@ -3,6 +3,7 @@
 #include "cli/cli_error.h"
 #include "cli/table_writer.h"
 #include "core/actions/archive.h"
+#include "core/reading/history_files.h"
 #include "core/reading/history_reading.h"
 #include "core/values/ansi_text.h"
 #include "core/values/data_name.h"
@@ -45,36 +46,42 @@ Table AmountsTable(const DataView& view, const QString& folder, TableColumn name
     return table;
 }
 
-// Every month's file, oldest month first.
-std::vector<QByteArray> HistoryFiles(const DataView& view)
-{
-    std::vector<QByteArray> files;
-    if (view.Look(kHistoryFolder, 0).kind != ViewedEntry::Kind::Folder)
-        return files;
-    std::vector<QByteArray> months;
-    for (const ViewedName& name : view.Names(kHistoryFolder))
-        if (name.kind == ViewedEntry::Kind::File && IsHistoryFileName(name.raw))
-            months.push_back(name.raw);
-    // A longer year is a later one.
-    std::sort(months.begin(), months.end(), [](const QByteArray& a, const QByteArray& b) {
-        return a.size() != b.size() ? a.size() < b.size() : a < b;
-    });
-    for (const QByteArray& month : months) {
-        ViewedEntry file = view.Look(kHistoryFolder + QString::fromLatin1(month), kWholeFile);
-        if (file.kind == ViewedEntry::Kind::File)
-            files.push_back(std::move(file.bytes));
-    }
-    return files;
-}
-
 // Every line of the history: `sound` for each record and `damaged` for each
-// line that is none, in the order they were written.
-void VisitHistory(const std::vector<QByteArray>& files,
+// line that is none, in the order they were written. A month's file that
+// cannot be read stands for a damaged line of its own (numbered 0).
+void VisitHistory(const ViewedHistory& history,
                   const std::function<void(const HistoryEntry&)>& sound,
                   const std::function<void(int line)>& damaged)
 {
-    for (const QByteArray& file : files)
-        ScanHistory(file, sound, damaged);
+    for (const ViewedHistoryMonth& month : history.months) {
+        if (month.kind == ViewedEntry::Kind::File)
+            ScanHistory(month.bytes, sound, damaged);
+        else
+            damaged(0);
+    }
+}
+
+// Something else where a file or a folder is to be read (`path`, in full):
+// a link is named as one, anything else with the reason `otherwise`.
+[[noreturn]] void RefuseToRead(const QString& path, ViewedEntry::Kind kind, int otherwise)
+{
+    throw DataFileError(DataFileError::Action::Read, path,
+                        kind == ViewedEntry::Kind::Link ? ELOOP : otherwise);
+}
+
+// The history as `history` prints it: refused, by the path, when a link or
+// anything but a folder stands in its folder's place, or a link or anything
+// but a file in a month's file's (as the writing actions refuse them), so
+// that no month is left out unsaid.
+ViewedHistory WholeHistory(const DataView& view)
+{
+    ViewedHistory history = ViewHistory(view);
+    if (history.folder != ViewedEntry::Kind::Missing && history.folder != ViewedEntry::Kind::Folder)
+        RefuseToRead(view.DataFolder() + HistoryFolderPath(), history.folder, ENOTDIR);
+    for (const ViewedHistoryMonth& month : history.months)
+        if (month.kind != ViewedEntry::Kind::File)
+            RefuseToRead(view.DataFolder() + month.file, month.kind, EINVAL);
+    return history;
 }
 
 bool IsAscii(QByteArrayView text)
@@ -129,7 +136,7 @@ std::vector<QString> PostedTimes(const DataView& view, const QString& client,
     std::vector<Post> posts;
     const NameMatch named(client);
     VisitHistory(
-        HistoryFiles(view),
+        ViewHistory(view),
         [&](const HistoryEntry& entry) {
             if (!named(entry.client, entry.ascii))
                 return;
@@ -239,10 +246,9 @@ Table ChargesTable(const DataView& view, const QString& client)
                                           "not exist.")
                                .arg(client, path));
     case ViewedEntry::Kind::Link:
-        throw DataFileError(DataFileError::Action::Read, path, ELOOP);
     case ViewedEntry::Kind::Folder:
     case ViewedEntry::Kind::Other:
-        throw DataFileError(DataFileError::Action::Read, path, EINVAL);
+        RefuseToRead(path, account.kind, EINVAL);
     case ViewedEntry::Kind::File:
         break;
     }
@@ -307,7 +313,7 @@ Table ArchiveTable(const DataView& view, const QString& client)
 QByteArray HistoryOutput(const DataView& view, const HistoryQuery& query, OutputFormat format,
                          int* damaged)
 {
-    const std::vector<QByteArray> files = HistoryFiles(view);
+    const ViewedHistory history = WholeHistory(view);
     const NameMatch named(query.client);
     const qint64 since = query.since ? query.since->toJulianDay() : std::numeric_limits<qint64>::min();
     const qint64 until = query.until ? query.until->toJulianDay() : std::numeric_limits<qint64>::max();
@@ -327,13 +333,13 @@ QByteArray HistoryOutput(const DataView& view, const HistoryQuery& query, Output
                            format, sorting);
         // Each line in CSV takes as much as it does in the file.
         qsizetype length = 0;
-        for (const QByteArray& file : files)
-            length += file.size();
+        for (const ViewedHistoryMonth& month : history.months)
+            length += month.bytes.size();
         writer.Reserve(length);
         *damaged = 0;
         std::array<QByteArray, 6> own;
         VisitHistory(
-            files,
+            history,
             [&](const HistoryEntry& entry) {
                 if ((!query.client.isEmpty() && !named(entry.client, entry.ascii))
                     || entry.julianDay < since || entry.julianDay > until)

@@ -22,7 +22,8 @@ Table RatesTable(const DataView& view);
 // for the client since its last Add, Reset or Delete, matched from the last
 // record back by staff and minutes; it is left empty from the first record
 // the history cannot vouch for (the account is older than the history, a
-// line between is damaged, the lines and the records disagree).
+// line between is damaged or a month between cannot be read, the lines and
+// the records disagree).
 Table ChargesTable(const DataView& view, const QString& client);
 
 // What `history` shows: the lines of one client alone (as the program shows
@@ -37,7 +38,9 @@ struct HistoryQuery {
 // same moment as they were written), as the table of them prints in
 // `format`: written straight from the file's bytes, and a sound line that
 // already is its CSV row is copied whole. `damaged` counts the lines left
-// out because they could not be read.
+// out because they could not be read. A link or anything but a folder in
+// the history folder's place, or a link or anything but a file in a month
+// file's, is refused with DataFileError naming it.
 QByteArray HistoryOutput(const DataView& view, const HistoryQuery& query, OutputFormat format,
                          int* damaged);
 // The archived accounts (of `client` alone when it is not empty): the entry

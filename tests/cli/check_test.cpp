@@ -119,6 +119,28 @@ private slots:
             QByteArray history = ReadBytes(f + ".history/2026-12.csv");
             WriteBytes(f + ".history/2026-12.csv", history.replace(",60,75.00,", ",1h,75.00,"));
         }) << ".history/2026-12.csv" << "Line 2 is not a whole history line" << false;
+        QTest::newRow("history amount beyond the range of an amount") << Break([](const QString& f) {
+            Append(f + ".history/2026-12.csv", "2026-12-04T09:00:00+01:00,post,Acme,Design,60,"
+                                               "999999999999999.99,95.00,107.50\r\n");
+        }) << ".history/2026-12.csv" << "Line 5 is not a whole history line" << false;
+        // Something else where the history's folder or a month's file
+        // belongs: every posting is refused, so the folder is not sound; a
+        // pipe there is never waited on.
+        const auto put = [](const QString& relative, Stand stand) {
+            return Break([=](const QString& f) { PutInPlace(f, relative, stand); });
+        };
+        QTest::newRow("pipe in a month's file's place") << put(".history/2026-12.csv", Stand::Pipe)
+            << ".history/2026-12.csv" << "It is not a regular file" << false;
+        QTest::newRow("link in a month's file's place") << put(".history/2026-12.csv", Stand::Link)
+            << ".history/2026-12.csv" << "A link stands in a history file's place" << false;
+        QTest::newRow("folder in a month's file's place") << put(".history/2026-12.csv", Stand::Folder)
+            << ".history/2026-12.csv" << "It is not a regular file" << false;
+        QTest::newRow("file in the history folder's place") << put(".history", Stand::File)
+            << ".history" << "It is not a folder" << false;
+        QTest::newRow("pipe in the history folder's place") << put(".history", Stand::Pipe)
+            << ".history" << "It is not a folder" << false;
+        QTest::newRow("link in the history folder's place") << put(".history", Stand::Link)
+            << ".history" << "A link stands in the history folder's place" << false;
         QTest::newRow("journal set aside") << Break([](const QString& f) { WriteBytes(f + ".journal.damaged", "x"); })
                                            << ".journal.damaged" << "set aside as damaged" << false;
     }
@@ -161,8 +183,10 @@ private slots:
         run = RunCli(session, {"--data", folder, "check", "--repair"});
         QCOMPARE(run.exitCode, repairable ? 0 : 1);
         QCOMPARE(RunCli(session, {"--data", folder, "check"}).exitCode, repairable ? 0 : 1);
-        if (!repairable)
+        if (!repairable) {
+            QVERIFY2(!run.output.contains("Mended"), run.output.constData());
             QCOMPARE(FolderContents(folder), broken);
+        }
     }
 
     // Everything mendable at once: a pending posting put back, then a header

@@ -9,6 +9,10 @@
 #include <QProcess>
 #include <QMap>
 
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cstdio>
+
 QProcessEnvironment CliSession::Environment() const
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -78,6 +82,21 @@ void WriteCliFixture(const QString& folder)
     WriteBytes(folder + ".history/2026-12.csv", kHistoryHeaderLine + kDecemberHistory);
 }
 
+void PutInPlace(const QString& folder, const QString& relative, Stand stand)
+{
+    const QByteArray path = QFile::encodeName(folder + relative);
+    const QByteArray aside = path + ".aside";
+    int failed = ::rename(path.constData(), aside.constData());
+    switch (stand) {
+    case Stand::Pipe: failed = failed || ::mkfifo(path.constData(), 0600); break;
+    case Stand::Link: failed = failed || ::symlink(aside.constData(), path.constData()); break;
+    case Stand::Folder: failed = failed || ::mkdir(path.constData(), 0700); break;
+    case Stand::File: WriteBytes(folder + relative, "x"); break;
+    }
+    if (failed)
+        qFatal("cannot put something else in place of %s", path.constData());
+}
+
 QMap<QString, QByteArray> FolderContents(const QString& folder)
 {
     QMap<QString, QByteArray> contents;
@@ -88,7 +107,8 @@ QMap<QString, QByteArray> FolderContents(const QString& folder)
         const QFileInfo info(path);
         contents.insert(path, info.isSymLink() ? info.symLinkTarget().toUtf8()
                               : info.isDir()   ? QByteArray("<folder>")
-                                               : ReadBytes(path));
+                              : info.isFile()  ? ReadBytes(path)
+                                               : QByteArray("<other>"));
     }
     return contents;
 }

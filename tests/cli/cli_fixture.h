@@ -58,8 +58,16 @@ QByteArray AmountBytes(qint64 cents);
 void WriteBytes(const QString& path, const QByteArray& bytes);
 QByteArray ReadBytes(const QString& path);
 
+// What may stand in a place of the data folder instead of what belongs
+// there.
+enum class Stand { Pipe, Link, Folder, File };
+// Puts `stand` at `relative` within `folder`: what stood there is moved
+// aside (to the same path with ".aside" after it), and a link leads to it.
+void PutInPlace(const QString& folder, const QString& relative, Stand stand);
+
 // Every file under `folder` (hidden ones too) with its content, links by
-// their target: to show that a command changed nothing.
+// their target, anything else but a folder (a pipe) unread: to show that a
+// command changed nothing.
 QMap<QString, QByteArray> FolderContents(const QString& folder);
 
 // RFC 4180: records of fields; quotes doubled inside quoted fields, CR LF

@@ -158,6 +158,54 @@ void CheckTotal(const DataFolderImage& image, std::vector<DataProblem>& out)
                        Mend::Total, *sum));
 }
 
+void CheckHistory(const ViewedHistory& history, std::vector<DataProblem>& out)
+{
+    switch (history.folder) {
+    case Kind::Missing:
+    case Kind::Folder:
+        break;
+    case Kind::Link:
+        out.push_back(Problem(HistoryFolderPath(),
+                              QStringLiteral("A link stands in the history folder's place: the "
+                                             "program does not follow it, so no history is read "
+                                             "or written and every writing action is refused; "
+                                             "it is left for a person.")));
+        return;
+    case Kind::File:
+    case Kind::Other:
+        out.push_back(Problem(HistoryFolderPath(),
+                              QStringLiteral("It is not a folder, so no history is read or "
+                                             "written and every writing action is refused; it "
+                                             "is left for a person.")));
+        return;
+    }
+    for (const ViewedHistoryMonth& month : history.months) {
+        if (month.kind == Kind::Link) {
+            out.push_back(Problem(month.file,
+                                  QStringLiteral("A link stands in a history file's place: the "
+                                                 "program does not follow it, so the month's "
+                                                 "history is not read and every writing action "
+                                                 "in that month is refused; it is left for a "
+                                                 "person.")));
+            continue;
+        }
+        if (month.kind != Kind::File) {
+            out.push_back(Problem(month.file,
+                                  QStringLiteral("It is not a regular file, so the month's "
+                                                 "history is not read and every writing action "
+                                                 "in that month is refused; it is left for a "
+                                                 "person.")));
+            continue;
+        }
+        ScanHistory(month.bytes, [](const HistoryEntry&) {}, [&](int line) {
+            out.push_back(Problem(month.file, QStringLiteral("Line %1 is not a whole history line "
+                                                             "(cut, or a field that does not read); "
+                                                             "it is left for a person.")
+                                                  .arg(line)));
+        });
+    }
+}
+
 } // namespace
 
 std::optional<Money> SumOfListedHeaders(const std::vector<CheckedEntry>& clients)
@@ -205,12 +253,6 @@ std::vector<DataProblem> CheckDataFolder(const DataFolderImage& image)
         problems.push_back(Problem(leftover, QStringLiteral("A hidden file left by a stopped action; "
                                                      "the next start removes it."),
                             Mend::Leftover));
-    for (const auto& [file, bytes] : image.history)
-        ScanHistory(bytes, [](const HistoryEntry&) {}, [&, &file = file](int line) {
-            problems.push_back(Problem(file, QStringLiteral("Line %1 is not a whole history line "
-                                                            "(cut, or a field that does not read); "
-                                                            "it is left for a person.")
-                                                 .arg(line)));
-        });
+    CheckHistory(image.history, problems);
     return problems;
 }

@@ -8,13 +8,13 @@
 // have written is left for a person.
 
 #include "core/reading/data_view.h"
+#include "core/reading/history_files.h"
 #include "core/values/money.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <optional>
-#include <utility>
 #include <vector>
 
 // One entry of the clients or staff folder, not hidden.
@@ -35,9 +35,8 @@ struct DataFolderImage {
     QStringList leftovers;
     // Paths of journals that start-up set aside as damaged.
     QStringList damagedJournals;
-    // Each month's file of the history (core/actions/history.h): its path within
-    // the data folder and its content.
-    std::vector<std::pair<QString, QByteArray>> history;
+    // The history (core/values/history_line.h): its folder and each month's file.
+    ViewedHistory history;
 };
 
 struct DataProblem {
@@ -55,9 +54,10 @@ struct DataProblem {
 };
 
 // Every broken rule, Tot.dat first, then the clients' and the staff's files
-// by name, then the hidden things, then each history line that cannot be
-// read (for a person: the history is never guessed at). Empty for a sound
-// folder.
+// by name, then the hidden things, then the history: a link or anything but
+// a folder in its folder's place, a link or anything but a file in a month
+// file's place, and each line that cannot be read (all for a person: the
+// history is never guessed at). Empty for a sound folder.
 std::vector<DataProblem> CheckDataFolder(const DataFolderImage& image);
 
 // What Tot.dat must hold: the sum of the headers of the files the program

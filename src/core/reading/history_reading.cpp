@@ -116,12 +116,27 @@ bool ReadTime(QByteArrayView text, DateCache* cache, HistoryEntry* entry)
     return true;
 }
 
+// The most whole cents an amount may hold either side of zero: beyond them
+// it leaves Money's range.
+constexpr std::uint64_t kMostCents =
+    static_cast<std::uint64_t>(INT64_MAX / (Money::kUnitsPerWhole / 100));
+
+// The cents of an amount's digits (without its sign) with the point at
+// `point`, already checked; at most fifteen places before the point, so
+// that the count itself cannot wrap.
+std::uint64_t CentsOf(QByteArrayView digits, qsizetype point)
+{
+    return DigitsValue(digits.first(point)) * 100 + DigitsValue(digits.sliced(point + 1));
+}
+
+// An amount in the file's form whose value Money holds. Fourteen places
+// before the point always fit; fifteen may not, and such a line is damaged.
 bool IsAmount(QByteArrayView text)
 {
     const QByteArrayView digits = text.startsWith('-') ? text.sliced(1) : text;
     const qsizetype point = digits.size() - 3;
     return point >= 1 && point <= 15 && digits[point] == '.' && AllDigits(digits.first(point))
-        && AllDigits(digits.sliced(point + 1));
+        && AllDigits(digits.sliced(point + 1)) && (point < 15 || CentsOf(digits, point) <= kMostCents);
 }
 
 bool IsMinutes(QByteArrayView text)
@@ -346,8 +361,7 @@ std::optional<Money> ParseHistoryAmount(QByteArrayView text)
         return std::nullopt;
     const bool negative = text.startsWith('-');
     const QByteArrayView digits = negative ? text.sliced(1) : text;
-    const qsizetype point = digits.size() - 3;
-    const std::uint64_t cents = DigitsValue(digits.first(point)) * 100 + DigitsValue(digits.sliced(point + 1));
+    const std::uint64_t cents = CentsOf(digits, digits.size() - 3);
     const std::uint64_t units = cents * (Money::kUnitsPerWhole / 100);
     return Money::FromUnits(static_cast<std::int64_t>(negative ? 0 - units : units));
 }

@@ -41,7 +41,8 @@ struct HistoryEntry {
 // number of each line that is none, in the order the file holds them. A
 // record must end in CR LF and hold the eight fields of the header in their
 // forms: the time with its offset, a known action, whole minutes, amounts
-// with two places (empty where the program leaves them empty). The header
+// with two places that Money holds (empty where the program leaves them
+// empty). The header
 // line is no record. A quoted field may span lines; its record is numbered by
 // the line it begins on. A damaged line costs no more than itself: reading
 // goes on at the next line break, so a quote opened on a cut line takes no
@@ -52,7 +53,8 @@ void ScanHistory(const QByteArray& bytes, const std::function<void(const History
 // The action a name of the file stands for ("post", "add-client", ...).
 std::optional<HistoryAction> HistoryActionNamed(QByteArrayView name);
 
-// "12.50", "-0.75" as Money; nullopt for anything else.
+// "12.50", "-0.75" as Money; nullopt for anything else, an amount beyond
+// Money's range included.
 std::optional<Money> ParseHistoryAmount(QByteArrayView text);
 // "60", "-15" as whole minutes; nullopt for anything else.
 std::optional<std::int64_t> ParseHistoryMinutes(QByteArrayView text);

@@ -1,0 +1,33 @@
+#pragma once
+// The dated history's files (core/values/history_line.h) as a reader sees them through a
+// DataView: what stands in the history folder's place and, within a folder
+// there, each month's file with its content or what stands in its place. A
+// link is never followed and only a regular file is read, so a pipe in
+// either place blocks no reader.
+
+#include "core/reading/data_view.h"
+
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+struct ViewedHistoryMonth {
+    QString file; // within the data folder: ".history/2026-12.csv"
+    ViewedEntry::Kind kind = ViewedEntry::Kind::File;
+    QByteArray bytes; // a file's whole content
+};
+
+struct ViewedHistory {
+    // What stands at the history folder's path (no history yet when Missing).
+    ViewedEntry::Kind folder = ViewedEntry::Kind::Missing;
+    // Each name a month's file may have (IsHistoryFileName) within the
+    // folder, oldest month first; none unless the folder is one.
+    std::vector<ViewedHistoryMonth> months;
+};
+
+// The history folder's path within the data folder, without the '/' its
+// contents are named under.
+QString HistoryFolderPath();
+
+// Throws DataFileError when a folder or a file cannot be read.
+ViewedHistory ViewHistory(const DataView& view);
