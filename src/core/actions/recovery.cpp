@@ -58,7 +58,7 @@
 //   7. Hidden leftovers are removed only when no journal stands (after the
 //      replay), since a journal may still need the second names.
 //   8. A journal is trusted no further than an action could have written it
-//      (core/journal/journal_restore.cpp): no larger than the files it can name, each
+//      (core/journal/journal_trust.h): no larger than the files it can name, each
 //      entry for a file an action touches, kept the way that action keeps
 //      it, put back beneath the data folder without following any link. One
 //      that fails this, or whose file cannot be put back for a reason that
