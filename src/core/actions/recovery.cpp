@@ -2,7 +2,8 @@
 // and the one routine that mends it at start-up: RecoverInterruptedChange.
 //
 // Every writing action (Add, Reset and Delete of a client; Add, Change and
-// Delete of a rate; posting; Recalculate) is one journaled change
+// Delete of a rate; posting; Recalculate; the command line's restore and
+// repair) is one journaled change
 // (core/journal/journal.h). It passes through these states, in this order:
 //
 //   1. Nothing begun. The action reads its files and prepares what it can

@@ -56,7 +56,7 @@
 //      with its record whole on disk is therefore finished (the second names
 //      removed), never undone, and its own removal needs no flush: should it
 //      not last, the journal comes back and is finished again. An action
-//      without a history line (the command line's restore and repair)
+//      without a history line (a Recalculate that replaced no account file)
 //      commits by removing the journal and flushing the data folder; when
 //      that flush fails, the journal is written again and the action undone
 //      under it.
