@@ -2,6 +2,7 @@
 
 #include "core/data_file.h"
 #include "core/data_name.h"
+#include "core/data_tree.h"
 #include "core/file_calls.h"
 #include "core/history.h"
 #include "core/journal.h"
@@ -25,11 +26,12 @@ public:
     // Makes the folder afresh, emptied of what an earlier run left. A
     // failure to make it names the clients folder, which is what the user
     // knows.
-    explicit WaitingRoom(QString clientsFolder)
-        : clients_(std::move(clientsFolder)), folder_(clients_ + kRecalculationFolder),
+    explicit WaitingRoom(const DataFolders& folders)
+        : clients_(folders.clients), folder_(clients_ + kRecalculationFolder),
           folderName_(QFile::encodeName(folder_))
     {
-        RemoveRecalculationLeftovers(clients_);
+        DataTree tree(folders.data);
+        RemoveRecalculationLeftovers(tree);
         if (FileCalls::MakeFolder(QFile::encodeName(folder_.chopped(1)), 0700) != 0)
             throw DataFileError(DataFileError::Action::Write, clients_, errno);
     }
@@ -106,10 +108,11 @@ void WordForRecalculation(DataFileError& error, const DataFolders& folders)
 
 // What a run leaves once it has ended either way; the next start removes what
 // cannot be removed now, and the run's outcome stands either way.
-void RemoveQuietly(const QString& clientsFolder) noexcept
+void RemoveQuietly(const QString& dataFolder) noexcept
 {
     try {
-        RemoveRecalculationLeftovers(clientsFolder);
+        DataTree tree(dataFolder);
+        RemoveRecalculationLeftovers(tree);
     } catch (const DataFileError&) {
     }
 }
@@ -122,7 +125,7 @@ Recalculation RecalculateBills(const DataFolders& folders, const QStringList& cl
     Recalculation result;
     try {
         AllOrNothing(folders.data, [&](JournaledChange& change) {
-            const WaitingRoom room(folders.clients);
+            const WaitingRoom room(folders);
             RateBook rates(folders.staff);
             std::vector<Replacement> replacements;
             std::vector<HistoryLine> lines;
@@ -178,39 +181,48 @@ Recalculation RecalculateBills(const DataFolders& folders, const QStringList& cl
         // With the undo pending, the old files kept in the folder are still
         // needed: the next start puts them back and then removes the folder.
         if (!error.undoPending())
-            RemoveQuietly(folders.clients);
+            RemoveQuietly(folders.data);
         WordForRecalculation(error, folders);
         throw;
     }
-    RemoveQuietly(folders.clients);
+    RemoveQuietly(folders.data);
     return result;
 }
 
-void RemoveRecalculationLeftovers(const QString& clientsFolder)
+void RemoveRecalculationLeftovers(DataTree& tree)
 {
-    const QString folder = clientsFolder + kRecalculationFolder;
-    const QByteArray name = QFile::encodeName(folder.chopped(1));
-    if (FileCalls::RemoveFolder(name) == 0 || errno == ENOENT)
+    const QString folder = DataFoldersIn(tree.DataFolder()).clients + kRecalculationFolder;
+    const QByteArray clientsName = QFile::encodeName(DataFoldersIn(QString()).clients.chopped(1));
+    const QByteArray name = QFile::encodeName(kRecalculationFolder.chopped(1));
+    const int clients = tree.Folder(clientsName);
+    if (clients < 0) {
+        // No clients folder, or not one: nothing to remove.
+        if (errno == ENOENT || errno == ENOTDIR)
+            return;
+        throw DataFileError(DataFileError::Action::Delete, folder, errno);
+    }
+    if (FileCalls::RemoveFolderAt(clients, name) == 0 || errno == ENOENT)
         return;
     if (errno == ENOTDIR) {
-        // A folder on the way is not one (nothing to remove), or the name
-        // holds a file or a link someone put there: that goes too, so that
-        // the run's folder can be made.
-        if (FileCalls::Unlink(name) != 0 && errno != ENOENT && errno != ENOTDIR)
+        // The name holds a file or a link someone put there: that goes (the
+        // link itself, never what it leads to), so that the run's folder can
+        // be made.
+        if (FileCalls::UnlinkAt(clients, name) != 0 && errno != ENOENT)
             throw DataFileError(DataFileError::Action::Delete, folder, errno);
         return;
     }
     if (errno != ENOTEMPTY && errno != EEXIST)
         throw DataFileError(DataFileError::Action::Delete, folder, errno);
+    const int fd = tree.Folder(clientsName + '/' + name);
     std::vector<FileCalls::FolderEntry> entries;
-    if (const int error = FileCalls::ReadFolder(name, &entries))
+    if (const int error = fd < 0 ? errno : FileCalls::ReadFolderAt(fd, &entries))
         throw DataFileError(DataFileError::Action::Read, folder, error);
     // By the names' own bytes: a name that is not UTF-8 goes as well.
     for (const FileCalls::FolderEntry& entry : entries) {
-        if (FileCalls::Unlink(name + '/' + entry.name) != 0 && errno != ENOENT)
+        if (FileCalls::UnlinkAt(fd, entry.name) != 0 && errno != ENOENT)
             throw DataFileError(DataFileError::Action::Delete,
                                 folder + QFile::decodeName(entry.name), errno);
     }
-    if (FileCalls::RemoveFolder(name) != 0 && errno != ENOENT)
+    if (FileCalls::RemoveFolderAt(clients, name) != 0 && errno != ENOENT)
         throw DataFileError(DataFileError::Action::Delete, folder, errno);
 }

@@ -21,6 +21,8 @@
 #include <optional>
 #include <vector>
 
+class DataTree; // core/data_tree.h
+
 struct RecalculatedClient {
     QString fileName; // as listed, with its extension
     Money sum;        // the charges to date now in its header (0 for a file too short for one)
@@ -54,7 +56,8 @@ Recalculation RecalculateBills(const DataFolders& folders, const QStringList& cl
 // files until they take their places and the old ones until the run commits.
 inline const QString kRecalculationFolder = QStringLiteral(".recalc/");
 
-// Removes what a stopped or failed run left in the clients folder. Only for
-// when no journal stands (a journal may still need the old files kept
-// there). Throws DataFileError.
-void RemoveRecalculationLeftovers(const QString& clientsFolder);
+// Removes what a stopped or failed run left in the clients folder, beneath
+// the data set's folders: a link in the run folder's place goes itself, and
+// nothing it leads to is touched. Only for when no journal stands (a journal
+// may still need the old files kept there). Throws DataFileError.
+void RemoveRecalculationLeftovers(DataTree& tree);

@@ -60,7 +60,8 @@
 //   8. A journal is trusted no further than an action could have written it
 //      (core/journal_restore.cpp): no larger than the files it can name, each
 //      entry for a file an action touches, kept the way that action keeps
-//      it, put back beneath the data folder without following any link. One
+//      it, put back beneath the data set's folders (core/data_tree.h)
+//      without following any link below them. One
 //      that fails this, or whose file cannot be put back for a reason that
 //      will not pass, is set aside as ".journal.damaged" and reported (after
 //      every other file is back), so that no journal stops every start.
@@ -84,8 +85,10 @@
 #include "core/data_file.h"
 #include "core/data_name.h"
 #include "core/data_path.h"
+#include "core/data_tree.h"
 #include "core/file_calls.h"
 #include "core/journal.h"
+#include "core/journal_format.h"
 #include "core/journal_restore.h"
 #include "core/layouts.h"
 #include "core/recalculation.h"
@@ -103,10 +106,19 @@ const QByteArray kLegacyWaitingPrefix = QByteArrayLiteral(".recalc-");
 // The hidden name under which core/data_name.cpp replaces a file whole.
 const QString kReplacingName = QStringLiteral(".replacing.tmp");
 
-void RemoveLeftover(const QString& path)
+// Removes `relative` beneath the data set's folders. A folder on the way
+// that is missing, is not a folder, or is reached only through a link below
+// them holds nothing of the program's.
+void RemoveLeftover(DataTree& tree, const QByteArray& relative)
 {
-    // A folder on the way that is missing, or is not a folder, holds nothing.
-    if (FileCalls::Unlink(QFile::encodeName(path)) != 0 && errno != ENOENT && errno != ENOTDIR)
+    const QString path = PathOf(tree.DataFolder(), relative);
+    const int folder = tree.FolderOf(relative);
+    if (folder < 0) {
+        if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP)
+            return;
+        throw DataFileError(DataFileError::Action::Delete, path, errno);
+    }
+    if (FileCalls::UnlinkAt(folder, DataTree::NameOf(relative)) != 0 && errno != ENOENT)
         throw DataFileError(DataFileError::Action::Delete, path, errno);
 }
 
@@ -156,13 +168,15 @@ void RecoverInterruptedChange(const QString& dataFolder)
     }
     const DataFolders folders = DataFoldersIn(dataFolder);
     MendLegacyRecalculation(folders);
-    RemoveLeftover(folders.data + kJournalTemporaryName);
-    for (const QString& folder : {folders.data, folders.clients, folders.staff,
-                                  folders.clients + QStringLiteral(".archive/")}) {
-        RemoveLeftover(folder + kCreatingName);
-        RemoveLeftover(folder + kReplacingName);
+    DataTree tree(dataFolder, DataTree::MayBeMissing{});
+    const DataFolders within = DataFoldersIn(QString());
+    RemoveLeftover(tree, QFile::encodeName(kJournalTemporaryName));
+    for (const QString& folder : {within.data, within.clients, within.staff,
+                                  within.clients + QStringLiteral(".archive/")}) {
+        RemoveLeftover(tree, QFile::encodeName(folder + kCreatingName));
+        RemoveLeftover(tree, QFile::encodeName(folder + kReplacingName));
     }
-    RemoveRecalculationLeftovers(folders.clients);
+    RemoveRecalculationLeftovers(tree);
     if (setAside)
         throw *setAside;
 }
