@@ -145,13 +145,14 @@ bool IsTemporary(const QString& relative)
 
 } // namespace
 
-Snapshot TakeSnapshot(const QString& dataFolder, const QStringList& bySize)
+Snapshot TakeSnapshot(const QString& dataFolder, const QStringList& bySize, bool throughLinks)
 {
     Snapshot files;
     QList<QByteArray> archived, histories;
     const QDir root(dataFolder);
     QDirIterator it(dataFolder, QDir::Files | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
+                    throughLinks ? QDirIterator::Subdirectories | QDirIterator::FollowSymlinks
+                                 : QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         const QString relative = root.relativeFilePath(path);

@@ -16,8 +16,11 @@
 // different moments.
 // The files of `bySize` (relative paths) count by their length alone, written
 // as text: files too large to read.
+// With `throughLinks`, folders reached through a link (a clients folder kept
+// on another disk) are taken as if they stood in the data folder.
 using Snapshot = QMap<QString, QByteArray>;
-Snapshot TakeSnapshot(const QString& dataFolder, const QStringList& bySize = {});
+Snapshot TakeSnapshot(const QString& dataFolder, const QStringList& bySize = {},
+                      bool throughLinks = false);
 
 // The snapshot without the hidden temporaries that a stopped or failed action
 // may leave for the next start to remove (".journal.tmp", ".creating.tmp",

@@ -86,9 +86,12 @@ private:
 
 private slots:
     // With nothing pending, an action pays one failed open before it starts;
-    // start-up pays a fixed few failed calls whatever the size of the data:
-    // one look for the previous version's marker and one removal per hidden
-    // name that a stopped action can leave.
+    // start-up pays a fixed few calls whatever the size of the data: one look
+    // for the previous version's marker, the data set's folders opened (here
+    // the data folder and the clients folder; there is no staff folder), one
+    // removal per hidden name that a stopped action can leave in a folder
+    // that is there (a look for the missing archive for each of its two),
+    // and the folders closed.
     void nothingPendingCostsFixedCalls()
     {
         Prepare();
@@ -102,10 +105,10 @@ private slots:
         calls.clear();
         RecoverInterruptedChange(folder_);
         const QStringList startup = calls;
-        QStringList expected{"open", "lstat"};
-        for (int i = 0; i < 9; ++i)
+        QStringList expected{"open", "lstat", "open", "open", "open"};
+        for (int i = 0; i < 5; ++i)
             expected << "unlink";
-        expected << "rmdir";
+        expected << "open" << "open" << "rmdir" << "close" << "close";
         QCOMPARE(startup, expected);
         for (int i = 0; i < 300; ++i)
             WriteFileBytes(folder_ + QStringLiteral("Clients/Client %1.dat").arg(i), whole_);

@@ -161,7 +161,7 @@ private slots:
         QVERIFY2(after == before, qPrintable(Difference(before, after)));
     }
 
-    // Journals that would reach outside the data folder or keep the program
+    // Journals that would reach outside the data set or keep the program
     // from starting. None is trusted further than an action could have
     // written it: it is set aside as ".journal.damaged" with one message,
     // nothing outside the data folder is touched, no file grows, and the
@@ -225,9 +225,10 @@ private slots:
         // others are, and the message names the one that is not.
         QTest::newRow("Tot.dat replaced by a link")
             << "whole" << "Tot.dat" << "" << qint64(0) << "Tot.dat" << "Tot.dat\" is a link";
-        QTest::newRow("the clients folder replaced by a link")
-            << "absent" << "Clients/victim.txt" << "" << qint64(0) << "Clients"
-            << "Clients/victim.txt\"";
+        // The clients folder may be a link; a folder below it may not.
+        QTest::newRow("the archive replaced by a link")
+            << "absent" << "Clients/.archive/victim.txt" << "" << qint64(0) << "Clients/.archive"
+            << "Clients/.archive/victim.txt\"";
         // clang-format on
     }
     void journalThatCannotBePutBack()
@@ -249,10 +250,7 @@ private slots:
         }
         const QString canary = outside.filePath("victim.txt");
         WriteFileBytes(canary, "canary");
-        if (link == "Clients") {
-            QVERIFY(QDir(data + "Clients").removeRecursively());
-            QVERIFY(QFile::link(outside.path(), data + "Clients"));
-        } else if (link == "Tot.dat") {
+        if (link == "Tot.dat") {
             QVERIFY(QFile::remove(data + "Tot.dat"));
             QVERIFY(QFile::link(canary, data + "Tot.dat"));
         } else if (!link.isEmpty()) {

@@ -3,15 +3,62 @@
 #include "core/actions/archive.h"
 #include "core/actions/history.h"
 #include "core/disk/data_file.h"
+#include "core/disk/data_tree.h"
+#include "core/disk/file_calls.h"
 #include "core/journal/journal.h"
 #include "core/values/data_name.h"
 #include "core/values/layouts.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
 
 namespace {
 
 ArchiveRestore Refused(const QString& why)
 {
     return ArchiveRestore{why, QString(), Money{}, Money{}};
+}
+
+// The archived file `entry`, reached beneath the data set's folders: nullopt
+// when there is none, nor anything but a file, in its place, or when the
+// archive is reached only through a link. Throws DataFileError (Open, ELOOP
+// for a link in its place).
+std::optional<QByteArray> ReadArchived(const DataFolders& folders, const QString& entry)
+{
+    const QString path = DataFileOf(folders.clients + kArchiveFolderName, entry);
+    const QByteArray relative =
+        QFile::encodeName(DataFileOf(DataFoldersIn(QString()).clients + kArchiveFolderName, entry));
+    DataTree tree(folders.data);
+    const int folder = tree.FolderOf(relative);
+    if (folder < 0) {
+        if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP)
+            return std::nullopt;
+        throw DataFileError(DataFileError::Action::Open, path, errno);
+    }
+    const QByteArray name = DataTree::NameOf(relative);
+    struct stat info {};
+    if (FileCalls::FStatAt(folder, name, &info) != 0) {
+        if (errno == ENOENT)
+            return std::nullopt;
+        throw DataFileError(DataFileError::Action::Open, path, errno);
+    }
+    if (S_ISLNK(info.st_mode))
+        throw DataFileError(DataFileError::Action::Open, path, ELOOP);
+    if (!S_ISREG(info.st_mode))
+        return std::nullopt;
+    const int fd = OpenSpot(Spot{folder, name, path}, O_RDONLY);
+    if (fd < 0)
+        throw DataFileError(DataFileError::Action::Open, path, errno);
+    QByteArray content;
+    const int error = FileCalls::ReadAllFrom(fd, 0, &content, kLargestDataFile);
+    (void)FileCalls::Close(fd);
+    if (error != 0)
+        throw DataFileError(DataFileError::Action::Read, path, error);
+    return content;
 }
 
 } // namespace
@@ -24,10 +71,8 @@ ArchiveRestore RestoreArchivedAccount(const DataFolders& folders, const QString&
         || entry.contains(QChar(0)))
         return Refused(QStringLiteral("There is no archived account \"%1\".").arg(entry));
     const QString archived = DataFileOf(folders.clients + kArchiveFolderName, entry);
-    const DataEntry look = LookAtDataFile(archived);
-    if (look.kind == DataEntry::Kind::Link)
-        throw DataFileError(DataFileError::Action::Open, archived, ELOOP);
-    if (look.kind != DataEntry::Kind::File)
+    const std::optional<QByteArray> content = ReadArchived(folders, entry);
+    if (!content)
         return Refused(QStringLiteral("There is no archived account \"%1\".").arg(entry));
 
     QString client = name;
@@ -45,9 +90,6 @@ ArchiveRestore RestoreArchivedAccount(const DataFolders& folders, const QString&
         return Refused(QStringLiteral("A client \"%1\" exists already: bring the account back "
                                       "under another name with --as.")
                            .arg(client));
-    const std::optional<QByteArray> content = ReadDataFile(archived);
-    if (!content)
-        return Refused(QStringLiteral("There is no archived account \"%1\".").arg(entry));
     if (content->size() < kClientHeaderBytes
         || (content->size() - kClientHeaderBytes) % kRecordBytes != 0)
         return Refused(QStringLiteral("The archived account \"%1\" is damaged: its length is not "

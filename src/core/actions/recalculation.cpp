@@ -3,6 +3,7 @@
 #include "core/actions/history.h"
 #include "core/actions/rate_book.h"
 #include "core/disk/data_file.h"
+#include "core/disk/data_tree.h"
 #include "core/disk/file_calls.h"
 #include "core/journal/journal.h"
 #include "core/values/data_name.h"
@@ -27,11 +28,12 @@ public:
     // Makes the folder afresh, emptied of what an earlier run left. A
     // failure to make it names the clients folder, which is what the user
     // knows.
-    explicit WaitingRoom(QString clientsFolder)
-        : clients_(std::move(clientsFolder)), folder_(clients_ + kRecalculationFolder),
+    explicit WaitingRoom(const DataFolders& folders)
+        : clients_(folders.clients), folder_(clients_ + kRecalculationFolder),
           folderName_(QFile::encodeName(folder_))
     {
-        RemoveRecalculationLeftovers(clients_);
+        DataTree tree(folders.data);
+        RemoveRecalculationLeftovers(tree);
         if (FileCalls::MakeFolder(QFile::encodeName(folder_.chopped(1)), 0700) != 0)
             throw DataFileError(DataFileError::Action::Write, clients_, errno);
     }
@@ -108,10 +110,11 @@ void WordForRecalculation(DataFileError& error, const DataFolders& folders)
 
 // What a run leaves once it has ended either way; the next start removes what
 // cannot be removed now, and the run's outcome stands either way.
-void RemoveQuietly(const QString& clientsFolder) noexcept
+void RemoveQuietly(const QString& dataFolder) noexcept
 {
     try {
-        RemoveRecalculationLeftovers(clientsFolder);
+        DataTree tree(dataFolder);
+        RemoveRecalculationLeftovers(tree);
     } catch (const DataFileError&) {
     }
 }
@@ -124,7 +127,7 @@ Recalculation RecalculateBills(const DataFolders& folders, const QStringList& cl
     Recalculation result;
     try {
         AllOrNothing(folders.data, [&](JournaledChange& change) {
-            const WaitingRoom room(folders.clients);
+            const WaitingRoom room(folders);
             RateBook rates(folders.staff);
             std::vector<Replacement> replacements;
             std::vector<HistoryLine> lines;
@@ -180,55 +183,68 @@ Recalculation RecalculateBills(const DataFolders& folders, const QStringList& cl
         // With the undo pending, the old files kept in the folder are still
         // needed: the next start puts them back and then removes the folder.
         if (!error.undoPending())
-            RemoveQuietly(folders.clients);
+            RemoveQuietly(folders.data);
         WordForRecalculation(error, folders);
         throw;
     }
-    RemoveQuietly(folders.clients);
+    RemoveQuietly(folders.data);
     return result;
 }
 
 namespace {
 
-// Removes the folder `name` and everything beneath it; a link is removed,
-// never followed. Nothing but the run's own files should be there, but
-// anything put there by hand goes too, so that the run's folder can be made.
-void RemoveFolderTree(const QByteArray& name, const QString& folder)
+// Removes everything in the folder `relative` (beneath the data set's
+// folders), the folders in it with all they hold: a link goes itself, never
+// what it leads to. `shown` names the folder in messages.
+void EmptyFolder(DataTree& tree, const QByteArray& relative, const QString& shown)
 {
-    if (FileCalls::RemoveFolder(name) == 0 || errno == ENOENT)
+    const int fd = tree.Folder(relative);
+    std::vector<FileCalls::FolderEntry> entries;
+    if (const int error = fd < 0 ? errno : FileCalls::ReadFolderAt(fd, &entries))
+        throw DataFileError(DataFileError::Action::Read, shown, error);
+    // By the names' own bytes: a name that is not UTF-8 goes as well.
+    for (const FileCalls::FolderEntry& entry : entries) {
+        const QString path = shown + QFile::decodeName(entry.name);
+        struct stat info {};
+        if (!entry.regular && FileCalls::FStatAt(fd, entry.name, &info) == 0
+            && S_ISDIR(info.st_mode)) {
+            EmptyFolder(tree, relative + '/' + entry.name, path + QLatin1Char('/'));
+            if (FileCalls::RemoveFolderAt(fd, entry.name) != 0 && errno != ENOENT)
+                throw DataFileError(DataFileError::Action::Delete, path, errno);
+            continue;
+        }
+        if (FileCalls::UnlinkAt(fd, entry.name) != 0 && errno != ENOENT)
+            throw DataFileError(DataFileError::Action::Delete, path, errno);
+    }
+}
+
+} // namespace
+
+void RemoveRecalculationLeftovers(DataTree& tree)
+{
+    const QString folder = DataFoldersIn(tree.DataFolder()).clients + kRecalculationFolder;
+    const QByteArray clientsName = QFile::encodeName(kClientsFolder.chopped(1));
+    const QByteArray name = QFile::encodeName(kRecalculationFolder.chopped(1));
+    const int clients = tree.Folder(clientsName);
+    if (clients < 0) {
+        // No clients folder, or not one: nothing to remove.
+        if (errno == ENOENT || errno == ENOTDIR)
+            return;
+        throw DataFileError(DataFileError::Action::Delete, folder, errno);
+    }
+    if (FileCalls::RemoveFolderAt(clients, name) == 0 || errno == ENOENT)
         return;
     if (errno == ENOTDIR) {
-        // A folder on the way is not one (nothing to remove), or the name
-        // holds a file or a link someone put there: that goes too.
-        if (FileCalls::Unlink(name) != 0 && errno != ENOENT && errno != ENOTDIR)
+        // The name holds a file or a link someone put there: that goes (the
+        // link itself, never what it leads to), so that the run's folder can
+        // be made.
+        if (FileCalls::UnlinkAt(clients, name) != 0 && errno != ENOENT)
             throw DataFileError(DataFileError::Action::Delete, folder, errno);
         return;
     }
     if (errno != ENOTEMPTY && errno != EEXIST)
         throw DataFileError(DataFileError::Action::Delete, folder, errno);
-    std::vector<FileCalls::FolderEntry> entries;
-    if (const int error = FileCalls::ReadFolder(name, &entries))
-        throw DataFileError(DataFileError::Action::Read, folder, error);
-    // By the names' own bytes: a name that is not UTF-8 goes as well.
-    for (const FileCalls::FolderEntry& entry : entries) {
-        const QByteArray inner = name + '/' + entry.name;
-        const QString shown = folder + QFile::decodeName(entry.name);
-        struct stat info {};
-        if (!entry.regular && FileCalls::LStat(inner, &info) == 0 && S_ISDIR(info.st_mode)) {
-            RemoveFolderTree(inner, shown + QLatin1Char('/'));
-            continue;
-        }
-        if (FileCalls::Unlink(inner) != 0 && errno != ENOENT)
-            throw DataFileError(DataFileError::Action::Delete, shown, errno);
-    }
-    if (FileCalls::RemoveFolder(name) != 0 && errno != ENOENT)
+    EmptyFolder(tree, clientsName + '/' + name, folder);
+    if (FileCalls::RemoveFolderAt(clients, name) != 0 && errno != ENOENT)
         throw DataFileError(DataFileError::Action::Delete, folder, errno);
-}
-
-} // namespace
-
-void RemoveRecalculationLeftovers(const QString& clientsFolder)
-{
-    const QString folder = clientsFolder + kRecalculationFolder;
-    RemoveFolderTree(QFile::encodeName(folder.chopped(1)), folder);
 }

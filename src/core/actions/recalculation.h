@@ -22,6 +22,8 @@
 #include <optional>
 #include <vector>
 
+class DataTree; // core/disk/data_tree.h
+
 struct RecalculatedClient {
     QString fileName; // as listed, with its extension
     Money sum;        // the charges to date now in its header (0 for a file too short for one)
@@ -51,7 +53,9 @@ struct Recalculation {
 Recalculation RecalculateBills(const DataFolders& folders, const QStringList& clientFiles,
                                const QString& clientName, const QDateTime& moment);
 
-// Removes what a stopped or failed run left in the clients folder. Only for
-// when no journal stands (a journal may still need the old files kept
-// there). Throws DataFileError.
-void RemoveRecalculationLeftovers(const QString& clientsFolder);
+// Removes what a stopped or failed run left in the clients folder, with
+// everything in it, beneath the data set's folders: a link in the run
+// folder's place, or in it, goes itself, and nothing it leads to is touched.
+// Only for when no journal stands (a journal may still need the old files
+// kept there). Throws DataFileError.
+void RemoveRecalculationLeftovers(DataTree& tree);

@@ -61,7 +61,8 @@
 //   8. A journal is trusted no further than an action could have written it
 //      (core/journal/journal_trust.h): no larger than the files it can name, each
 //      entry for a file an action touches, kept the way that action keeps
-//      it, put back beneath the data folder without following any link. One
+//      it, put back beneath the data set's folders (core/disk/data_tree.h)
+//      without following any link below them. One
 //      that fails this, or whose file cannot be put back for a reason that
 //      will not pass, is set aside as ".journal.damaged" and reported (after
 //      every other file is back), so that no journal stops every start.
@@ -86,6 +87,7 @@
 
 #include "core/actions/recalculation.h"
 #include "core/disk/data_file.h"
+#include "core/disk/data_tree.h"
 #include "core/disk/file_calls.h"
 #include "core/journal/journal.h"
 #include "core/journal/journal_restore.h"
@@ -101,10 +103,19 @@
 
 namespace {
 
-void RemoveLeftover(const QString& path)
+// Removes `relative` beneath the data set's folders. A folder on the way
+// that is missing, is not a folder, or is reached only through a link below
+// them holds nothing of the program's.
+void RemoveLeftover(DataTree& tree, const QByteArray& relative)
 {
-    // A folder on the way that is missing, or is not a folder, holds nothing.
-    if (FileCalls::Unlink(QFile::encodeName(path)) != 0 && errno != ENOENT && errno != ENOTDIR)
+    const QString path = PathOf(tree.DataFolder(), relative);
+    const int folder = tree.FolderOf(relative);
+    if (folder < 0) {
+        if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP)
+            return;
+        throw DataFileError(DataFileError::Action::Delete, path, errno);
+    }
+    if (FileCalls::UnlinkAt(folder, DataTree::NameOf(relative)) != 0 && errno != ENOENT)
         throw DataFileError(DataFileError::Action::Delete, path, errno);
 }
 
@@ -115,9 +126,13 @@ void RemoveLegacyWaitingFiles(const QString& clientsFolder)
     std::vector<FileCalls::FolderEntry> entries;
     if (const int error = FileCalls::ReadFolder(QFile::encodeName(clientsFolder), &entries))
         throw DataFileError(DataFileError::Action::Read, clientsFolder, error);
-    for (const FileCalls::FolderEntry& entry : entries)
-        if (IsLegacyWaitingName(entry.name))
-            RemoveLeftover(clientsFolder + QFile::decodeName(entry.name));
+    for (const FileCalls::FolderEntry& entry : entries) {
+        if (IsLegacyWaitingName(entry.name)
+            && FileCalls::Unlink(QFile::encodeName(clientsFolder) + entry.name) != 0
+            && errno != ENOENT)
+            throw DataFileError(DataFileError::Action::Delete,
+                                clientsFolder + QFile::decodeName(entry.name), errno);
+    }
 }
 
 void MendLegacyRecalculation(const DataFolders& folders)
@@ -157,11 +172,12 @@ void RecoverInterruptedChange(const QString& dataFolder)
     }
     const DataFolders folders = DataFoldersIn(dataFolder);
     MendLegacyRecalculation(folders);
+    DataTree tree(dataFolder, DataTree::MayBeMissing{});
     for (const QString& leftover : LeftoverNames()) {
         if (leftover == kClientsFolder + kRecalculationFolder)
-            RemoveRecalculationLeftovers(folders.clients);
+            RemoveRecalculationLeftovers(tree);
         else if (leftover != kLegacyRecalculationMarker) // gone with the mending above
-            RemoveLeftover(folders.data + leftover);
+            RemoveLeftover(tree, QFile::encodeName(leftover));
     }
     if (setAside)
         throw *setAside;

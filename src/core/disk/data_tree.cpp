@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <iterator>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -41,27 +42,81 @@ DataTree::DataTree(QString dataFolder) : dataFolder_(std::move(dataFolder))
     root_ = FileCalls::Open(QFile::encodeName(dataFolder_), O_RDONLY | O_DIRECTORY);
     if (root_ < 0)
         throw DataFileError(DataFileError::Action::Open, dataFolder_, errno);
+    OpenHeld();
+}
+
+DataTree::DataTree(QString dataFolder, MayBeMissing) : dataFolder_(std::move(dataFolder))
+{
+    root_ = FileCalls::Open(QFile::encodeName(dataFolder_), O_RDONLY | O_DIRECTORY);
+    rootError_ = root_ < 0 ? errno : 0;
+    OpenHeld();
+}
+
+void DataTree::OpenHeld()
+{
+    const DataFolders folders = DataFoldersIn(QString());
+    const QString names[] = {folders.clients, folders.staff};
+    for (std::size_t i = 0; i < std::size(held_); ++i) {
+        Held& held = held_[i];
+        held.name = QFile::encodeName(names[i].chopped(1));
+        if (root_ < 0) {
+            held.error = rootError_;
+            continue;
+        }
+        // Followed when it is a link: below the data folder, the one place
+        // where a link is followed.
+        held.fd = FileCalls::OpenAt(root_, held.name, O_RDONLY | O_DIRECTORY);
+        held.error = held.fd < 0 ? errno : 0;
+    }
 }
 
 DataTree::~DataTree()
 {
     for (const auto& [name, fd] : folders_)
         (void)FileCalls::Close(fd);
-    (void)FileCalls::Close(root_);
+    for (const Held& held : held_) {
+        if (held.fd >= 0)
+            (void)FileCalls::Close(held.fd);
+    }
+    if (root_ >= 0)
+        (void)FileCalls::Close(root_);
 }
 
 int DataTree::FolderOf(const QByteArray& relative)
 {
     const qsizetype slash = relative.lastIndexOf('/');
-    if (slash < 0)
-        return root_;
-    const QByteArray folder = relative.left(slash);
-    if (const auto found = folders_.find(folder); found != folders_.end())
+    return Folder(slash < 0 ? QByteArray() : relative.left(slash));
+}
+
+int DataTree::Folder(const QByteArray& relativeFolder)
+{
+    const auto reached = [](int fd, int error) {
+        errno = error;
+        return fd;
+    };
+    if (relativeFolder.isEmpty())
+        return reached(root_, rootError_);
+    if (const auto found = folders_.find(relativeFolder); found != folders_.end())
         return found->second;
-    const int fd = FileCalls::OpenFolderBeneath(root_, folder);
+    const qsizetype slash = relativeFolder.indexOf('/');
+    const QByteArray top = slash < 0 ? relativeFolder : relativeFolder.left(slash);
+    int base = root_, baseError = rootError_;
+    QByteArray rest = relativeFolder;
+    for (const Held& held : held_) {
+        if (held.name != top)
+            continue;
+        if (slash < 0)
+            return reached(held.fd, held.error);
+        base = held.fd;
+        baseError = held.error;
+        rest = relativeFolder.mid(slash + 1);
+    }
+    if (base < 0)
+        return reached(-1, baseError);
+    const int fd = FileCalls::OpenFolderBeneath(base, rest);
     if (fd < 0)
         return -1; // not kept: the errno stays the caller's
-    folders_.emplace(folder, fd);
+    folders_.emplace(relativeFolder, fd);
     return fd;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// The data folder as putting back reaches it, for the journal's own routines:
-// each folder opened beneath the data folder without following a link, and
-// the kept files in them.
+// The data set as the routines that must stay within it reach it (putting
+// back, the journal's trust, repair, restore, leftovers, the reading view):
+// its folders held open, and the kept files in them.
 
 #include <QByteArray>
 #include <QString>
@@ -13,24 +13,38 @@ bool IsRefusal(int error);
 // fares: trying again meets the same.
 bool IsLasting(int error);
 
-// The folders of one data set, each opened beneath the data folder one part
-// at a time without following a link, so that putting back reaches nothing
-// outside the data folder whatever a journal names and whatever stands in
-// the folder. The data folder itself may be reached through links.
+// One data set as it is opened: the data folder, the clients folder and the
+// staff folder, each of which may be a link (a user may keep them on another
+// disk), are resolved once, following links, and held open. Every other
+// folder is opened beneath those three one part at a time without following
+// a link, so that putting back, repairing, restoring, removing leftovers and
+// reading reach nothing outside the data set whatever a journal names and
+// whatever stands in the folder (".archive", ".recalc", ".history", a data
+// file, anything deeper: a link there is never followed).
 class DataTree {
 public:
     // Throws DataFileError when the data folder cannot be opened.
     explicit DataTree(QString dataFolder);
+    // For a reader: a data folder that cannot be opened holds nothing, and
+    // every folder of it fails with the errno of that open.
+    struct MayBeMissing {};
+    DataTree(QString dataFolder, MayBeMissing);
     ~DataTree();
     DataTree(const DataTree&) = delete;
     DataTree& operator=(const DataTree&) = delete;
 
+    // -1 when the data folder could not be opened (MayBeMissing).
     int Root() const { return root_; }
+    int RootError() const { return rootError_; }
     const QString& DataFolder() const { return dataFolder_; }
 
-    // The open folder that holds `relative`; -1 with errno when it cannot be
-    // reached without following a link (ELOOP, ENOTDIR) or is missing.
+    // The open folder that holds `relative` (a path within the data folder);
+    // -1 with errno when it cannot be reached without following a link below
+    // the three held folders (ELOOP, ENOTDIR) or is missing.
     int FolderOf(const QByteArray& relative);
+    // The open folder `relativeFolder` ("" for the data folder, "Clients",
+    // "Clients/.archive"), as FolderOf reaches it.
+    int Folder(const QByteArray& relativeFolder);
 
     static QByteArray NameOf(const QByteArray& relative)
     {
@@ -38,9 +52,20 @@ public:
     }
 
 private:
+    // A folder resolved once when the data set is opened: its descriptor, or
+    // the errno of opening it.
+    struct Held {
+        QByteArray name;
+        int fd = -1;
+        int error = 0;
+    };
+    void OpenHeld();
+
     QString dataFolder_;
     int root_ = -1;
-    std::map<QByteArray, int> folders_;
+    int rootError_ = 0;
+    Held held_[2];
+    std::map<QByteArray, int> folders_; // opened beneath a held folder
 };
 
 // One kept file as it is reached: its folder, its name there and its path

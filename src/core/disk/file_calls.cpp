@@ -179,6 +179,12 @@ int UnlinkAt(int folder, const QByteArray& name)
     return ::unlinkat(folder, name.constData(), 0);
 }
 
+int RemoveFolderAt(int folder, const QByteArray& name)
+{
+    FAULT_POINT("rmdir", -1);
+    return ::unlinkat(folder, name.constData(), AT_REMOVEDIR);
+}
+
 int RenameAt(int fromFolder, const QByteArray& from, int toFolder, const QByteArray& to)
 {
     FAULT_POINT("rename", -1);
@@ -237,14 +243,11 @@ int SizeOfFiles(int folder, qint64* bytes, qint64* count)
     return error;
 }
 
-int ReadFolder(const QByteArray& path, std::vector<FolderEntry>* entries)
+namespace {
+
+// Every name of the open listing `dir` but "." and "..", then closes it.
+int ReadEntries(DIR* dir, std::vector<FolderEntry>* entries)
 {
-    entries->clear();
-    if (const int injected = Injected("opendir"))
-        return injected;
-    DIR* dir = ::opendir(path.constData());
-    if (!dir)
-        return errno;
     int error = 0;
     for (;;) {
         errno = 0;
@@ -267,6 +270,37 @@ int ReadFolder(const QByteArray& path, std::vector<FolderEntry>* entries)
     }
     ::closedir(dir);
     return error;
+}
+
+} // namespace
+
+int ReadFolder(const QByteArray& path, std::vector<FolderEntry>* entries)
+{
+    entries->clear();
+    if (const int injected = Injected("opendir"))
+        return injected;
+    DIR* dir = ::opendir(path.constData());
+    if (!dir)
+        return errno;
+    return ReadEntries(dir, entries);
+}
+
+int ReadFolderAt(int folder, std::vector<FolderEntry>* entries)
+{
+    entries->clear();
+    if (const int injected = Injected("opendir"))
+        return injected;
+    // A descriptor of its own, which closedir closes.
+    const int own = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (own < 0)
+        return errno;
+    DIR* dir = ::fdopendir(own);
+    if (!dir) {
+        const int error = errno;
+        ::close(own);
+        return error;
+    }
+    return ReadEntries(dir, entries);
 }
 
 #undef FAULT_POINT

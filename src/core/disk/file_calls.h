@@ -54,6 +54,8 @@ int OpenAt(int folder, const QByteArray& name, int flags, mode_t mode = 0);
 int FStatAt(int folder, const QByteArray& name, struct stat* info);
 int UnlinkAt(int folder, const QByteArray& name);
 int RenameAt(int fromFolder, const QByteArray& from, int toFolder, const QByteArray& to);
+// Removes the empty folder `name` (rmdir); ENOTDIR for a link or a file.
+int RemoveFolderAt(int folder, const QByteArray& name);
 // Opens the folder `relative` ("a/b") beneath the open folder `root` one part
 // at a time, never through a link (ELOOP or ENOTDIR then).
 int OpenFolderBeneath(int root, const QByteArray& relative);
@@ -71,6 +73,8 @@ struct FolderEntry {
 // Every name of the folder but "." and ".."; the errno of a failure to open or
 // read it (one fault point, "opendir", for the whole reading).
 int ReadFolder(const QByteArray& path, std::vector<FolderEntry>* entries);
+// The same for the open folder `folder`.
+int ReadFolderAt(int folder, std::vector<FolderEntry>* entries);
 
 // Writes all of `bytes` at `offset`, or returns the errno of the failure (a
 // write that makes no progress counts as a full disk).

@@ -144,44 +144,6 @@ void Restore(DataTree& tree, const JournalEntry& entry)
     }
 }
 
-// Whether the change's commit record stands whole where the commit appends
-// it: the file exactly that long, ending in the record. Every other change of
-// the action was on disk before the record was written, so that the change
-// stands. A file that cannot be read for a reason that may pass is reported,
-// not taken for a record missing: putting back a change that stands would
-// undo an action already reported done.
-bool RecordStands(DataTree& tree, const JournalEntry& record)
-{
-    const QString path = PathOf(tree.DataFolder(), record.relative);
-    const int folder = tree.FolderOf(record.relative);
-    if (folder < 0) {
-        if (IsLasting(errno))
-            return false;
-        throw DataFileError(DataFileError::Action::Read, path, errno);
-    }
-    const int fd = OpenSpot(Spot{folder, DataTree::NameOf(record.relative), path}, O_RDONLY);
-    if (fd < 0) {
-        if (IsLasting(errno))
-            return false;
-        throw DataFileError(DataFileError::Action::Read, path, errno);
-    }
-    struct stat info {};
-    int error = FileCalls::FStat(fd, &info) != 0 ? errno : 0;
-    bool stands = false;
-    if (error == 0 && info.st_size == record.length + record.bytes.size()) {
-        QByteArray now(record.bytes.size(), '\0');
-        const ssize_t read =
-            FileCalls::PRead(fd, now.data(), static_cast<size_t>(now.size()), record.length);
-        if (read < 0)
-            error = errno;
-        stands = read == now.size() && now == record.bytes;
-    }
-    (void)FileCalls::Close(fd);
-    if (error != 0)
-        throw DataFileError(DataFileError::Action::Read, path, error);
-    return stands;
-}
-
 // A change whose record stands is finished as its commit would have: the old
 // files' second names go (one left is removed at the next start), then the
 // journal.
@@ -253,71 +215,40 @@ void RestoreOne(const QString& dataFolder, const JournalEntry& entry)
 void ReplayPendingJournal(const QString& dataFolder)
 {
     const QString journal = dataFolder + kJournalName;
-    // Without blocking: a pipe in the journal's place would hold the open
-    // (and every start) for ever.
-    const int fd = FileCalls::Open(QFile::encodeName(journal), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) {
-        // No data folder at all is start-up's to report, on Tot.dat.
-        if (errno == ENOENT || errno == ENOTDIR)
-            return;
-        if (errno != ELOOP)
-            throw DataFileError(DataFileError::Action::Open, journal, errno);
+    const int fd = OpenJournal(AT_FDCWD, QFile::encodeName(journal));
+    // No data folder at all is start-up's to report, on Tot.dat.
+    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR))
+        return;
+    const int openError = errno;
+    std::optional<DataTree> tree;
+    try {
+        tree.emplace(dataFolder);
+    } catch (const DataFileError&) {
+        if (fd >= 0)
+            (void)FileCalls::Close(fd);
+        throw;
     }
+    errno = openError;
+    const JournalVerdict verdict = JudgeJournal(*tree, fd);
+    if (verdict.state == JournalVerdict::State::None)
+        return;
     const auto setAside = [&] {
         (void)FileCalls::Rename(QFile::encodeName(journal),
                                 QFile::encodeName(dataFolder + kDamagedJournalName));
         (void)FileCalls::SyncFolder(dataFolder);
     };
-    std::optional<DataTree> tree;
-    QByteArray bytes;
-    int error = fd < 0 ? EBADMSG : 0;
-    if (error == 0) {
-        try {
-            tree.emplace(dataFolder);
-        } catch (const DataFileError&) {
-            (void)FileCalls::Close(fd);
-            throw;
-        }
-        // Anything but a regular file (a pipe, a folder, a device) is no
-        // journal the program wrote, and none is larger than what an action
-        // could keep of this data folder: such a journal is not read at all.
-        struct stat info {};
-        const qint64 largest = LargestJournalIn(*tree);
-        if (FileCalls::FStat(fd, &info) != 0)
-            error = errno;
-        else if (!S_ISREG(info.st_mode))
-            error = EBADMSG;
-        else if (info.st_size > largest)
-            error = EFBIG;
-        else
-            error = FileCalls::ReadAllFrom(fd, 0, &bytes, largest);
-    }
-    if (fd >= 0)
-        (void)FileCalls::Close(fd);
-    if (error == EFBIG) {
-        setAside();
-        throw JournalSetAside(DataFileError(DataFileError::Action::Read, journal, EFBIG));
-    }
-    if (error != 0 && error != EBADMSG)
-        throw DataFileError(DataFileError::Action::Read, journal, error);
-
-    // Checked whole before anything is touched.
-    std::optional<std::vector<JournalEntry>> entries =
-        error == 0 ? DecodeJournal(bytes) : std::nullopt;
-    if (entries && !FitsTheFolder(*tree, *entries))
-        entries.reset();
-    if (!entries) {
+    if (verdict.state == JournalVerdict::State::Damaged) {
         // Not one the program wrote whole: its states cannot be trusted.
         setAside();
-        throw JournalSetAside(DataFileError(DataFileError::Action::Read, journal, EBADMSG));
+        throw JournalSetAside(DataFileError(DataFileError::Action::Read, journal, verdict.error));
     }
+    const std::vector<JournalEntry>& entries = verdict.entries;
     try {
-        if (const JournalEntry* record = CommitRecordOf(*entries);
-            record != nullptr && RecordStands(*tree, *record)) {
-            FinishCommitted(*tree, *entries);
+        if (CommitStands(*tree, entries)) {
+            FinishCommitted(*tree, entries);
             return;
         }
-        RestoreAllIn(*tree, *entries);
+        RestoreAllIn(*tree, entries);
     } catch (LastingRestoreFailure& failure) {
         // Kept, it would stop every start the same way: every other file is
         // back, and the user is told which one is not.

@@ -1,5 +1,6 @@
 #include "core/journal/journal_trust.h"
 
+#include "core/disk/data_file_error.h"
 #include "core/disk/file_calls.h"
 #include "core/values/data_path.h"
 #include "core/values/history_line.h"
@@ -8,6 +9,9 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 
 using Kind = JournalEntry::Kind;
@@ -67,4 +71,91 @@ bool FitsTheFolder(DataTree& tree, const std::vector<JournalEntry>& entries)
             return false;
     }
     return true;
+}
+
+int OpenJournal(int folder, const QByteArray& name)
+{
+    return FileCalls::OpenAt(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+}
+
+JournalVerdict JudgeJournal(DataTree& tree, int fd)
+{
+    const QString journal = tree.DataFolder() + kJournalName;
+    JournalVerdict verdict;
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return verdict;
+        if (errno != ELOOP)
+            throw DataFileError(DataFileError::Action::Open, journal, errno);
+        verdict.state = JournalVerdict::State::Damaged;
+        verdict.error = EBADMSG;
+        return verdict;
+    }
+    // Anything but a regular file (a pipe, a folder, a device) is no journal
+    // the program wrote, and none is larger than what an action could keep
+    // of this data folder: such a journal is not read at all.
+    QByteArray bytes;
+    struct stat info {};
+    const qint64 largest = LargestJournalIn(tree);
+    int error = 0;
+    if (FileCalls::FStat(fd, &info) != 0)
+        error = errno;
+    else if (!S_ISREG(info.st_mode))
+        error = EBADMSG;
+    else if (info.st_size > largest)
+        error = EFBIG;
+    else
+        error = FileCalls::ReadAllFrom(fd, 0, &bytes, largest);
+    (void)FileCalls::Close(fd);
+    if (error != 0 && error != EBADMSG && error != EFBIG)
+        throw DataFileError(DataFileError::Action::Read, journal, error);
+    std::optional<std::vector<JournalEntry>> entries =
+        error == 0 ? DecodeJournal(bytes) : std::nullopt;
+    if (entries && !FitsTheFolder(tree, *entries))
+        entries.reset();
+    if (!entries) {
+        verdict.state = JournalVerdict::State::Damaged;
+        verdict.error = error == EFBIG ? EFBIG : EBADMSG;
+        return verdict;
+    }
+    verdict.state = JournalVerdict::State::Pending;
+    verdict.entries = std::move(*entries);
+    return verdict;
+}
+
+bool CommitStands(DataTree& tree, const std::vector<JournalEntry>& entries)
+{
+    const JournalEntry* record = CommitRecordOf(entries);
+    if (record == nullptr)
+        return false;
+    const QString path = PathOf(tree.DataFolder(), record->relative);
+    const int folder = tree.FolderOf(record->relative);
+    if (folder < 0) {
+        if (IsLasting(errno))
+            return false;
+        throw DataFileError(DataFileError::Action::Read, path, errno);
+    }
+    const int fd = OpenSpot(Spot{folder, DataTree::NameOf(record->relative), path}, O_RDONLY);
+    if (fd < 0) {
+        if (IsLasting(errno))
+            return false;
+        throw DataFileError(DataFileError::Action::Read, path, errno);
+    }
+    struct stat info {};
+    int error = FileCalls::FStat(fd, &info) != 0 ? errno : 0;
+    bool stands = false;
+    // Compared without adding: a journal may hold any length.
+    if (error == 0 && info.st_size >= record->length
+        && info.st_size - record->length == record->bytes.size()) {
+        QByteArray now(record->bytes.size(), '\0');
+        const ssize_t read =
+            FileCalls::PRead(fd, now.data(), static_cast<size_t>(now.size()), record->length);
+        if (read < 0)
+            error = errno;
+        stands = read == now.size() && now == record->bytes;
+    }
+    (void)FileCalls::Close(fd);
+    if (error != 0)
+        throw DataFileError(DataFileError::Action::Read, path, error);
+    return stands;
 }

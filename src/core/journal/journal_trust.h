@@ -1,7 +1,9 @@
 #pragma once
 // How far a journal found in the data folder is trusted: no further than an
-// action could have written it, as the folder stands now. For the journal's
-// own routines.
+// action could have written it, as the folder stands now. One rule for every
+// part that meets a journal: start-up's putting back (and every action's,
+// before it begins), `check`, its repair and every reader, so that a journal
+// start-up sets aside is damaged to a reader too.
 
 #include "core/disk/data_tree.h"
 #include "core/journal/journal_format.h"
@@ -23,3 +25,35 @@ qint64 LargestJournalIn(DataTree& tree);
 // line for each file it keeps (Recalculate's, one for each account it
 // replaced), after the header when the file is new.
 bool FitsTheFolder(DataTree& tree, const std::vector<JournalEntry>& entries);
+
+// What a journal in the data folder is.
+struct JournalVerdict {
+    enum class State { None, Pending, Damaged };
+    State state = State::None;
+    // Damaged: EFBIG for one larger than any an action could have written
+    // here (not read at all), EBADMSG for anything else the program did not
+    // write whole or that keeps more than an action could have written.
+    int error = 0;
+    std::vector<JournalEntry> entries; // Pending: checked whole
+};
+
+// Opens the journal for JudgeJournal, without following a link and without
+// blocking (a pipe in its place would hold the open, and every start, for
+// ever): `name` within the open folder `folder`, or a path with AT_FDCWD.
+// -1 with errno when it cannot be opened.
+int OpenJournal(int folder, const QByteArray& name);
+
+// Judges the journal of `tree`'s data folder as OpenJournal opened it
+// (`journal`, closed here; -1 with errno: none, or none to open), so that
+// finding none costs one failed open. Throws DataFileError (Open or Read,
+// naming the journal) when it cannot be read for a reason that may pass.
+JournalVerdict JudgeJournal(DataTree& tree, int journal);
+
+// Whether a pending journal's commit record (core/journal/journal.h) stands whole
+// where the commit appends it: the file exactly that long, ending in the
+// record. Every other change of the action was on disk before the record was
+// written, so that the change stands. A file that cannot be read for a
+// reason that may pass is reported (DataFileError), not taken for a record
+// missing: putting back a change that stands would undo an action already
+// reported done.
+bool CommitStands(DataTree& tree, const std::vector<JournalEntry>& entries);

@@ -1,11 +1,12 @@
 #include "core/reading/data_view.h"
 
 #include "core/disk/data_slot.h"
+#include "core/disk/data_tree.h"
 #include "core/disk/file_calls.h"
 #include "core/disk/folder_listing.h"
 #include "core/journal/journal_format.h"
+#include "core/journal/journal_trust.h"
 #include "core/values/data_name.h"
-#include "core/values/history_line.h"
 #include "core/values/layouts.h"
 
 #include <QFile>
@@ -92,83 +93,61 @@ std::optional<ViewedEntry> SeenUnopened(int folder, const QByteArray& name, int 
 
 } // namespace
 
-DataView::DataView(QString dataFolder) : dataFolder_(std::move(dataFolder))
+DataView::DataView(QString dataFolder)
+    : dataFolder_(std::move(dataFolder)),
+      tree_(std::make_shared<DataTree>(dataFolder_, DataTree::MayBeMissing{}))
 {
-    const ViewedEntry journal = LookOnDisk(kJournalName, 0);
-    if (journal.kind == Kind::Missing)
+    // Judged as start-up judges it: a journal it would set aside is damaged
+    // here too, and the files are seen as they are.
+    int journal = -1;
+    if (tree_->Root() < 0)
+        errno = tree_->RootError();
+    else
+        journal = OpenJournal(tree_->Root(), QFile::encodeName(kJournalName));
+    JournalVerdict verdict = JudgeJournal(*tree_, journal);
+    if (verdict.state == JournalVerdict::State::None)
         return;
-    journal_ = JournalState::Damaged;
-    if (journal.kind != Kind::File || journal.length > kLargestDataFile)
+    if (verdict.state == JournalVerdict::State::Damaged) {
+        journal_ = JournalState::Damaged;
         return;
-    const std::optional<std::vector<JournalEntry>> entries =
-        DecodeJournal(LookOnDisk(kJournalName, kWholeFile).bytes);
-    if (!entries)
-        return;
+    }
+    journal_ = JournalState::Pending;
     // A change whose commit record stands whole committed: its files are
     // seen as they are, as the next start will leave them.
-    if (const JournalEntry* record = CommitRecordOf(*entries)) {
-        const ViewedEntry now = LookOnDisk(QFile::decodeName(record->relative),
-                                           record->length + record->bytes.size());
-        if (now.kind == Kind::File && now.length == record->length + record->bytes.size()
-            && now.bytes.mid(record->length) == record->bytes) {
-            journal_ = JournalState::Pending;
-            return;
-        }
-    }
-    // As start-up trusts it: an action appends to one month's history file
-    // at most a line for each file it keeps, after the header when it is new.
-    const qint64 historyGrowth =
-        kHistoryHeader.size() + static_cast<qint64>(entries->size()) * kLongestHistoryLine;
-    int histories = 0;
-    QMap<QByteArray, Kept> kept;
-    for (const JournalEntry& entry : *entries) {
-        if (entry.kind == JournalEntry::Kind::Record)
-            continue; // its file is kept by another entry
-        const bool history = NamesHistoryFile(entry.relative);
-        if (history && ++histories > 1)
-            return;
+    if (CommitStands(*tree_, verdict.entries))
+        return;
+    for (JournalEntry& entry : verdict.entries) {
         Kept one;
-        one.bytes = entry.bytes;
-        one.length = entry.length;
         switch (entry.kind) {
-        case JournalEntry::Kind::Absent:
-            one.how = Kept::How::Absent;
-            // A history file that was missing goes whole: no more than the
-            // action could have written.
-            if (history) {
-                const ViewedEntry now = LookOnDisk(QFile::decodeName(entry.relative), 0);
-                if (now.kind == Kind::File && now.length > historyGrowth)
-                    return;
-            }
-            break;
+        case JournalEntry::Kind::Absent: one.how = Kept::How::Absent; break;
         case JournalEntry::Kind::Whole: one.how = Kept::How::Whole; break;
+        case JournalEntry::Kind::Head: one.how = Kept::How::Head; break;
         case JournalEntry::Kind::Linked: one.how = Kept::How::Linked; break;
-        case JournalEntry::Kind::Record: continue;
-        case JournalEntry::Kind::Head: {
-            one.how = Kept::How::Head;
-            // As start-up trusts it: a posting only ever appended one record
-            // to the length it kept.
-            const ViewedEntry now = LookOnDisk(QFile::decodeName(entry.relative), 0);
-            const qint64 growth = history ? historyGrowth : kRecordBytes;
-            if (entry.bytes.size() != std::min<qint64>(kMoneyBytes, entry.length)
-                || (now.kind == Kind::File
-                    && (now.length < entry.length || now.length > entry.length + growth)))
-                return;
-            break;
+        case JournalEntry::Kind::Record: continue; // its file is kept by another entry
         }
-        }
+        one.bytes = std::move(entry.bytes);
+        one.length = entry.length;
         // The first state kept of a file is its state before the action.
-        if (!kept.contains(entry.relative))
-            kept.insert(entry.relative, one);
+        if (!kept_.contains(entry.relative))
+            kept_.insert(entry.relative, one);
     }
-    kept_ = std::move(kept);
-    journal_ = JournalState::Pending;
 }
 
 ViewedEntry DataView::LookOnDisk(const QString& relative, qint64 count) const
 {
-    const QString path = dataFolder_ + relative;
-    return LookAt(AT_FDCWD, QFile::encodeName(path), path, count);
+    const QByteArray name = QFile::encodeName(relative);
+    const bool isFolder = name.endsWith('/');
+    const int folder = isFolder ? tree_->Folder(name.chopped(1)) : tree_->FolderOf(name);
+    if (folder >= 0 && isFolder)
+        return ViewedEntry{Kind::Folder, 0, {}};
+    if (folder < 0) {
+        // A folder (on the way) that is missing, or that is reached only
+        // through a link below the data set's own folders, holds nothing.
+        if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP)
+            return ViewedEntry{};
+        throw DataFileError(DataFileError::Action::Open, dataFolder_ + relative, errno);
+    }
+    return LookAt(folder, DataTree::NameOf(name), dataFolder_ + relative, count);
 }
 
 ViewedEntry DataView::LookAt(int folder, const QByteArray& name, const QString& path, qint64 count)
@@ -295,47 +274,41 @@ std::vector<ViewedEntry> DataView::Heads(const QString& relativeFolder, const QS
     bool kept = false;
     for (auto key = kept_.keyBegin(); key != kept_.keyEnd() && !kept; ++key)
         kept = FolderPart(*key) == prefix;
-    const int folder =
-        FileCalls::Open(QFile::encodeName(dataFolder_ + relativeFolder), O_RDONLY | O_DIRECTORY);
+    const int folder = tree_->Folder(prefix.chopped(prefix.endsWith('/') ? 1 : 0));
     if (folder < 0) {
         // Each file as Look sees it, which names the fault if there is one.
         for (const QString& file : files)
             heads.push_back(Look(relativeFolder + file, kMoneyBytes));
         return heads;
     }
-    try {
-        for (const QString& file : files) {
-            if (kept && kept_.contains(prefix + QFile::encodeName(file)))
-                heads.push_back(Look(relativeFolder + file, kMoneyBytes));
-            else
-                heads.push_back(HeadAt(folder, relativeFolder, file));
-        }
-    } catch (...) {
-        (void)FileCalls::Close(folder);
-        throw;
+    for (const QString& file : files) {
+        if (kept && kept_.contains(prefix + QFile::encodeName(file)))
+            heads.push_back(Look(relativeFolder + file, kMoneyBytes));
+        else
+            heads.push_back(HeadAt(folder, relativeFolder, file));
     }
-    (void)FileCalls::Close(folder);
     return heads;
 }
 
 std::vector<ViewedName> DataView::Names(const QString& relativeFolder) const
 {
     const QString folder = dataFolder_ + relativeFolder;
+    const QByteArray prefix = QFile::encodeName(relativeFolder);
+    const int fd = tree_->Folder(prefix.chopped(prefix.endsWith('/') ? 1 : 0));
     std::vector<FileCalls::FolderEntry> entries;
-    if (const int error = FileCalls::ReadFolder(QFile::encodeName(folder), &entries))
+    if (const int error = fd < 0 ? errno : FileCalls::ReadFolderAt(fd, &entries))
         throw DataFileError(DataFileError::Action::Read, folder, error);
     QMap<QByteArray, Kind> names;
     for (const FileCalls::FolderEntry& entry : entries) {
         Kind kind = Kind::File;
         if (!entry.regular) {
             struct stat info {};
-            if (FileCalls::LStat(QFile::encodeName(folder) + entry.name, &info) != 0)
+            if (FileCalls::FStatAt(fd, entry.name, &info) != 0)
                 continue; // gone since the folder was read
             kind = KindOf(info);
         }
         names.insert(entry.name, kind);
     }
-    const QByteArray prefix = QFile::encodeName(relativeFolder);
     for (auto kept = kept_.constBegin(); kept != kept_.constEnd(); ++kept) {
         if (FolderPart(kept.key()) != prefix)
             continue;

@@ -13,8 +13,11 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <vector>
+
+class DataTree;
 
 struct ViewedEntry {
     enum class Kind { Missing, File, Link, Folder, Other };
@@ -41,7 +44,10 @@ inline constexpr qint64 kWholeFile = -1;
 
 class DataView {
 public:
-    // `dataFolder` ends in '/'. Reads the journal. Throws DataFileError.
+    // `dataFolder` ends in '/'. Opens the data set (core/disk/data_tree.h: every
+    // file is reached beneath its three folders, never through a link below
+    // them) and judges the journal as start-up does (core/journal/journal_trust.h).
+    // Throws DataFileError.
     explicit DataView(QString dataFolder);
 
     const QString& DataFolder() const { return dataFolder_; }
@@ -74,12 +80,13 @@ private:
         qint64 length = 0;
     };
     ViewedEntry LookOnDisk(const QString& relative, qint64 count) const;
-    // What stands at `name` within the open folder `folder` (AT_FDCWD: a
-    // path); errors name `path`.
+    // What stands at `name` within the open folder `folder`; errors name
+    // `path`.
     static ViewedEntry LookAt(int folder, const QByteArray& name, const QString& path, qint64 count);
     ViewedEntry HeadAt(int folder, const QString& relativeFolder, const QString& file) const;
 
     QString dataFolder_;
+    std::shared_ptr<DataTree> tree_; // shared by copies; its folders open as reached
     JournalState journal_ = JournalState::None;
     QMap<QByteArray, Kept> kept_; // by path within the data folder
 };

@@ -1,0 +1,102 @@
+// `check --repair` and `restore` on a data set whose folders are links. The
+// clients folder may be a link (kept on another disk): they act in the
+// folder it leads to. A folder below it that is a link (the archive, the
+// recalculation's hidden folder) is never followed: what it leads to is left
+// byte for byte as it was.
+
+#include "cli/cli_fixture.h"
+#include "support/test_registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtTest>
+
+namespace {
+
+// Where the clients folder and the folders linked from within it stand:
+// beside the data folder.
+QString Beside(const CliSession& session, const QString& name)
+{
+    return session.work.path() + QLatin1Char('/') + name + QLatin1Char('/');
+}
+
+} // namespace
+
+class LinkedFoldersTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void repairAndRestoreStayInTheDataSet_data()
+    {
+        QTest::addColumn<QString>("command"); // "repair" or "restore"
+        QTest::addColumn<QString>("linked");  // "Clients", "Clients/.archive" or "Clients/.recalc"
+        QTest::addColumn<bool>("acts");       // mends or restores
+        QTest::newRow("repair, the clients folder linked") << "repair" << "Clients" << true;
+        QTest::newRow("restore, the clients folder linked") << "restore" << "Clients" << true;
+        QTest::newRow("repair, the archive linked") << "repair" << "Clients/.archive" << true;
+        QTest::newRow("repair, the recalculation's folder linked")
+            << "repair" << "Clients/.recalc" << true;
+        QTest::newRow("restore, the archive linked") << "restore" << "Clients/.archive" << false;
+    }
+    void repairAndRestoreStayInTheDataSet()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, linked);
+        QFETCH(bool, acts);
+        CliSession session;
+        const QString folder = session.work.path() + "/data/";
+        WriteCliFixture(folder);
+        const QString archived = "Clients/.archive/" + kArchivedEntry + ".dat";
+        const QByteArray oldCo = ReadBytes(folder + archived);
+        // A header that does not agree with its records, for the repair.
+        WriteBytes(folder + "Clients/Acme.dat",
+                   AmountBytes(100) + ReadBytes(folder + "Clients/Acme.dat").mid(8));
+
+        // The folder the link leads to: the clients themselves, or a folder
+        // of the user's own holding what the program's hidden files would.
+        const QString target = Beside(session, "Elsewhere");
+        if (linked == "Clients") {
+            QVERIFY(QDir().rename(folder + "Clients", target));
+        } else {
+            if (linked == "Clients/.archive")
+                QVERIFY(QDir(folder + "Clients/.archive").removeRecursively());
+            QVERIFY(QDir().mkpath(target));
+            WriteBytes(target + ".creating.tmp", "mine");
+            WriteBytes(target + ".replacing.tmp", "mine too");
+            WriteBytes(target + "1.new", "kept");
+            WriteBytes(target + kArchivedEntry + ".dat", oldCo);
+        }
+        QVERIFY(QFile::link(target, folder + linked));
+        const auto outsideBefore = FolderContents(target);
+
+        const QStringList arguments = command == "repair"
+                                          ? QStringList{"--data", folder, "check", "--repair"}
+                                          : QStringList{"--data", folder, "restore", kArchivedEntry};
+        const CliRun run = RunCli(session, arguments);
+        // A link in the recalculation folder's place is a leftover like any
+        // other: it goes itself, and nothing it leads to.
+        QCOMPARE(QFileInfo(folder + linked).isSymLink(), linked != "Clients/.recalc");
+        if (linked != "Clients")
+            QCOMPARE(FolderContents(target), outsideBefore);
+        const QString clients = linked == "Clients" ? target : folder + "Clients/";
+        if (command == "repair") {
+            QVERIFY2(run.exitCode == 0, qPrintable(run.error + run.output));
+            QCOMPARE(ReadBytes(clients + "Acme.dat").left(8), AmountBytes(9500));
+        } else if (acts) {
+            QVERIFY2(run.exitCode == 0, qPrintable(run.error));
+            QCOMPARE(ReadBytes(clients + "Old Co.dat"), oldCo);
+            QCOMPARE(ReadBytes(folder + "Tot.dat"), AmountBytes(13750));
+        } else {
+            QVERIFY(run.exitCode != 0);
+            QVERIFY2(run.error.contains("There is no archived account"), qPrintable(run.error));
+            QVERIFY(!QFileInfo::exists(clients + "Old Co.dat"));
+            QCOMPARE(ReadBytes(folder + "Tot.dat"), AmountBytes(10750));
+        }
+        QVERIFY(!QFileInfo::exists(folder + ".journal"));
+        QVERIFY(!QFileInfo::exists(folder + ".journal.damaged"));
+    }
+};
+
+FENDREL_TEST(LinkedFoldersTest)
+#include "linked_folders_test.moc"
