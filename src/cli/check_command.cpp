@@ -36,9 +36,13 @@ DataFolderImage ReadDataFolderImage(const DataView& view)
     const DataFolders folders = DataFoldersIn(QString());
     ReadEntries(view, folders.clients, &image.clientsFolderFound, &image.clients);
     ReadEntries(view, folders.staff, &image.staffFolderFound, &image.staff);
-    for (const QString& leftover : LeftoverNames())
-        if (view.Look(leftover, 0).kind != ViewedEntry::Kind::Missing)
+    // A folder's name is looked at without its '/', so that a link or a
+    // file in its place is seen as what it is, not passed over.
+    for (const QString& leftover : LeftoverNames()) {
+        const QString name = leftover.endsWith(QLatin1Char('/')) ? leftover.chopped(1) : leftover;
+        if (view.Look(name, 0).kind != ViewedEntry::Kind::Missing)
             image.leftovers.append(leftover);
+    }
     if (image.clientsFolderFound
         && view.Look(kLegacyRecalculationMarker, 0).kind != ViewedEntry::Kind::Missing) {
         for (const ViewedName& name : view.Names(folders.clients))

@@ -94,6 +94,9 @@ private slots:
         }) << "Clients/.recalc/" << "left by a stopped action" << true;
         // Without the previous version's marker, its waiting file is nothing
         // a start removes: a hidden name that check does not read.
+        QTest::newRow("link in Recalculate's folder's place") << Break([](const QString& f) {
+            QFile::link(f + "Staff", f + "Clients/.recalc");
+        }) << "Clients/.recalc/" << "left by a stopped action" << true;
         QTest::newRow("waiting file of the previous version without its marker")
             << Break([](const QString& f) { WriteBytes(f + "Clients/.recalc-7.tmp", AmountBytes(1)); })
             << "" << "" << true;
