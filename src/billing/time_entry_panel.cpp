@@ -173,8 +173,8 @@ bool TimeEntryPanel::PostTime(std::int64_t minutes)
     bool posted = false;
     Guarded([&] {
         const Posting posting = PostCharge(request, QDateTime::currentDateTime());
-        if (posting.refusal != PostingRefusal::None) {
-            ShowMessage(RefusalMessage(posting.refusal, request));
+        if (posting.refusal) {
+            ShowMessage(posting.refusal.sentence());
             return;
         }
         Global::CurrentClientBill = posting.newBill;
