@@ -77,14 +77,6 @@ void VisitHistory(const std::vector<QByteArray>& files,
         ScanHistory(file, sound, damaged);
 }
 
-bool IsAscii(QByteArrayView text)
-{
-    for (const char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    return true;
-}
-
 // Whether a name field of the history, read as UTF-8, is `name`.
 class NameMatch {
 public:

@@ -73,6 +73,11 @@ void SetAccessRefusedHandler(std::function<void(const QString&)> handler)
     RefusedHandler() = std::move(handler);
 }
 
+bool IsAccessRefused(int errorNumber)
+{
+    return errorNumber == EACCES || errorNumber == EPERM || errorNumber == EROFS;
+}
+
 void EndWithLockMessage()
 {
     RefusedHandler()(LockMessageText());

@@ -52,5 +52,9 @@ QString LockMessageText();
 // handler writes the message to standard error.
 void SetAccessRefusedHandler(std::function<void(const QString& message)> handler);
 
+// Whether the system's reason is a refused access (EACCES, EPERM, EROFS):
+// the lock message's case.
+bool IsAccessRefused(int errorNumber);
+
 // Shows the lock message through the installed handler, then ends the program.
 [[noreturn]] void EndWithLockMessage();
