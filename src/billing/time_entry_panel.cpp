@@ -137,12 +137,12 @@ void TimeEntryPanel::Post()
 {
     InHrs->setFocus();
     if (InClient->text().isEmpty()) {
-        ShowMessage(QStringLiteral(" Please select a Client. "));
+        ShowMessage(Refusal(RefusalKind::NoClientChosen).sentence());
         ChooseClient();
         return;
     }
     if (InStaff->text().isEmpty()) {
-        ShowMessage(QStringLiteral(" Please select a Dept. or Staff Member. "));
+        ShowMessage(Refusal(RefusalKind::NoStaffChosen).sentence());
         ChooseStaff();
         return;
     }

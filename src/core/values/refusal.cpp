@@ -30,6 +30,10 @@ QString SentenceOf(RefusalKind kind, const QString& subject)
         return QStringLiteral("Charge rate is zero or contains characters other than numbers!.");
     case RefusalKind::RateTooLarge:
         return QStringLiteral(" The charge rate is too large. ");
+    case RefusalKind::NoClientChosen:
+        return QStringLiteral(" Please select a Client. ");
+    case RefusalKind::NoStaffChosen:
+        return QStringLiteral(" Please select a Dept. or Staff Member. ");
     case RefusalKind::NoAccountFile:
         return QStringLiteral("The account file of the client \"%1\" is missing or damaged.\r\n\r\n"
                               "Nothing was posted.")

@@ -26,6 +26,8 @@ enum class RefusalKind {
     ZeroRate,     // Add with a rate that reads as zero
     RateTooLarge, // a rate that does not fit in Money
     // Posting a charge.
+    NoClientChosen, // the time-entry panel names no client
+    NoStaffChosen,  // nor a staff member or department
     // The account file is gone or too short for its header: opening it would
     // create it, and a record would land where the header belongs.
     NoAccountFile,
