@@ -11,16 +11,16 @@
 enum class RefusalKind {
     None,
     // The rules of names (CheckDataName in core/values/data_name.h).
-    EmptyName, // the windows answer it with the asterisk alone
-    NameHasControl,      // a line break, tab or other control character (NUL included)
-    NameHasReserved,     // one of \ / : * ? " < > |: another folder, or a name the
-                         // file systems the data came from refuse
-    NameBeginsWithPoint, // a hidden file, or "." and ".." themselves
+    EmptyName,              // the windows answer it with the asterisk alone
+    NameHasControl,         // a line break, tab or other control character (NUL included)
+    NameHasReserved,        // one of \ / : * ? " < > |: another folder, or a name the
+                            // file systems the data came from refuse
+    NameBeginsWithPoint,    // a hidden file, or "." and ".." themselves
     NameEndsInBlankOrPoint, // dropped by those file systems, and trailing blanks by
                             // the charge records: the name would not come back
-    NameTooLong,         // the file name with ".dat" is longer than the file system allows
-    NameNotAnsi,         // a character Windows-1252 cannot hold
-    DuplicateName,       // the folder already holds an entry of that name
+    NameTooLong,            // the file name with ".dat" is longer than the file system allows
+    NameNotAnsi,            // a character Windows-1252 cannot hold
+    DuplicateName,          // the folder already holds an entry of that name
     // Adding or changing a rate.
     NoRate,       // Add with an empty rate box
     ZeroRate,     // Add with a rate that reads as zero
@@ -44,10 +44,10 @@ enum class RefusalKind {
     ChargeTooLarge,
     // Bringing an archived account back.
     NoArchivedAccount,
-    ArchiveNamesNoClient,     // the archive name holds no client name
-    ClientExists,             // something stands under the client's name
-    DamagedArchivedAccount,   // not 8 bytes plus whole records
-    TotalTooLarge,            // the raised total would leave Money's range
+    ArchiveNamesNoClient,   // the archive name holds no client name
+    ClientExists,           // something stands under the client's name
+    DamagedArchivedAccount, // not 8 bytes plus whole records
+    TotalTooLarge,          // the raised total would leave Money's range
 };
 
 // The last kind, for walking them all.
