@@ -250,7 +250,7 @@ int main(int argc, char** argv)
         auto start = Clock::now();
         const Posting posting = PostCharge(request, QDateTime::currentDateTime());
         program.push_back(MillisecondsSince(start));
-        if (posting.refusal != PostingRefusal::None) {
+        if (posting.refusal) {
             std::fprintf(stderr, "the posting was refused\n");
             return 1;
         }

@@ -86,18 +86,18 @@ void ClientPanel::ClientAdd_MouseUp()
                                 QDateTime::currentDateTime());
         }))
         return;
-    switch (refusal.kind) {
-    case Refusal::Kind::None:
+    switch (refusal.kind()) {
+    case RefusalKind::None:
         SetClientPanel(1);
         emit FocusReturned();
         return;
-    case Refusal::Kind::EmptyName:
+    case RefusalKind::EmptyName:
         PlayAsterisk();
         ClientNameBox->setFocus();
         return;
     default:
         PlayAsterisk();
-        ShowMessage(refusal.message);
+        ShowMessage(refusal.sentence());
         return;
     }
 }

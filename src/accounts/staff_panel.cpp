@@ -93,23 +93,22 @@ void StaffPanel::StaffAdd_MouseUp()
 
 void StaffPanel::ShowRefusal(const Refusal& refusal)
 {
-    switch (refusal.kind) {
-    case Refusal::Kind::None:
+    switch (refusal.kind()) {
+    case RefusalKind::None:
         return;
-    case Refusal::Kind::EmptyName:
+    case RefusalKind::EmptyName:
         PlayAsterisk();
         StaffNameBox->setFocus();
         return;
-    case Refusal::Kind::BadName:
-    case Refusal::Kind::DuplicateName:
-        PlayAsterisk();
-        ShowMessage(refusal.message);
-        return;
-    case Refusal::Kind::NoRate:
-    case Refusal::Kind::ZeroRate:
-    case Refusal::Kind::RateTooLarge:
-        ShowMessage(refusal.message);
+    case RefusalKind::NoRate:
+    case RefusalKind::ZeroRate:
+    case RefusalKind::RateTooLarge:
+        ShowMessage(refusal.sentence());
         StaffCostBox->setFocus();
+        return;
+    default: // the name
+        PlayAsterisk();
+        ShowMessage(refusal.sentence());
         return;
     }
 }

@@ -3,7 +3,7 @@
 #include "widgets/controls.h"
 
 class ReleaseButton;
-struct Refusal;
+class Refusal;
 
 // The charge rates panel. Like the client panel, its state lives only in its
 // controls; unlike it, the rate box stays editable when a name is picked so

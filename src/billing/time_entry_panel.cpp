@@ -137,12 +137,12 @@ void TimeEntryPanel::Post()
 {
     InHrs->setFocus();
     if (InClient->text().isEmpty()) {
-        ShowMessage(QStringLiteral(" Please select a Client. "));
+        ShowMessage(Refusal(RefusalKind::NoClientChosen).sentence());
         ChooseClient();
         return;
     }
     if (InStaff->text().isEmpty()) {
-        ShowMessage(QStringLiteral(" Please select a Dept. or Staff Member. "));
+        ShowMessage(Refusal(RefusalKind::NoStaffChosen).sentence());
         ChooseStaff();
         return;
     }
@@ -173,8 +173,8 @@ bool TimeEntryPanel::PostTime(std::int64_t minutes)
     bool posted = false;
     Guarded([&] {
         const Posting posting = PostCharge(request, QDateTime::currentDateTime());
-        if (posting.refusal != PostingRefusal::None) {
-            ShowMessage(RefusalMessage(posting.refusal, request));
+        if (posting.refusal) {
+            ShowMessage(posting.refusal.sentence());
             return;
         }
         Global::CurrentClientBill = posting.newBill;

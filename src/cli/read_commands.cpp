@@ -84,14 +84,6 @@ ViewedHistory WholeHistory(const DataView& view)
     return history;
 }
 
-bool IsAscii(QByteArrayView text)
-{
-    for (const char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    return true;
-}
-
 // Whether a name field of the history, read as UTF-8, is `name`.
 class NameMatch {
 public:

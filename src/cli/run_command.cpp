@@ -84,8 +84,8 @@ CommandOutcome Restore(const CliRequest& request)
     } catch (const DataFileError& error) {
         ThrowWriteFailure(error);
     }
-    if (!done.refusal.isEmpty())
-        throw CommandError(done.refusal + QStringLiteral(" Nothing was changed."));
+    if (done.refusal)
+        throw CommandError(done.refusal.sentence() + QStringLiteral(" Nothing was changed."));
     CommandOutcome outcome;
     outcome.output = QStringLiteral("The client \"%1\" is back with charges to date %2; the total "
                                     "outstanding is %3.\n")

@@ -1,18 +1,11 @@
 #include "cli/table_writer.h"
 
 #include "core/reading/listing.h"
+#include "core/values/ansi_text.h"
 
 #include <algorithm>
 
 namespace {
-
-bool IsAscii(QByteArrayView text)
-{
-    for (const char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    return true;
-}
 
 // A cell's length as the text layout counts it: in UTF-16 code units.
 qsizetype CellWidth(QByteArrayView cell)

@@ -13,7 +13,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-Q_DECLARE_METATYPE(DataNameProblem)
+Q_DECLARE_METATYPE(RefusalKind)
 
 class DataNameTest : public QObject {
     Q_OBJECT
@@ -21,45 +21,45 @@ private slots:
     void checkDataName_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<DataNameProblem>("problem");
-        QTest::newRow("plain") << "Acme Ltd" << DataNameProblem::None;
-        QTest::newRow("leading blank") << " Acme" << DataNameProblem::None;
-        QTest::newRow("Windows-1252 letters") << QString::fromUtf8("Café Ünal €") << DataNameProblem::None;
-        QTest::newRow("point inside") << "A.B" << DataNameProblem::None;
-        QTest::newRow("empty") << "" << DataNameProblem::Empty;
+        QTest::addColumn<RefusalKind>("problem");
+        QTest::newRow("plain") << "Acme Ltd" << RefusalKind::None;
+        QTest::newRow("leading blank") << " Acme" << RefusalKind::None;
+        QTest::newRow("Windows-1252 letters") << QString::fromUtf8("Café Ünal €") << RefusalKind::None;
+        QTest::newRow("point inside") << "A.B" << RefusalKind::None;
+        QTest::newRow("empty") << "" << RefusalKind::EmptyName;
         // A name must come back from its file name and from a charge record.
-        QTest::newRow("trailing blank") << "Design " << DataNameProblem::TrailingBlankOrDot;
-        QTest::newRow("blanks only") << "   " << DataNameProblem::TrailingBlankOrDot;
-        QTest::newRow("trailing point") << "Acme Inc." << DataNameProblem::TrailingBlankOrDot;
-        QTest::newRow("climbs up") << "../Tot" << DataNameProblem::Reserved;
+        QTest::newRow("trailing blank") << "Design " << RefusalKind::NameEndsInBlankOrPoint;
+        QTest::newRow("blanks only") << "   " << RefusalKind::NameEndsInBlankOrPoint;
+        QTest::newRow("trailing point") << "Acme Inc." << RefusalKind::NameEndsInBlankOrPoint;
+        QTest::newRow("climbs up") << "../Tot" << RefusalKind::NameHasReserved;
         for (const QChar ch : QStringLiteral("\\/:*?\"<>|"))
             QTest::newRow(qPrintable(QStringLiteral("'%1' inside").arg(ch)))
-                << QStringLiteral("a%1b").arg(ch) << DataNameProblem::Reserved;
-        QTest::newRow("NUL") << QString("a") + QChar(0) + "b" << DataNameProblem::Control;
-        QTest::newRow("line break") << "Acme\nLtd" << DataNameProblem::Control;
-        QTest::newRow("carriage return") << "Acme\r" << DataNameProblem::Control;
-        QTest::newRow("tab") << "Acme\tLtd" << DataNameProblem::Control;
-        QTest::newRow("paste shortcut (22)") << QString("a") + QChar(22) << DataNameProblem::Control;
-        QTest::newRow("DEL") << QString("a") + QChar(0x7F) << DataNameProblem::Control;
-        QTest::newRow("C1 control") << QString("a") + QChar(0x85) << DataNameProblem::Control;
-        QTest::newRow("hidden") << ".acme" << DataNameProblem::LeadingDot;
-        QTest::newRow("point") << "." << DataNameProblem::LeadingDot;
-        QTest::newRow("two points") << ".." << DataNameProblem::LeadingDot;
-        QTest::newRow("CJK") << QString::fromUtf8("日本") << DataNameProblem::NotAnsi;
-        QTest::newRow("emoji") << QString::fromUtf8("a\U0001F600") << DataNameProblem::NotAnsi;
+                << QStringLiteral("a%1b").arg(ch) << RefusalKind::NameHasReserved;
+        QTest::newRow("NUL") << QString("a") + QChar(0) + "b" << RefusalKind::NameHasControl;
+        QTest::newRow("line break") << "Acme\nLtd" << RefusalKind::NameHasControl;
+        QTest::newRow("carriage return") << "Acme\r" << RefusalKind::NameHasControl;
+        QTest::newRow("tab") << "Acme\tLtd" << RefusalKind::NameHasControl;
+        QTest::newRow("paste shortcut (22)") << QString("a") + QChar(22) << RefusalKind::NameHasControl;
+        QTest::newRow("DEL") << QString("a") + QChar(0x7F) << RefusalKind::NameHasControl;
+        QTest::newRow("C1 control") << QString("a") + QChar(0x85) << RefusalKind::NameHasControl;
+        QTest::newRow("hidden") << ".acme" << RefusalKind::NameBeginsWithPoint;
+        QTest::newRow("point") << "." << RefusalKind::NameBeginsWithPoint;
+        QTest::newRow("two points") << ".." << RefusalKind::NameBeginsWithPoint;
+        QTest::newRow("CJK") << QString::fromUtf8("日本") << RefusalKind::NameNotAnsi;
+        QTest::newRow("emoji") << QString::fromUtf8("a\U0001F600") << RefusalKind::NameNotAnsi;
         // 251 bytes + ".dat" is the longest a file name may be.
-        QTest::newRow("longest") << QString(251, QLatin1Char('x')) << DataNameProblem::None;
-        QTest::newRow("one byte over") << QString(252, QLatin1Char('x')) << DataNameProblem::TooLong;
+        QTest::newRow("longest") << QString(251, QLatin1Char('x')) << RefusalKind::None;
+        QTest::newRow("one byte over") << QString(252, QLatin1Char('x')) << RefusalKind::NameTooLong;
         // Two bytes each in UTF-8 on disk: 126 of them do not fit.
         QTest::newRow("over in bytes, not in characters")
-            << QString(126, QChar(0xE9)) << DataNameProblem::TooLong;
+            << QString(126, QChar(0xE9)) << RefusalKind::NameTooLong;
     }
     void checkDataName()
     {
         QFETCH(QString, name);
-        QFETCH(DataNameProblem, problem);
-        QCOMPARE(CheckDataName(name), problem);
-        QCOMPARE(DataNameRefusal(problem).isEmpty(), problem == DataNameProblem::None);
+        QFETCH(RefusalKind, problem);
+        QCOMPARE(CheckDataName(name).kind(), problem);
+        QCOMPARE(CheckDataName(name).sentence().isEmpty(), problem == RefusalKind::None);
     }
 
     void refusedNameKeys_data()

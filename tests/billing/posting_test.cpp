@@ -14,7 +14,7 @@
 #include <QtTest>
 #include <QTemporaryDir>
 
-Q_DECLARE_METATYPE(PostingRefusal)
+Q_DECLARE_METATYPE(RefusalKind)
 
 namespace {
 
@@ -113,7 +113,7 @@ private slots:
         const PostingRequest request =
             Request(QStringLiteral("Acme"), QStringLiteral("Design"), rateCents, minutes, 500, 700);
         const Posting posting = PostCharge(request, kMoment);
-        QCOMPARE(posting.refusal, PostingRefusal::None);
+        QCOMPARE(posting.refusal.kind(), RefusalKind::None);
         QCOMPARE(posting.charge, Cents(chargeCents));
         QCOMPARE(posting.newBill, Cents(500 + chargeCents));
         QCOMPARE(posting.newTotal, Cents(700 + chargeCents));
@@ -131,8 +131,8 @@ private slots:
         const QString name(50, QLatin1Char('N'));
         const QString path = dir.path() + QStringLiteral("/Wide.dat");
         WriteFileBytes(path, QByteArray(8, '\0'));
-        QCOMPARE(PostCharge(Request(QStringLiteral("Wide"), name, 6000, 1), kMoment).refusal,
-                 PostingRefusal::None);
+        QCOMPARE(PostCharge(Request(QStringLiteral("Wide"), name, 6000, 1), kMoment).refusal.kind(),
+                 RefusalKind::None);
         QCOMPARE(FileBytes(path).mid(8, 50), QByteArray(50, 'N'));
         QCOMPARE(FileBytes(path).size(), 74);
     }
@@ -144,43 +144,43 @@ private slots:
         QTest::addColumn<QString>("staff");
         QTest::addColumn<qint64>("rateCents");
         QTest::addColumn<qint64>("billCents");
-        QTest::addColumn<PostingRefusal>("refusal");
+        QTest::addColumn<RefusalKind>("refusal");
         QTest::addColumn<QString>("message");
         const QByteArray header(8, '\0');
         const QString design = QStringLiteral("Design");
         const QByteArray rate = EncodeMoney(Cents(7500));
         QTest::newRow("file gone") << QByteArray() << rate << design << qint64(7500) << qint64(0)
-                                   << PostingRefusal::NoAccountFile << "\"Acme\" is missing";
+                                   << RefusalKind::NoAccountFile << "\"Acme\" is missing";
         QTest::newRow("file empty") << QByteArray("") << rate << design << qint64(7500) << qint64(0)
-                                    << PostingRefusal::NoAccountFile << "\"Acme\" is missing";
+                                    << RefusalKind::NoAccountFile << "\"Acme\" is missing";
         QTest::newRow("7 bytes") << QByteArray(7, '\1') << rate << design << qint64(7500) << qint64(0)
-                                 << PostingRefusal::NoAccountFile << "\"Acme\" is missing";
+                                 << RefusalKind::NoAccountFile << "\"Acme\" is missing";
         QTest::newRow("51-character name")
             << header << rate << QString(51, QLatin1Char('N')) << qint64(7500) << qint64(0)
-            << PostingRefusal::StaffNameUnfit << "longer than 50 characters";
+            << RefusalKind::StaffNameUnfit << "longer than 50 characters";
         QTest::newRow("name outside Windows-1252")
             << header << rate << QStringLiteral("Ωmega") << qint64(7500) << qint64(0)
-            << PostingRefusal::StaffNameUnfit << "\"Ωmega\" cannot be written";
+            << RefusalKind::StaffNameUnfit << "\"Ωmega\" cannot be written";
         QTest::newRow("charge past Money")
             << header << rate << design << qint64(INT64_MAX / 100) << qint64(0)
-            << PostingRefusal::ChargeTooLarge << "too large";
+            << RefusalKind::ChargeTooLarge << "too large";
         QTest::newRow("charges to date past Money")
             << header << rate << design << qint64(6000) << qint64(INT64_MAX / 100)
-            << PostingRefusal::ChargeTooLarge << "too large";
+            << RefusalKind::ChargeTooLarge << "too large";
         // A record appended after a partial one would be read back shifted.
         QTest::newRow("partial record at the end")
             << header + RecordBytes(design, 10, 500).left(30) << rate << design << qint64(7500)
-            << qint64(0) << PostingRefusal::DamagedAccountFile << "Acme.dat\" is damaged";
+            << qint64(0) << RefusalKind::DamagedAccountFile << "Acme.dat\" is damaged";
         QTest::newRow("one byte past a record")
             << EncodeMoney(Cents(500)) + RecordBytes(design, 10, 500) + "x" << rate << design
-            << qint64(7500) << qint64(500) << PostingRefusal::DamagedAccountFile
+            << qint64(7500) << qint64(500) << RefusalKind::DamagedAccountFile
             << "whole charge records";
         QTest::newRow("rate file of 3 bytes")
             << header << QByteArray::fromHex("B0710B") << design << qint64(0) << qint64(0)
-            << PostingRefusal::ShortRateFile << "Design.dat\" is damaged";
+            << RefusalKind::ShortRateFile << "Design.dat\" is damaged";
         QTest::newRow("empty rate file")
             << header << QByteArray("") << design << qint64(0) << qint64(0)
-            << PostingRefusal::ShortRateFile << "shorter than 8 bytes";
+            << RefusalKind::ShortRateFile << "shorter than 8 bytes";
     }
     void refusedPostingTouchesNoFile()
     {
@@ -189,7 +189,7 @@ private slots:
         QFETCH(QString, staff);
         QFETCH(qint64, rateCents);
         QFETCH(qint64, billCents);
-        QFETCH(PostingRefusal, refusal);
+        QFETCH(RefusalKind, refusal);
         QFETCH(QString, message);
         const QString path = dir.path() + QStringLiteral("/Acme.dat");
         QFile::remove(path);
@@ -205,14 +205,14 @@ private slots:
         const PostingRequest request =
             Request(QStringLiteral("Acme"), staff, rateCents, 60, billCents);
         const Posting posting = PostCharge(request, kMoment);
-        QCOMPARE(posting.refusal, refusal);
+        QCOMPARE(posting.refusal.kind(), refusal);
         QVERIFY(!Slot(1).IsOpen());
         QCOMPARE(QFile::exists(path), !fileBytes.isNull());
         QCOMPARE(FileBytes(path), fileBytes.isNull() ? QByteArray() : fileBytes);
         QCOMPARE(FileBytes(totalPath), EncodeMoney(Cents(1234)));
-        QVERIFY2(RefusalMessage(refusal, request).contains(message),
-                 qPrintable(RefusalMessage(refusal, request)));
-        QVERIFY(RefusalMessage(refusal, request).endsWith(QStringLiteral("Nothing was posted.")));
+        QVERIFY2(posting.refusal.sentence().contains(message),
+                 qPrintable(posting.refusal.sentence()));
+        QVERIFY(posting.refusal.sentence().endsWith(QStringLiteral("Nothing was posted.")));
     }
 
     void linkInAFilesPlaceIsRefused_data()

@@ -72,7 +72,7 @@ const Money kAcme = Cents(9500), kTotal = Cents(9500);
 void Post(const DataFolders& folders, const QDateTime& moment)
 {
     const PostingRequest request{folders, "Acme", "Design", Cents(7500), 90, kAcme, kTotal};
-    QCOMPARE(PostCharge(request, moment).refusal, PostingRefusal::None);
+    QCOMPARE(PostCharge(request, moment).refusal.kind(), RefusalKind::None);
 }
 
 } // namespace
@@ -188,10 +188,10 @@ private slots:
         QTest::addColumn<Action>("action");
         QTest::newRow("refused posting") << Action([](const DataFolders& folders, const QDateTime& moment) {
             const PostingRequest request{folders, "Gone", "Design", Cents(7500), 90, kAcme, kTotal};
-            QCOMPARE(PostCharge(request, moment).refusal, PostingRefusal::NoAccountFile);
+            QCOMPARE(PostCharge(request, moment).refusal.kind(), RefusalKind::NoAccountFile);
         });
         QTest::newRow("duplicate client") << Action([](const DataFolders& folders, const QDateTime& moment) {
-            QCOMPARE(AddClient(folders, "Acme", kTotal, moment).kind, Refusal::Kind::DuplicateName);
+            QCOMPARE(AddClient(folders, "Acme", kTotal, moment).kind(), RefusalKind::DuplicateName);
         });
         QTest::newRow("rate already gone") << Action([](const DataFolders& folders, const QDateTime& moment) {
             DeleteRate(folders, "Gone", kTotal, moment);

@@ -17,9 +17,12 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [[ -n $window ]] || { echo "FAIL: the main window did not appear"; exit 1; }
-sleep 0.5
 
-state() { xprop -id "$window" WM_STATE | sed -n 's/.*window state: //p'; }
+state() { xprop -id "$window" WM_STATE 2>/dev/null | sed -n 's/.*window state: //p'; }
+# Managed first: on a busy machine the window manager may take a while to set
+# the state of a window that is already mapped.
+for _ in $(seq 100); do [[ $(state) == Normal ]] && break; sleep 0.1; done
+[[ $(state) == Normal ]] || { echo "FAIL: the window manager never showed the window ($(state))"; exit 1; }
 
 # Places in the window's client area, in pixels: the Picture3 background and
 # the help body.

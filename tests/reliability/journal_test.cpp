@@ -148,7 +148,7 @@ private slots:
         SetFileCallHook([](const char* call) { return std::strcmp(call, "unlink") == 0 ? EIO : 0; });
         const Posting posting = PostCharge(request, QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
         SetFileCallHook({});
-        QCOMPARE(posting.refusal, PostingRefusal::None);
+        QCOMPARE(posting.refusal.kind(), RefusalKind::None);
         QVERIFY(QFile::exists(folder_ + ".journal"));
         Snapshot after = TakeSnapshot(folder_);
         after.remove(".journal");
@@ -183,7 +183,7 @@ private slots:
         const auto post = [=](const DataFolders& folders) {
             const PostingRequest request{folders, "Acme", "Design", Money::FromWhole(75), 90,
                                          acme, total};
-            QCOMPARE(PostCharge(request, moment).refusal, PostingRefusal::None);
+            QCOMPARE(PostCharge(request, moment).refusal.kind(), RefusalKind::None);
         };
         const auto recalculate = [=](const DataFolders& folders) {
             RecalculateBills(folders, ReadDataFolder(folders.clients), "Acme", moment);

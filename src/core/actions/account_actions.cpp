@@ -9,19 +9,14 @@
 
 namespace {
 
-const QString kNoRate = QStringLiteral(" Please enter the charge rate. ");
-const QString kZeroRate =
-    QStringLiteral("Charge rate is zero or contains characters other than numbers!.");
-const QString kRateTooLarge = QStringLiteral(" The charge rate is too large. ");
-
 // Why `name` cannot be a new entry of `folder`.
 Refusal CheckNewName(const QString& folder, const QString& name)
 {
-    if (const DataNameProblem problem = CheckDataName(name); problem != DataNameProblem::None)
-        return Refusal{Refusal::Kind::BadName, DataNameRefusal(problem)};
+    if (Refusal refusal = CheckDataName(name))
+        return refusal;
     if (DataFileExists(folder, name + QStringLiteral(".dat")))
-        return Refusal{Refusal::Kind::DuplicateName, kDuplicateNameMessage};
-    return Refusal{};
+        return Refusal(RefusalKind::DuplicateName);
+    return Refusal();
 }
 
 // Made whole under a hidden name and only then named, never over anything: a
@@ -99,14 +94,12 @@ void DropAccount(const DataFolders& folders, const QString& client, bool fresh, 
 Refusal AddClient(const DataFolders& folders, const QString& name, Money totalOutstanding,
                   const QDateTime& moment)
 {
-    if (name.isEmpty())
-        return Refusal{Refusal::Kind::EmptyName, QString()};
     if (Refusal refusal = CheckNewName(folders.clients, name))
         return refusal;
     CreateEntry(folders, DataFileOf(folders.clients, name), Money{}, moment,
                 HistoryLine{HistoryAction::AddClient, name, QString(), std::nullopt, std::nullopt,
                             Money{}, totalOutstanding});
-    return Refusal{};
+    return Refusal();
 }
 
 Money ResetClient(const DataFolders& folders, const QString& client, Money clientBill,
@@ -129,20 +122,20 @@ Refusal AddRate(const DataFolders& folders, const QString& name, const QString& 
                 Money totalOutstanding, const QDateTime& moment)
 {
     if (name.isEmpty())
-        return Refusal{Refusal::Kind::EmptyName, QString()};
+        return Refusal(RefusalKind::EmptyName);
     if (rateText.isEmpty())
-        return Refusal{Refusal::Kind::NoRate, kNoRate};
+        return Refusal(RefusalKind::NoRate);
     if (ReadNumber(rateText) == 0)
-        return Refusal{Refusal::Kind::ZeroRate, kZeroRate};
+        return Refusal(RefusalKind::ZeroRate);
     const std::optional<Money> rate = RateFromText(rateText);
     if (!rate)
-        return Refusal{Refusal::Kind::RateTooLarge, kRateTooLarge};
+        return Refusal(RefusalKind::RateTooLarge);
     if (Refusal refusal = CheckNewName(folders.staff, name))
         return refusal;
     CreateEntry(folders, DataFileOf(folders.staff, name), *rate, moment,
                 HistoryLine{HistoryAction::AddRate, QString(), name, std::nullopt, *rate,
                             std::nullopt, totalOutstanding});
-    return Refusal{};
+    return Refusal();
 }
 
 RateChange ChangeRate(const DataFolders& folders, const QString& name, const QString& rateText,
@@ -150,7 +143,7 @@ RateChange ChangeRate(const DataFolders& folders, const QString& name, const QSt
 {
     const std::optional<Money> rate = RateFromText(rateText);
     if (!rate)
-        return RateChange{Refusal{Refusal::Kind::RateTooLarge, kRateTooLarge}, Money{}};
+        return RateChange{Refusal(RefusalKind::RateTooLarge), Money{}};
     // Written in place under the journal, so that it needs no new disk space
     // and the file holds the old rate or the new one after any stop.
     const QString path = DataFileOf(folders.staff, name);
@@ -162,7 +155,7 @@ RateChange ChangeRate(const DataFolders& folders, const QString& name, const QSt
         change.Begin();
         OverwriteDataFile(path, EncodeMoney(*rate));
     });
-    return RateChange{Refusal{}, *rate};
+    return RateChange{Refusal(), *rate};
 }
 
 void DeleteRate(const DataFolders& folders, const QString& name, Money totalOutstanding,

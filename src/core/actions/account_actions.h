@@ -13,27 +13,11 @@
 
 #include "core/values/data_path.h"
 #include "core/values/money.h"
+#include "core/values/refusal.h"
 
 #include <QDateTime>
 #include <QString>
 #include <optional>
-
-// Why an action was refused before it began, and the sentence to show.
-struct Refusal {
-    enum class Kind {
-        None,
-        EmptyName,     // nothing typed: the asterisk alone, no sentence
-        BadName,       // a name that could not come back as a file name
-        DuplicateName, // the folder already holds an entry of that name
-        NoRate,        // Add with an empty rate box
-        ZeroRate,      // Add with a rate that reads as zero
-        RateTooLarge,  // a rate that does not fit in Money
-    };
-    Kind kind = Kind::None;
-    QString message; // empty for None and EmptyName
-
-    explicit operator bool() const { return kind != Kind::None; }
-};
 
 // Adds a client: a new account file holding 8 zero bytes, made whole under a
 // hidden name and only then named, never over anything.

@@ -18,7 +18,7 @@
 
 namespace {
 
-ArchiveRestore Refused(const QString& why)
+ArchiveRestore Refused(const Refusal& why)
 {
     return ArchiveRestore{why, QString(), Money{}, Money{}};
 }
@@ -69,34 +69,29 @@ ArchiveRestore RestoreArchivedAccount(const DataFolders& folders, const QString&
     // Only a name in the archive itself, never a way out of it.
     if (entry.isEmpty() || entry.startsWith(QLatin1Char('.')) || entry.contains(QLatin1Char('/'))
         || entry.contains(QChar(0)))
-        return Refused(QStringLiteral("There is no archived account \"%1\".").arg(entry));
+        return Refused(Refusal(RefusalKind::NoArchivedAccount, entry));
     const QString archived = DataFileOf(folders.clients + kArchiveFolderName, entry);
     const std::optional<QByteArray> content = ReadArchived(folders, entry);
     if (!content)
-        return Refused(QStringLiteral("There is no archived account \"%1\".").arg(entry));
+        return Refused(Refusal(RefusalKind::NoArchivedAccount, entry));
 
     QString client = name;
     if (client.isEmpty()) {
         const std::optional<ArchivedName> parsed = ParseArchiveName(entry + QStringLiteral(".dat"));
         if (!parsed)
-            return Refused(QStringLiteral("The entry \"%1\" names no client: give one with --as.")
-                               .arg(entry));
+            return Refused(Refusal(RefusalKind::ArchiveNamesNoClient, entry));
         client = parsed->client;
     }
-    if (const DataNameProblem problem = CheckDataName(client); problem != DataNameProblem::None)
-        return Refused(QStringLiteral("\"%1\": %2").arg(client, DataNameRefusal(problem)));
+    if (const Refusal refusal = CheckDataName(client))
+        return Refused(refusal.NameFirst(client));
     const QString path = DataFileOf(folders.clients, client);
     if (LookAtDataFile(path).kind != DataEntry::Kind::Missing)
-        return Refused(QStringLiteral("A client \"%1\" exists already: bring the account back "
-                                      "under another name with --as.")
-                           .arg(client));
+        return Refused(Refusal(RefusalKind::ClientExists, client));
     if (content->size() < kClientHeaderBytes
         || (content->size() - kClientHeaderBytes) % kRecordBytes != 0)
-        return Refused(QStringLiteral("The archived account \"%1\" is damaged: its length is not "
-                                      "8 bytes plus whole charge records of 66 bytes.")
-                           .arg(archived));
+        return Refused(Refusal(RefusalKind::DamagedArchivedAccount, archived));
 
-    ArchiveRestore done{QString(), client, DecodeMoney(*content), Money{}};
+    ArchiveRestore done{Refusal(), client, DecodeMoney(*content), Money{}};
     AllOrNothing(folders.data, [&](JournaledChange& change) {
         if (change.Keep(path))
             throw DataFileError(DataFileError::Action::Write, path, EEXIST);
@@ -104,7 +99,7 @@ ArchiveRestore RestoreArchivedAccount(const DataFolders& folders, const QString&
         const Money old = total && total->size() >= kMoneyBytes ? DecodeMoney(*total) : Money{};
         const std::optional<Money> raised = AddMoney(old, done.charges);
         if (!raised) {
-            done.refusal = QStringLiteral("The total outstanding would be too large.");
+            done.refusal = Refusal(RefusalKind::TotalTooLarge);
             return; // refused before anything began
         }
         done.total = *raised;

@@ -6,12 +6,13 @@
 
 #include "core/values/data_path.h"
 #include "core/values/money.h"
+#include "core/values/refusal.h"
 
 #include <QDateTime>
 #include <QString>
 
 struct ArchiveRestore {
-    QString refusal;  // empty when done
+    Refusal refusal;  // none when done
     QString client;   // the name it came back under
     Money charges;    // its charges to date
     Money total;      // the total outstanding now

@@ -47,23 +47,23 @@ namespace {
 
 // Why the files refuse this posting, before anything is written; throws
 // DataFileError for a link in a data file's place.
-PostingRefusal CheckFiles(const PostingRequest& request)
+Refusal CheckFiles(const PostingRequest& request)
 {
     const DataEntry rate = LookAtDataFile(RateFilePath(request));
     if (rate.kind == DataEntry::Kind::Link)
         throw DataFileError(DataFileError::Action::Open, RateFilePath(request), ELOOP);
     if (rate.kind == DataEntry::Kind::File && rate.length < kMoneyBytes)
-        return PostingRefusal::ShortRateFile;
+        return Refusal(RefusalKind::ShortRateFile, RateFilePath(request));
 
     // OpenDataFile creates a missing file, so its absence is checked first.
     const DataEntry account = LookAtDataFile(AccountFilePath(request));
     if (account.kind == DataEntry::Kind::Link)
         throw DataFileError(DataFileError::Action::Open, AccountFilePath(request), ELOOP);
     if (account.kind != DataEntry::Kind::File || account.length < kClientHeaderBytes)
-        return PostingRefusal::NoAccountFile;
+        return Refusal(RefusalKind::NoAccountFile, request.client);
     if ((account.length - kClientHeaderBytes) % kRecordBytes != 0)
-        return PostingRefusal::DamagedAccountFile;
-    return PostingRefusal::None;
+        return Refusal(RefusalKind::DamagedAccountFile, AccountFilePath(request));
+    return Refusal();
 }
 
 } // namespace
@@ -77,7 +77,7 @@ Posting PostCharge(const PostingRequest& request, const QDateTime& moment)
     const std::optional<Money> newTotal =
         charge ? AddMoney(request.totalOutstanding, *charge) : std::nullopt;
     if (!charge || !newBill || !newTotal) {
-        posting.refusal = PostingRefusal::ChargeTooLarge;
+        posting.refusal = Refusal(RefusalKind::ChargeTooLarge);
         return posting;
     }
     posting.charge = *charge;
@@ -87,11 +87,11 @@ Posting PostCharge(const PostingRequest& request, const QDateTime& moment)
     const std::optional<QByteArray> record = EncodeChargeRecord(
         ChargeRecord{request.staff, Money::FromWhole(request.minutes), *charge});
     if (!record) {
-        posting.refusal = PostingRefusal::StaffNameUnfit;
+        posting.refusal = Refusal(RefusalKind::StaffNameUnfit, request.staff);
         return posting;
     }
     posting.refusal = CheckFiles(request);
-    if (posting.refusal != PostingRefusal::None)
+    if (posting.refusal)
         return posting;
 
     const QString account = AccountFilePath(request);
@@ -114,32 +114,4 @@ Posting PostCharge(const PostingRequest& request, const QDateTime& moment)
         OverwriteDataFile(request.folders.TotalFile(), EncodeMoney(*newTotal));
     });
     return posting;
-}
-
-QString RefusalMessage(PostingRefusal refusal, const PostingRequest& request)
-{
-    switch (refusal) {
-    case PostingRefusal::None:
-        break;
-    case PostingRefusal::NoAccountFile:
-        return QStringLiteral("The account file of the client \"%1\" is missing or damaged.\r\n\r\n"
-                              "Nothing was posted.")
-            .arg(request.client);
-    case PostingRefusal::DamagedAccountFile:
-        return QStringLiteral("The account file \"%1\" is damaged: its length is not 8 bytes plus "
-                              "whole charge records of 66 bytes.\r\n\r\nNothing was posted.")
-            .arg(AccountFilePath(request));
-    case PostingRefusal::ShortRateFile:
-        return QStringLiteral("The rate file \"%1\" is damaged: it is shorter than 8 bytes, so its "
-                              "rate cannot be read.\r\n\r\nNothing was posted.")
-            .arg(RateFilePath(request));
-    case PostingRefusal::StaffNameUnfit:
-        return QStringLiteral("The name \"%1\" cannot be written into a charge record: it is longer "
-                              "than 50 characters or holds a character that the data files cannot "
-                              "hold.\r\n\r\nNothing was posted.")
-            .arg(request.staff);
-    case PostingRefusal::ChargeTooLarge:
-        return QStringLiteral("The charge is too large to be posted.\r\n\r\nNothing was posted.");
-    }
-    return QString();
 }

@@ -8,6 +8,7 @@
 
 #include "core/values/data_path.h"
 #include "core/values/money.h"
+#include "core/values/refusal.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -33,26 +34,9 @@ struct PostingRequest {
     Money totalOutstanding;
 };
 
-enum class PostingRefusal {
-    None,
-    // The account file is gone or too short for its header: opening it would
-    // create it, and a record would land where the header belongs.
-    NoAccountFile,
-    // The account file is not 8 bytes plus whole records: a record appended
-    // at its end would be read back shifted, as another name and amount.
-    DamagedAccountFile,
-    // The rate file is shorter than one value: the rate in use was read from
-    // it as 0.00.
-    ShortRateFile,
-    // The name does not fit the 50-byte Windows-1252 field: cut or mangled,
-    // it would name another rate or none.
-    StaffNameUnfit,
-    // The charge, the charges to date or the total would leave Money's range.
-    ChargeTooLarge,
-};
-
+// A refused posting has one of the posting kinds of RefusalKind.
 struct Posting {
-    PostingRefusal refusal = PostingRefusal::None;
+    Refusal refusal;
     Money charge;
     Money newBill;
     Money newTotal;
@@ -68,6 +52,3 @@ QString RateFilePath(const PostingRequest& request);
 // throws DataFileError after every file has been put back (or, when that is
 // not possible yet, marked undoPending: the next start puts them back).
 Posting PostCharge(const PostingRequest& request, const QDateTime& moment);
-
-// The sentence shown for a refused posting.
-QString RefusalMessage(PostingRefusal refusal, const PostingRequest& request);

@@ -78,6 +78,11 @@ void ReportAccessRefused(const QString& message)
     RefusedHandler()(message);
 }
 
+bool IsAccessRefused(int errorNumber)
+{
+    return errorNumber == EACCES || errorNumber == EPERM || errorNumber == EROFS;
+}
+
 void EndWithLockMessage()
 {
     ReportAccessRefused(LockMessageText());

@@ -56,5 +56,9 @@ void SetAccessRefusedHandler(std::function<void(const QString& message)> handler
 // elsewhere (the printing module's) whose refusals this program must show.
 void ReportAccessRefused(const QString& message);
 
+// Whether the system's reason is a refused access (EACCES, EPERM, EROFS):
+// the lock message's case.
+bool IsAccessRefused(int errorNumber);
+
 // Shows the lock message through the installed handler, then ends the program.
 [[noreturn]] void EndWithLockMessage();

@@ -19,11 +19,6 @@ std::array<DataSlot, 2>& Slots()
     return all;
 }
 
-bool IsRefusal(int error)
-{
-    return error == EACCES || error == EPERM || error == EROFS;
-}
-
 // Gives a read-only data file (`info` as it stands at `name`) its owner's
 // write permission; hidden files, links and anything but a file stay as they
 // are. Whether it changed anything.
@@ -148,7 +143,7 @@ int OpenDataDescriptor(const QString& path, int flags, struct stat* info)
     const int error = errno;
     if (error == ENOENT && (flags & O_CREAT) == 0)
         return -1;
-    if (IsRefusal(error))
+    if (IsAccessRefused(error))
         EndWithLockMessage();
     throw DataFileError(DataFileError::Action::Open, path, error);
 }

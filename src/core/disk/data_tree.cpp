@@ -12,11 +12,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-bool IsRefusal(int error)
-{
-    return error == EACCES || error == EPERM || error == EROFS;
-}
-
 bool IsLasting(int error)
 {
     switch (error) {
@@ -133,7 +128,7 @@ int OpenSpot(const Spot& spot, int flags)
 {
     const int fd = FileCalls::OpenAt(spot.folder, spot.name, flags | O_NOFOLLOW | O_NONBLOCK, 0666);
     if (fd < 0) {
-        if (IsRefusal(errno))
+        if (IsAccessRefused(errno))
             EndWithLockMessage();
         return -1;
     }

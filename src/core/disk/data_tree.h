@@ -7,8 +7,6 @@
 #include <QString>
 #include <map>
 
-// A refused access (the lock message's case).
-bool IsRefusal(int error);
 // Failures that tell what stands in the data folder, not how the disk
 // fares: trying again meets the same.
 bool IsLasting(int error);

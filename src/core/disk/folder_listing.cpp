@@ -2,6 +2,7 @@
 
 #include "core/disk/data_file_error.h"
 #include "core/disk/file_calls.h"
+#include "core/values/ansi_text.h"
 
 #include <QFile>
 
@@ -16,15 +17,6 @@ namespace {
 bool DecodesLosslessly(const QByteArray& bytes, const QString& decoded)
 {
     return QFile::encodeName(decoded) == bytes;
-}
-
-bool IsAscii(const QByteArray& bytes)
-{
-    for (const char byte : bytes) {
-        if (static_cast<unsigned char>(byte) >= 0x80)
-            return false;
-    }
-    return true;
 }
 
 char16_t FoldAscii(char16_t c)

@@ -60,10 +60,7 @@ QString EntryFault(const CheckedEntry& checked)
     if (!name.endsWith(kDataSuffix))
         return QStringLiteral("Its name does not end in \".dat\", as every name the program "
                               "writes does.");
-    const DataNameProblem problem = CheckDataName(name.chopped(kDataSuffix.size()));
-    if (problem != DataNameProblem::None)
-        return DataNameRefusal(problem);
-    return QString();
+    return CheckDataName(name.chopped(kDataSuffix.size())).sentence();
 }
 
 void CheckAccount(const QString& file, const ViewedEntry& account, std::vector<DataProblem>& out)

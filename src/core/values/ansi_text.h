@@ -12,6 +12,16 @@ bool IsAnsiChar(char32_t ch);
 // The Windows-1252 bytes of the text; nullopt when a character has none.
 std::optional<QByteArray> ToAnsi(const QString& text);
 
+// Whether every byte is below 0x80: such bytes read as the same text in
+// Windows-1252 and UTF-8 alike, one character a byte.
+inline bool IsAscii(QByteArrayView bytes)
+{
+    for (const char byte : bytes)
+        if (static_cast<unsigned char>(byte) >= 0x80)
+            return false;
+    return true;
+}
+
 // Windows-1252 bytes as text. The five bytes that the code page leaves
 // undefined stand for the control characters of the same number, both ways.
 QString FromAnsi(QByteArrayView bytes);

@@ -14,53 +14,29 @@ const QString kReservedCharacters = QStringLiteral("\\/:*?\"<>|");
 
 } // namespace
 
-DataNameProblem CheckDataName(const QString& name)
+Refusal CheckDataName(const QString& name)
 {
     if (name.isEmpty())
-        return DataNameProblem::Empty;
+        return Refusal(RefusalKind::EmptyName);
     if (std::any_of(name.begin(), name.end(), [](QChar ch) { return ch.category() == QChar::Other_Control; }))
-        return DataNameProblem::Control;
+        return Refusal(RefusalKind::NameHasControl);
     if (std::any_of(name.begin(), name.end(), [](QChar ch) { return kReservedCharacters.contains(ch); }))
-        return DataNameProblem::Reserved;
+        return Refusal(RefusalKind::NameHasReserved);
     if (name.startsWith(QLatin1Char('.')))
-        return DataNameProblem::LeadingDot;
+        return Refusal(RefusalKind::NameBeginsWithPoint);
     if (name.endsWith(QLatin1Char(' ')) || name.endsWith(QLatin1Char('.')))
-        return DataNameProblem::TrailingBlankOrDot;
+        return Refusal(RefusalKind::NameEndsInBlankOrPoint);
     if (!ToAnsi(name))
-        return DataNameProblem::NotAnsi;
+        return Refusal(RefusalKind::NameNotAnsi);
     if (QFile::encodeName(name + QStringLiteral(".dat")).size() > kMaxFileNameBytes)
-        return DataNameProblem::TooLong;
-    return DataNameProblem::None;
+        return Refusal(RefusalKind::NameTooLong);
+    return Refusal();
 }
 
 bool IsRefusedNameKey(QChar ch)
 {
     static const QString refused = QStringLiteral("/\\<>?*:|");
     return refused.contains(ch) || !IsAnsiChar(ch.unicode());
-}
-
-QString DataNameRefusal(DataNameProblem problem)
-{
-    switch (problem) {
-    case DataNameProblem::None:
-        return QString();
-    case DataNameProblem::Empty:
-        return QStringLiteral("Please enter a name.");
-    case DataNameProblem::Control:
-        return QStringLiteral("The name cannot hold a line break, a tab or another control "
-                              "character.");
-    case DataNameProblem::Reserved:
-        return QStringLiteral("The name cannot hold any of the characters \\ / : * ? \" < > | .");
-    case DataNameProblem::LeadingDot:
-        return QStringLiteral("The name cannot begin with a point.");
-    case DataNameProblem::TrailingBlankOrDot:
-        return QStringLiteral("The name cannot end in a blank or a point.");
-    case DataNameProblem::TooLong:
-        return QStringLiteral("The name is too long for a file name.");
-    case DataNameProblem::NotAnsi:
-        return QStringLiteral("The name holds a character that the data files cannot hold.");
-    }
-    return QString();
 }
 
 std::optional<QString> DisplayNameOf(const QString& fileName)

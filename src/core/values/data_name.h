@@ -5,6 +5,7 @@
 // here before a file is made for it.
 
 #include "core/values/money.h"
+#include "core/values/refusal.h"
 
 #include <QByteArray>
 #include <QString>
@@ -21,33 +22,15 @@ QString DataFileOf(const QString& folder, const QString& name);
 // no entry of the program can have and which no list shows.
 std::optional<QString> DisplayNameOf(const QString& fileName);
 
-enum class DataNameProblem {
-    None,
-    Empty,
-    Control,    // a line break, tab or other control character (NUL included)
-    Reserved,   // one of \ / : * ? " < > |: another folder, or a name the
-                // file systems the data came from refuse
-    LeadingDot, // a hidden file, or "." and ".." themselves
-    TrailingBlankOrDot, // dropped by those file systems, and trailing blanks
-                        // by the charge records: the name would not come back
-    TooLong,    // the file name with ".dat" is longer than the file system allows
-    NotAnsi,    // a character Windows-1252 cannot hold
-};
-
 // The longest file name, in bytes of the system's encoding, that the data
 // folders take.
 inline constexpr int kMaxFileNameBytes = 255;
 
-DataNameProblem CheckDataName(const QString& name);
+// Why `name` cannot name an entry: a refusal of one of the name kinds, or
+// none.
+Refusal CheckDataName(const QString& name);
 
 // Whether a character typed into a name box is kept out of it: the characters
 // that file names on the systems the data came from cannot hold ("/\\<>?*:|"),
 // and any that Windows-1252 cannot hold.
 bool IsRefusedNameKey(QChar ch);
-
-// The answer to adding a name that the folder already holds.
-inline const QString kDuplicateNameMessage =
-    QStringLiteral("Duplicate Name! - Use select button to edit existing entry.");
-
-// The sentence shown when a name is refused; empty for DataNameProblem::None.
-QString DataNameRefusal(DataNameProblem problem);
