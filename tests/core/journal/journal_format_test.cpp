@@ -140,7 +140,7 @@ private slots:
         QTest::newRow("absolute") << Entries{Entry(Kind::Whole, "/etc/passwd", "x")};
         QTest::newRow("absolute clients")
             << Entries{Entry(Kind::Whole, "/Clients/a.dat", "x")};
-        QTest::newRow("empty part") << Entries{Entry(Kind::Absent, "Clients//a.dat")};
+        QTest::newRow("empty name between slashes") << Entries{Entry(Kind::Absent, "Clients//a.dat")};
         QTest::newRow("folder, no name") << Entries{Entry(Kind::Absent, "Staff/")};
         QTest::newRow("sub-folder") << Entries{Entry(Kind::Whole, "Clients/sub/a.dat", "x")};
         QTest::newRow("NUL in the name")
