@@ -118,7 +118,7 @@ qint64 ReadFolderAmounts(const QString& folder, const QStringList& fileList,
 
 QStringList FileListOf(const QString& folder)
 {
-    return QStringList{QString()} + ListDataFolder(folder);
+    return QStringList{QString()} + ListDataFiles(folder, UnreadableFolder::ListsNothing);
 }
 
 QString ListedFolder(ListingKind kind, const DataFolders& folders)
