@@ -76,8 +76,8 @@ double TimeRecalculation(const QString& data)
     const auto start = Clock::now();
     const DataFolders folders = DataFoldersIn(data);
     try {
-        (void)RecalculateBills(folders, ReadDataFolder(folders.clients), QString(),
-                               QDateTime::currentDateTime());
+        (void)RecalculateBills(folders, ListDataFiles(folders.clients, UnreadableFolder::Throws),
+                               QString(), QDateTime::currentDateTime());
     } catch (const DataFileError& error) {
         std::fprintf(stderr, "recalculation failed: %s\n", qPrintable(error.UserMessage()));
         std::exit(1);

@@ -85,7 +85,8 @@ bool PickList::Run(QWidget* parent, const PickListSetup& setup)
 
 void PickList::Load()
 {
-    names_->setStringList(PickListNames(ListDataFolder(setup_.folder)));
+    names_->setStringList(
+        PickListNames(ListDataFiles(setup_.folder, UnreadableFolder::ListsNothing)));
     List1->clearSelection();
     if (parentWidget())
         move(parentWidget()->pos());

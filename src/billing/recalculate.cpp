@@ -57,8 +57,9 @@ bool Recalculate(QWidget* mainWindow, QWidget* panel, const DataFolders& folders
             // No listing window is open while the main window takes input:
             // whatever the shared file list held is stale.
             Global::EmptyFileList();
-            result = RecalculateBills(folders, ReadDataFolder(folders.clients), clientNameText,
-                                      QDateTime::currentDateTime());
+            result = RecalculateBills(folders,
+                                      ListDataFiles(folders.clients, UnreadableFolder::Throws),
+                                      clientNameText, QDateTime::currentDateTime());
             wait.close();
         }
         if (result.clientNameBill) {

@@ -1,5 +1,6 @@
 #include "cli/check_command.h"
 
+#include "core/disk/folder_listing.h"
 #include "core/journal/journal_format.h"
 #include "core/values/data_path.h"
 
@@ -14,13 +15,13 @@ void ReadEntries(const DataView& view, const QString& folder, bool* found,
     if (!*found)
         return;
     for (const ViewedName& name : view.Names(folder)) {
-        if (name.raw.startsWith('.'))
+        if (IsHiddenName(name.raw))
             continue;
         CheckedEntry checked{name.raw, ViewedEntry{name.kind, 0, {}}};
-        const QString decoded = QFile::decodeName(name.raw);
-        // A name that is not UTF-8 cannot be reached by its decoded form.
-        if (name.kind == ViewedEntry::Kind::File && QFile::encodeName(decoded) == name.raw)
-            checked.entry = view.Look(folder + decoded, kWholeFile);
+        // Only what the program lists can be reached by its name and read.
+        if (const std::optional<QString> listed =
+                ListedFileName(name.raw, name.kind == ViewedEntry::Kind::File))
+            checked.entry = view.Look(folder + *listed, kWholeFile);
         if (checked.entry.kind != ViewedEntry::Kind::Missing)
             entries->push_back(std::move(checked));
     }

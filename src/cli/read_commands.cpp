@@ -6,6 +6,7 @@
 #include "core/reading/history_files.h"
 #include "core/reading/history_reading.h"
 #include "core/values/ansi_text.h"
+#include "core/values/charge_records.h"
 #include "core/values/data_name.h"
 #include "core/values/data_path.h"
 #include "core/values/layouts.h"
@@ -17,14 +18,6 @@
 #include <limits>
 
 namespace {
-
-
-// The first value of a file, read as the program reads it: a file too short
-// for one holds 0.
-Money FirstValue(const ViewedEntry& file)
-{
-    return file.bytes.size() >= kMoneyBytes ? DecodeMoney(file.bytes) : Money{};
-}
 
 // Each listed file of a folder with its first value, as the listings show them.
 Table AmountsTable(const DataView& view, const QString& folder, TableColumn name,
@@ -41,7 +34,8 @@ Table AmountsTable(const DataView& view, const QString& folder, TableColumn name
         const ViewedEntry& entry = heads[static_cast<size_t>(file)];
         if (entry.kind != ViewedEntry::Kind::File)
             continue; // gone since the folder was read
-        table.rows.push_back({*DisplayNameOf(files.at(file)), FormatMoney(FirstValue(entry))});
+        table.rows.push_back(
+            {*DisplayNameOf(files.at(file)), FormatMoney(FirstMoneyOf(entry.bytes))});
     }
     return table;
 }
@@ -210,8 +204,7 @@ Table ClientsTable(const DataView& view)
                                QStringLiteral("clients"));
     const ViewedEntry total = view.Look(kTotalFileName, kMoneyBytes);
     table.total = TableTotal{QStringLiteral("total_outstanding"), QStringLiteral("Total outstanding"),
-                             FormatMoney(total.kind == ViewedEntry::Kind::File ? FirstValue(total)
-                                                                               : Money{})};
+                             FormatMoney(FirstMoneyOf(total.bytes))};
     return table;
 }
 
@@ -251,24 +244,21 @@ Table ChargesTable(const DataView& view, const QString& client)
                      {QStringLiteral("staff"), QStringLiteral("Staff or department")},
                      {QStringLiteral("time"), QStringLiteral("Time"), false},
                      {QStringLiteral("amount"), QStringLiteral("Amount"), true}};
-    const QByteArray& bytes = account.bytes;
     std::vector<std::pair<QString, qint64>> records;
-    for (qsizetype at = kClientHeaderBytes; at + kRecordBytes <= bytes.size(); at += kRecordBytes) {
-        QString staff = FromAnsi(bytes.mid(at, kRecordNameBytes));
+    ForEachChargeRecord(account.bytes, [&](const StoredRecord& record) {
+        QString staff = FromAnsi(record.nameField);
         while (staff.endsWith(QLatin1Char(' ')))
             staff.chop(1);
-        const Money minutes = DecodeMoney(bytes, static_cast<int>(at + kRecordNameBytes));
-        const Money amount = DecodeMoney(bytes, static_cast<int>(at + kRecordNameBytes + kMoneyBytes));
-        records.emplace_back(staff, minutes.units / Money::kUnitsPerWhole);
-        table.rows.push_back({QString(), staff,
-                              HoursAndMinutes(minutes.units / Money::kUnitsPerWhole),
-                              FormatMoney(amount)});
-    }
+        const qint64 minutes = record.minutes.units / Money::kUnitsPerWhole;
+        records.emplace_back(staff, minutes);
+        table.rows.push_back(
+            {QString(), staff, HoursAndMinutes(minutes), FormatMoney(record.amount)});
+    });
     const std::vector<QString> times = PostedTimes(view, client, records);
     for (size_t row = 0; row < times.size(); ++row)
         table.rows[row].first() = times[row];
     table.total = TableTotal{QStringLiteral("charges_to_date"), QStringLiteral("Charges to date"),
-                             FormatMoney(FirstValue(account))};
+                             FormatMoney(FirstMoneyOf(account.bytes))};
     return table;
 }
 
@@ -297,7 +287,7 @@ Table ArchiveTable(const DataView& view, const QString& client)
         table.rows.push_back(
             {*entry, owner,
              name ? name->moment.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) : QString(),
-             FormatMoney(FirstValue(account))});
+             FormatMoney(FirstMoneyOf(account.bytes))});
     }
     return table;
 }

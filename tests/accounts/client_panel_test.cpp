@@ -483,7 +483,7 @@ private slots:
         }
         QCOMPARE(QFile::exists(f.ClientFile("Acme")), button == "reset");
         // The pick list still shows only the clients.
-        QCOMPARE(ListDataFolder(f.home.ClientsPath()),
+        QCOMPARE(ListDataFiles(f.home.ClientsPath(), UnreadableFolder::ListsNothing),
                  button == "reset" ? QStringList{"Acme.dat"} : QStringList{});
         // A second Reset in the same second keeps both old accounts.
         if (button == "reset" && archived) {

@@ -35,8 +35,9 @@ int main(int argc, char** argv)
         if (!once)
             WriteBusyRates(office, round % 2);
         try {
-            RecalculateBills(DataFoldersIn(office.data), ReadDataFolder(office.clients()),
-                             QString(), QDateTime::currentDateTime());
+            RecalculateBills(DataFoldersIn(office.data),
+                             ListDataFiles(office.clients(), UnreadableFolder::Throws), QString(),
+                             QDateTime::currentDateTime());
         } catch (const DataFileError& error) {
             std::fprintf(stderr, "%s\n", qPrintable(error.UserMessage()));
             return 1;

@@ -39,7 +39,7 @@ using Files = QMap<QString, QByteArray>;
 Files FilesOf(const Office& office)
 {
     Files files;
-    for (const QString& name : ListDataFolder(office.clients()))
+    for (const QString& name : ListDataFiles(office.clients(), UnreadableFolder::ListsNothing))
         files.insert(name, office.ClientBytes(name));
     files.insert(QStringLiteral("Tot.dat"), FileBytes(office.data + QStringLiteral("Tot.dat")));
     return files;
@@ -49,7 +49,8 @@ Files FilesOf(const Office& office)
 Files Version(const Office& office, int version)
 {
     WriteBusyRates(office, version);
-    RecalculateBills(DataFoldersIn(office.data), ListDataFolder(office.clients()), QString(),
+    RecalculateBills(DataFoldersIn(office.data),
+                     ListDataFiles(office.clients(), UnreadableFolder::ListsNothing), QString(),
                      QDateTime::currentDateTime());
     return FilesOf(office);
 }
@@ -110,7 +111,7 @@ private slots:
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
         QVERIFY(QFile::exists(office.data + QStringLiteral(".journal")));
         int replaced = 0;
-        for (const QString& name : ListDataFolder(office.clients())) {
+        for (const QString& name : ListDataFiles(office.clients(), UnreadableFolder::ListsNothing)) {
             const QByteArray bytes = office.ClientBytes(name);
             QVERIFY2(bytes == before.value(name) || bytes == after.value(name), qPrintable(name));
             replaced += bytes != before.value(name) ? 1 : 0;

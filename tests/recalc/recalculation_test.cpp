@@ -140,8 +140,8 @@ private slots:
         QVERIFY(watch.Watching());
 
         const Recalculation result = RecalculateBills(
-            folders.Paths(), ListDataFolder(folders.office.clients()), c.clientName,
-            QDateTime::currentDateTime());
+            folders.Paths(), ListDataFiles(folders.office.clients(), UnreadableFolder::ListsNothing),
+            c.clientName, QDateTime::currentDateTime());
 
         QCOMPARE(result.total, Cents(c.totalCents));
         QCOMPARE(FileBytes(folders.office.data + QStringLiteral("Tot.dat")),
@@ -231,8 +231,9 @@ private slots:
         const QMap<QString, QByteArray> before = TreeOf(root.path());
         CreationWatch watch({outside, office.staff(), office.staff() + QStringLiteral("sub")});
         const Recalculation result =
-            RecalculateBills(DataFoldersIn(data), ListDataFolder(office.clients()), QString(),
-                             QDateTime::currentDateTime());
+            RecalculateBills(DataFoldersIn(data),
+                             ListDataFiles(office.clients(), UnreadableFolder::ListsNothing),
+                             QString(), QDateTime::currentDateTime());
 
         QCOMPARE(names.size(), 12);
         QCOMPARE(result.total, Cents(111 * names.size() + 7500));

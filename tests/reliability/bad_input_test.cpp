@@ -156,7 +156,7 @@ private slots:
         QCOMPARE(::write(fd, content.constData(), 8), ssize_t(8));
         ::close(fd);
 
-        const QStringList listed = ListDataFolder(data + "Clients/");
+        const QStringList listed = ListDataFiles(data + "Clients/", UnreadableFolder::ListsNothing);
         QCOMPARE(listed, (QStringList{"Acme.dat", "Beta.dat", "Gamma.dat"}));
         for (const QString action : {"addclient", "reset"}) {
             const ProbeRun run = RunProbe(home.path(), action);
@@ -169,7 +169,8 @@ private slots:
         QCOMPARE(::read(back, bytes, sizeof bytes), ssize_t(8));
         ::close(back);
         QCOMPARE(QByteArray(bytes, 8), content);
-        QCOMPARE(ListDataFolder(data + "Clients/"), (QStringList{"Acme.dat", "Beta.dat", "Gamma.dat", "Newco.dat"}));
+        QCOMPARE(ListDataFiles(data + "Clients/", UnreadableFolder::ListsNothing),
+                 (QStringList{"Acme.dat", "Beta.dat", "Gamma.dat", "Newco.dat"}));
     }
 };
 

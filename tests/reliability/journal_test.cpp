@@ -186,7 +186,8 @@ private slots:
             QCOMPARE(PostCharge(request, moment).refusal.kind(), RefusalKind::None);
         };
         const auto recalculate = [=](const DataFolders& folders) {
-            RecalculateBills(folders, ReadDataFolder(folders.clients), "Acme", moment);
+            RecalculateBills(folders, ListDataFiles(folders.clients, UnreadableFolder::Throws),
+                             "Acme", moment);
         };
         // Journal (2), the account file, Tot.dat, the history line (the
         // commit record: the journal's removal needs no flush).

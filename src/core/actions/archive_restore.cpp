@@ -6,6 +6,7 @@
 #include "core/disk/data_tree.h"
 #include "core/disk/file_calls.h"
 #include "core/journal/journal.h"
+#include "core/values/charge_records.h"
 #include "core/values/data_name.h"
 #include "core/values/layouts.h"
 
@@ -87,8 +88,7 @@ ArchiveRestore RestoreArchivedAccount(const DataFolders& folders, const QString&
     const QString path = DataFileOf(folders.clients, client);
     if (LookAtDataFile(path).kind != DataEntry::Kind::Missing)
         return Refused(Refusal(RefusalKind::ClientExists, client));
-    if (content->size() < kClientHeaderBytes
-        || (content->size() - kClientHeaderBytes) % kRecordBytes != 0)
+    if (!IsWholeAccount(content->size()))
         return Refused(Refusal(RefusalKind::DamagedArchivedAccount, archived));
 
     ArchiveRestore done{Refusal(), client, DecodeMoney(*content), Money{}};
@@ -96,7 +96,7 @@ ArchiveRestore RestoreArchivedAccount(const DataFolders& folders, const QString&
         if (change.Keep(path))
             throw DataFileError(DataFileError::Action::Write, path, EEXIST);
         const std::optional<QByteArray> total = change.Keep(folders.TotalFile());
-        const Money old = total && total->size() >= kMoneyBytes ? DecodeMoney(*total) : Money{};
+        const Money old = total ? FirstMoneyOf(*total) : Money{};
         const std::optional<Money> raised = AddMoney(old, done.charges);
         if (!raised) {
             done.refusal = Refusal(RefusalKind::TotalTooLarge);

@@ -3,6 +3,7 @@
 #include "core/actions/history.h"
 #include "core/disk/data_file.h"
 #include "core/journal/journal.h"
+#include "core/values/charge_records.h"
 #include "core/values/data_name.h"
 #include "core/values/layouts.h"
 
@@ -61,7 +62,7 @@ Refusal CheckFiles(const PostingRequest& request)
         throw DataFileError(DataFileError::Action::Open, AccountFilePath(request), ELOOP);
     if (account.kind != DataEntry::Kind::File || account.length < kClientHeaderBytes)
         return Refusal(RefusalKind::NoAccountFile, request.client);
-    if ((account.length - kClientHeaderBytes) % kRecordBytes != 0)
+    if (!IsWholeAccount(account.length))
         return Refusal(RefusalKind::DamagedAccountFile, AccountFilePath(request));
     return Refusal();
 }

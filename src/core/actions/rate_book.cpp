@@ -30,7 +30,7 @@ std::size_t RateBook::FieldHash::operator()(std::string_view field) const
 
 RateBook::RateBook(QString staffFolder) : folder_(std::move(staffFolder))
 {
-    for (const QString& file : ReadDataFolder(folder_)) {
+    for (const QString& file : ListDataFiles(folder_, UnreadableFolder::Throws)) {
         files_.insert(file);
         const QString key = file.toCaseFolded();
         const auto found = folded_.constFind(key);

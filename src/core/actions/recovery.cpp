@@ -147,7 +147,7 @@ void MendLegacyRecalculation(const DataFolders& folders)
     }
     RemoveLegacyWaitingFiles(folders.clients);
     const std::optional<Money> total =
-        SumOfHeaders(folders.clients, ReadDataFolder(folders.clients));
+        SumOfHeaders(folders.clients, ListDataFiles(folders.clients, UnreadableFolder::Throws));
     // A sum beyond Money's range has no Tot.dat to give; the old one stays.
     if (total) {
         // Its new name on disk before the marker's removal is.

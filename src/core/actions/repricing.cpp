@@ -3,6 +3,7 @@
 #include "core/actions/rate_book.h"
 #include "core/disk/data_file.h"
 #include "core/disk/file_calls.h"
+#include "core/values/charge_records.h"
 #include "core/values/layouts.h"
 
 #include <cerrno>
@@ -45,27 +46,28 @@ std::optional<RepricedAccount> RepriceAccount(const QByteArray& content, RateBoo
     if (content.size() < kClientHeaderBytes)
         return account;
     char* bytes = account.content.data();
-    const qsizetype size = account.content.size();
-    Money sum{};
-    for (qsizetype at = kClientHeaderBytes; size - at >= kRecordBytes; at += kRecordBytes) {
-        const std::string_view name(bytes + at, kRecordNameBytes);
-        char* amountField = bytes + at + kRecordNameBytes + kMoneyBytes;
-        Money charge = LoadMoney(amountField);
+    // Stays nullopt from the first charge or sum that does not fit.
+    std::optional<Money> sum = Money{};
+    ForEachChargeRecord(content, [&](const StoredRecord& record) {
+        if (!sum)
+            return;
+        Money charge = record.amount;
+        const std::string_view name(record.nameField.data(), kRecordNameBytes);
         if (const std::optional<Money> rate = rates.RateFor(name)) {
-            const std::optional<Money> repriced =
-                RecordCharge(*rate, LoadMoney(bytes + at + kRecordNameBytes));
-            if (!repriced)
-                return std::nullopt;
+            const std::optional<Money> repriced = RecordCharge(*rate, record.minutes);
+            if (!repriced) {
+                sum.reset();
+                return;
+            }
             charge = *repriced;
-            StoreMoney(amountField, charge);
+            StoreMoney(bytes + record.at + kRecordAmountAt, charge);
         }
-        const std::optional<Money> added = AddMoney(sum, charge);
-        if (!added)
-            return std::nullopt;
-        sum = *added;
-    }
-    StoreMoney(bytes, sum);
-    account.sum = sum;
+        sum = AddMoney(*sum, charge);
+    });
+    if (!sum)
+        return std::nullopt;
+    StoreMoney(bytes, *sum);
+    account.sum = *sum;
     return account;
 }
 
@@ -83,7 +85,7 @@ std::optional<Money> SumOfHeaders(const QString& clientsFolder, const QStringLis
         (void)FileCalls::Close(fd);
         if (error != 0)
             throw DataFileError(DataFileError::Action::Read, path, error);
-        const Money value = got == kClientHeaderBytes ? LoadMoney(header) : Money{};
+        const Money value = FirstMoneyOf(QByteArrayView(header, got));
         const std::optional<Money> added = AddMoney(total, value);
         if (!added)
             return std::nullopt;

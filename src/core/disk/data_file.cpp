@@ -48,7 +48,7 @@ std::optional<QByteArray> ReadDataFile(const QString& path, quint64* identity)
 
 void CreateDataFile(const QString& path, const QByteArray& content)
 {
-    const QByteArray temporary = QFile::encodeName(FolderOf(path) + kCreatingName);
+    const QByteArray temporary = QFile::encodeName(ParentFolderOf(path) + kCreatingName);
     if (const int error = FileCalls::WriteFlushedFile(temporary, content, 0666))
         throw DataFileError(DataFileError::Action::Write, path, error);
     if (FileCalls::RenameNoReplace(temporary, QFile::encodeName(path)) != 0) {
@@ -90,12 +90,12 @@ void ReplaceDataFile(const QString& path, Money value)
     ReplaceDataFileContent(path, EncodeMoney(value));
     // The file holds the new value whether or not its new name lasts through
     // a power cut; only that is at stake here.
-    (void)FileCalls::SyncFolder(FolderOf(path));
+    (void)FileCalls::SyncFolder(ParentFolderOf(path));
 }
 
 void ReplaceDataFileContent(const QString& path, const QByteArray& content)
 {
-    const QString folder = FolderOf(path);
+    const QString folder = ParentFolderOf(path);
     const QByteArray temporary = QFile::encodeName(folder + kReplacingName);
     const QByteArray target = QFile::encodeName(path);
 

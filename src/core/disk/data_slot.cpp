@@ -66,10 +66,7 @@ QByteArray DataSlot::Read(qint64 count)
 
 Money DataSlot::ReadMoney()
 {
-    const QByteArray bytes = Read(kMoneyBytes);
-    if (bytes.size() < kMoneyBytes)
-        return Money{};
-    return DecodeMoney(bytes);
+    return FirstMoneyOf(Read(kMoneyBytes));
 }
 
 void DataSlot::Write(const QByteArray& bytes)

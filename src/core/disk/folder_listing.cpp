@@ -11,14 +11,6 @@
 
 namespace {
 
-// A name the file system holds as bytes that are not UTF-8 cannot be turned
-// into a QString and back to the same bytes: opening it by its decoded name
-// would reach another file, so such entries are not listed at all.
-bool DecodesLosslessly(const QByteArray& bytes, const QString& decoded)
-{
-    return QFile::encodeName(decoded) == bytes;
-}
-
 char16_t FoldAscii(char16_t c)
 {
     return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
@@ -60,36 +52,45 @@ bool FolderOrderLess(const QString& a, const QString& b)
     return a < b;
 }
 
-QStringList ReadDataFolder(const QString& folder)
+bool IsHiddenName(QByteArrayView raw)
+{
+    return raw.startsWith('.');
+}
+
+std::optional<QString> LosslessFileName(const QByteArray& raw)
+{
+    // An ASCII name decodes to the same characters and back.
+    if (IsAscii(raw))
+        return QString::fromLatin1(raw);
+    QString name = QFile::decodeName(raw);
+    if (QFile::encodeName(name) != raw)
+        return std::nullopt;
+    return name;
+}
+
+std::optional<QString> ListedFileName(const QByteArray& raw, bool regularFile)
+{
+    if (!regularFile || IsHiddenName(raw))
+        return std::nullopt;
+    return LosslessFileName(raw);
+}
+
+QStringList ListDataFiles(const QString& folder, UnreadableFolder unreadable)
 {
     std::vector<FileCalls::FolderEntry> entries;
-    if (const int error = FileCalls::ReadFolder(QFile::encodeName(folder), &entries))
+    if (const int error = FileCalls::ReadFolder(QFile::encodeName(folder), &entries)) {
+        if (unreadable == UnreadableFolder::ListsNothing)
+            return QStringList();
         throw DataFileError(DataFileError::Action::Read, folder, error);
+    }
     QStringList names;
     names.reserve(static_cast<qsizetype>(entries.size()));
     for (const FileCalls::FolderEntry& entry : entries) {
-        if (entry.name.startsWith('.') || !entry.regular)
-            continue;
-        // An ASCII name decodes to the same characters and back.
-        if (IsAscii(entry.name)) {
-            names.append(QString::fromLatin1(entry.name));
-            continue;
-        }
-        const QString name = QFile::decodeName(entry.name);
-        if (DecodesLosslessly(entry.name, name))
-            names.append(name);
+        if (std::optional<QString> name = ListedFileName(entry.name, entry.regular))
+            names.append(std::move(*name));
     }
     std::sort(names.begin(), names.end(), FolderOrderLess);
     return names;
-}
-
-QStringList ListDataFolder(const QString& folder)
-{
-    try {
-        return ReadDataFolder(folder);
-    } catch (const DataFileError&) {
-        return QStringList();
-    }
 }
 
 bool DataFileExists(const QString& folder, const QString& fileName)
@@ -101,7 +102,7 @@ bool DataFileExists(const QString& folder, const QString& fileName)
         && S_ISREG(info.st_mode);
 }
 
-QString FolderOf(const QString& path)
+QString ParentFolderOf(const QString& path)
 {
     return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
 }

@@ -1,20 +1,37 @@
 #pragma once
 // What a data folder holds, as every part of the program sees it.
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
-// Regular, non-hidden files of a folder by file name (hidden files are those
-// whose name starts with '.'; links, folders, devices and names that are not
-// valid UTF-8 are not listed), in folder order. This one listing serves the
-// pick lists, the itemized listings, printing and recalculation, so that they
-// all see the same files in the same order.
-//
-// ReadDataFolder throws DataFileError (Read, naming the folder) when the
-// folder cannot be read: for an action that must not take an unreadable
-// folder for an empty one. ListDataFolder gives no names then.
-QStringList ReadDataFolder(const QString& folder);
-QStringList ListDataFolder(const QString& folder);
+// Whether the file system's name `raw` is a hidden one: it starts with '.'.
+bool IsHiddenName(QByteArrayView raw);
+
+// The name the file system holds as `raw`, decoded, when it encodes back to
+// the same bytes; nullopt for one that does not (bytes that are not UTF-8):
+// opening such an entry by its decoded name would reach another file.
+std::optional<QString> LosslessFileName(const QByteArray& raw);
+
+// The name under which a folder's entry is listed: it is a regular file (not
+// a link, a folder or a device), its name is not hidden and decodes
+// losslessly; nullopt for any other entry. Every listing of a data folder
+// (the windows', the command line's, the check's) keeps this one rule.
+std::optional<QString> ListedFileName(const QByteArray& raw, bool regularFile);
+
+// What listing a folder that cannot be read gives.
+enum class UnreadableFolder {
+    Throws,       // DataFileError (Read, naming the folder): for an action that
+                  // must not take an unreadable folder for an empty one
+    ListsNothing, // no names: for what only shows the folder
+};
+
+// The files of a folder that ListedFileName lists, in folder order. This one
+// listing serves the pick lists, the itemized listings, printing and
+// recalculation, so that they all see the same files in the same order.
+QStringList ListDataFiles(const QString& folder, UnreadableFolder unreadable);
 
 // Folder order: names compared without regard to letter case, ties in exact order.
 bool FolderOrderLess(const QString& a, const QString& b);
@@ -22,5 +39,5 @@ bool FolderOrderLess(const QString& a, const QString& b);
 // Whether the folder holds a regular, non-hidden file of that name.
 bool DataFileExists(const QString& folder, const QString& fileName);
 
-// The folder part of a path, ending in '/'.
-QString FolderOf(const QString& path);
+// The folder a path stands in: the path up to and with its last '/'.
+QString ParentFolderOf(const QString& path);

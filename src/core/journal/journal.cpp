@@ -155,7 +155,7 @@ void JournaledChange::Commit()
     std::set<QString> folders;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         if (NameChanged(dataFolder_, entries_[i], identities_[i]))
-            folders.insert(FolderOf(PathOf(dataFolder_, entries_[i].relative)));
+            folders.insert(ParentFolderOf(PathOf(dataFolder_, entries_[i].relative)));
     }
     for (const QString& folder : folders)
         SyncDataFolder(folder);
@@ -215,7 +215,7 @@ void JournaledChange::WriteCommitRecord(const JournalEntry& record, bool* writte
         throw DataFileError(DataFileError::Action::Write, path, error);
     // A file begun with the record has its name last with it.
     if (record.length == 0)
-        SyncDataFolder(FolderOf(path));
+        SyncDataFolder(ParentFolderOf(path));
 }
 
 bool JournaledChange::PutBackBeforeTheRest(const JournalEntry& record) const noexcept

@@ -3,6 +3,7 @@
 #include "core/disk/folder_listing.h"
 #include "core/journal/journal_format.h"
 #include "core/reading/history_reading.h"
+#include "core/values/charge_records.h"
 #include "core/values/data_name.h"
 #include "core/values/data_path.h"
 #include "core/values/layouts.h"
@@ -29,21 +30,12 @@ QString NameOf(const QByteArray& raw)
     return QFile::decodeName(raw);
 }
 
-bool DecodesLosslessly(const QByteArray& raw)
-{
-    return QFile::encodeName(QFile::decodeName(raw)) == raw;
-}
-
-Money HeaderOf(const ViewedEntry& file)
-{
-    return file.bytes.size() >= kMoneyBytes ? DecodeMoney(file.bytes) : Money{};
-}
-
 // Why the program could not have made this entry of the clients or staff
 // folder under this name, or as this kind of thing; "" when it could.
 QString EntryFault(const CheckedEntry& checked)
 {
-    if (!DecodesLosslessly(checked.rawName))
+    const std::optional<QString> name = LosslessFileName(checked.rawName);
+    if (!name)
         return QStringLiteral("Its name is not valid UTF-8: the program does not list it.");
     switch (checked.entry.kind) {
     case Kind::Link:
@@ -56,17 +48,16 @@ QString EntryFault(const CheckedEntry& checked)
     case Kind::File:
         break;
     }
-    const QString name = NameOf(checked.rawName);
-    if (!name.endsWith(kDataSuffix))
+    if (!name->endsWith(kDataSuffix))
         return QStringLiteral("Its name does not end in \".dat\", as every name the program "
                               "writes does.");
-    return CheckDataName(name.chopped(kDataSuffix.size())).sentence();
+    return CheckDataName(name->chopped(kDataSuffix.size())).sentence();
 }
 
 void CheckAccount(const QString& file, const ViewedEntry& account, std::vector<DataProblem>& out)
 {
     const qint64 length = account.length;
-    if (length < kClientHeaderBytes || (length - kClientHeaderBytes) % kRecordBytes != 0) {
+    if (!IsWholeAccount(length)) {
         out.push_back(Problem(file,
                        QStringLiteral("It is %1 bytes long, not 8 bytes and whole %2-byte "
                                       "records: a record is cut.")
@@ -74,23 +65,22 @@ void CheckAccount(const QString& file, const ViewedEntry& account, std::vector<D
                            .arg(kRecordBytes)));
         return;
     }
-    Money sum{};
-    for (qint64 at = kClientHeaderBytes; at + kRecordBytes <= account.bytes.size(); at += kRecordBytes) {
-        const std::optional<Money> added =
-            AddMoney(sum, DecodeMoney(account.bytes, static_cast<int>(at + kRecordNameBytes + kMoneyBytes)));
-        if (!added) {
-            out.push_back(Problem(file, QStringLiteral("The sum of its records is too large for an "
-                                                "amount.")));
-            return;
-        }
-        sum = *added;
+    std::optional<Money> sum = Money{};
+    ForEachChargeRecord(account.bytes, [&sum](const StoredRecord& record) {
+        if (sum)
+            sum = AddMoney(*sum, record.amount);
+    });
+    if (!sum) {
+        out.push_back(Problem(file, QStringLiteral("The sum of its records is too large for an "
+                                            "amount.")));
+        return;
     }
-    const Money header = HeaderOf(account);
-    if (header != sum)
+    const Money header = FirstMoneyOf(account.bytes);
+    if (header != *sum)
         out.push_back(Problem(file,
                        QStringLiteral("Its charges to date are %1, the sum of its records %2.")
-                           .arg(FormatMoney(header), FormatMoney(sum)),
-                       Mend::Header, sum));
+                           .arg(FormatMoney(header), FormatMoney(*sum)),
+                       Mend::Header, *sum));
 }
 
 void CheckRate(const QString& file, const ViewedEntry& rate, std::vector<DataProblem>& out)
@@ -110,7 +100,7 @@ void CheckFolder(const QString& folder, std::vector<CheckedEntry> entries, bool 
         if (const QString fault = EntryFault(checked); !fault.isEmpty())
             out.push_back(Problem(file, fault));
         // What cannot be reached by its name was not read.
-        if (checked.entry.kind != Kind::File || !DecodesLosslessly(checked.rawName))
+        if (checked.entry.kind != Kind::File || !LosslessFileName(checked.rawName))
             continue;
         if (accounts)
             CheckAccount(file, checked.entry, out);
@@ -139,7 +129,7 @@ void CheckTotal(const DataFolderImage& image, std::vector<DataProblem>& out)
     case Kind::File:
         break;
     }
-    const Money total = image.total.length >= kMoneyBytes ? HeaderOf(image.total) : Money{};
+    const Money total = FirstMoneyOf(image.total.bytes);
     if (image.total.length != kMoneyBytes)
         out.push_back(Problem(kTotalFileName,
                        QStringLiteral("It is %1 bytes long, not 8.").arg(image.total.length),
@@ -209,10 +199,9 @@ std::optional<Money> SumOfListedHeaders(const std::vector<CheckedEntry>& clients
 {
     Money sum{};
     for (const CheckedEntry& checked : clients) {
-        if (checked.entry.kind != Kind::File || checked.rawName.startsWith('.')
-            || !DecodesLosslessly(checked.rawName))
+        if (!ListedFileName(checked.rawName, checked.entry.kind == Kind::File))
             continue; // not listed, so not counted by the program
-        const std::optional<Money> added = AddMoney(sum, HeaderOf(checked.entry));
+        const std::optional<Money> added = AddMoney(sum, FirstMoneyOf(checked.entry.bytes));
         if (!added)
             return std::nullopt;
         sum = *added;

@@ -328,11 +328,8 @@ QStringList DataView::DataFiles(const QString& relativeFolder) const
 {
     QStringList files;
     for (const ViewedName& name : Names(relativeFolder)) {
-        if (name.kind != Kind::File || name.raw.startsWith('.'))
-            continue;
-        const QString decoded = QFile::decodeName(name.raw);
-        if (QFile::encodeName(decoded) == name.raw) // names not in UTF-8 are not listed
-            files.append(decoded);
+        if (std::optional<QString> listed = ListedFileName(name.raw, name.kind == Kind::File))
+            files.append(std::move(*listed));
     }
     std::sort(files.begin(), files.end(), FolderOrderLess);
     return files;

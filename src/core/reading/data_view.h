@@ -57,7 +57,7 @@ public:
     // "Clients/" and so on) but "." and "..", hidden ones included. Throws
     // DataFileError (Read, naming the folder) when it cannot be read.
     std::vector<ViewedName> Names(const QString& relativeFolder) const;
-    // The files the program lists there, as ReadDataFolder gives them.
+    // The files the program lists there, as ListDataFiles gives them.
     QStringList DataFiles(const QString& relativeFolder) const;
 
     // What stands at `relative`, with the first `count` bytes of a file

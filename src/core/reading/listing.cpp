@@ -2,6 +2,7 @@
 
 #include "core/disk/data_file.h"
 #include "core/values/ansi_text.h"
+#include "core/values/charge_records.h"
 #include "core/values/data_name.h"
 #include "core/values/layouts.h"
 
@@ -79,14 +80,10 @@ qint64 ReadClientCharges(const QString& accountFilePath, const ListingItemSink& 
         const qint64 records = std::min(kRecordsPerRead, (length - slot.Position()) / kRecordBytes);
         const QByteArray bytes = slot.Read(records * kRecordBytes);
         // A file cut short since its length was taken lists what is whole.
-        const qsizetype whole = bytes.size() / kRecordBytes;
-        for (qsizetype i = 0; i < whole; ++i) {
-            const qsizetype at = i * kRecordBytes;
-            onItem(ListingItem{FromAnsi(QByteArrayView(bytes).sliced(at, kRecordNameBytes)),
-                               DecodeMoney(bytes, static_cast<int>(at + kRecordNameBytes
-                                                                   + kMoneyBytes))});
-            ++count;
-        }
+        const qsizetype whole = ForEachRecordFrom(bytes, 0, [&onItem](const StoredRecord& record) {
+            onItem(ListingItem{FromAnsi(record.nameField), record.amount});
+        });
+        count += whole;
         if (whole < records)
             break;
     }
@@ -118,7 +115,7 @@ qint64 ReadFolderAmounts(const QString& folder, const QStringList& fileList,
 
 QStringList FileListOf(const QString& folder)
 {
-    return QStringList{QString()} + ListDataFolder(folder);
+    return QStringList{QString()} + ListDataFiles(folder, UnreadableFolder::ListsNothing);
 }
 
 QString ListedFolder(ListingKind kind, const DataFolders& folders)

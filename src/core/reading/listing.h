@@ -71,9 +71,9 @@ qint64 ReadClientCharges(const QString& accountFilePath, const ListingItemSink& 
 qint64 ReadFolderAmounts(const QString& folder, const QStringList& fileList,
                          const ListingItemSink& onItem);
 
-// A folder listing with an empty element 0, then the names of
-// ListDataFolder(folder): the form in which the listing window keeps the
-// files it listed.
+// A folder listing with an empty element 0, then the names of ListDataFiles
+// (an unreadable folder lists nothing): the form in which the listing window
+// keeps the files it listed.
 QStringList FileListOf(const QString& folder);
 
 // What a listing is read from: the files and the totals held in memory.

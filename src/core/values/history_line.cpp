@@ -61,8 +61,7 @@ QByteArray Amount(const std::optional<Money>& value)
 
 HistoryLine RecalculationLine(const QString& fileName, const QByteArray& oldContent, Money newSum)
 {
-    // A file too short for a header counted nothing before.
-    const Money old = oldContent.size() >= kClientHeaderBytes ? DecodeMoney(oldContent) : Money{};
+    const Money old = FirstMoneyOf(oldContent);
     HistoryLine line;
     line.action = HistoryAction::Recalculate;
     // A name of four characters or fewer is shown nowhere: its file name stands for it.

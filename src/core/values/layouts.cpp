@@ -28,6 +28,11 @@ Money DecodeMoney(const QByteArray& bytes, int offset)
     return LoadMoney(bytes.constData() + offset);
 }
 
+Money FirstMoneyOf(QByteArrayView bytes)
+{
+    return bytes.size() >= kMoneyBytes ? LoadMoney(bytes.data()) : Money{};
+}
+
 std::optional<QByteArray> EncodeChargeRecord(const ChargeRecord& record)
 {
     std::optional<QByteArray> name = ToAnsi(record.name);

@@ -10,6 +10,7 @@
 #include "core/values/money.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <optional>
 
@@ -25,6 +26,9 @@ Money LoadMoney(const char* at);
 QByteArray EncodeMoney(Money value);
 // The first eight bytes as Money; the caller gives at least eight.
 Money DecodeMoney(const QByteArray& bytes, int offset = 0);
+// The value a data file starts with (the total, a rate, an account's charges
+// to date) as the program reads it: a file too short for one holds 0.
+Money FirstMoneyOf(QByteArrayView bytes);
 
 struct ChargeRecord {
     QString name;      // trailing blanks dropped when read

@@ -245,7 +245,7 @@ private slots:
         for (const char* name : {"beta.dat", "Beta.dat", "ALPHA.dat", "b.dat"})
             WriteAll(base + QLatin1String(name), QByteArray(8, '\0'));
         // Letter case ignored, ties in exact order, as every listing shows them.
-        QCOMPARE(ListDataFolder(base),
+        QCOMPARE(ListDataFiles(base, UnreadableFolder::ListsNothing),
                  (QStringList{QStringLiteral("Acme Ltd.dat"), QStringLiteral("ALPHA.dat"),
                               QStringLiteral("b.dat"), QStringLiteral("Beta.dat"),
                               QStringLiteral("beta.dat"), QStringLiteral("notes.txt")}));
@@ -253,12 +253,13 @@ private slots:
         QVERIFY(!DataFileExists(base, QStringLiteral(".hidden.dat")));
         QVERIFY(!DataFileExists(base, QStringLiteral("sub.dat")));
         QVERIFY(!DataFileExists(base, QStringLiteral("acme ltd.dat")));
-        QCOMPARE(ReadDataFolder(base), ListDataFolder(base));
+        QCOMPARE(ListDataFiles(base, UnreadableFolder::Throws),
+                 ListDataFiles(base, UnreadableFolder::ListsNothing));
         // A folder that cannot be read is no empty folder to an action.
         const QString missing = base + QStringLiteral("missing/");
-        QCOMPARE(ListDataFolder(missing), QStringList());
+        QCOMPARE(ListDataFiles(missing, UnreadableFolder::ListsNothing), QStringList());
         try {
-            ReadDataFolder(missing);
+            ListDataFiles(missing, UnreadableFolder::Throws);
             QFAIL("a missing folder was listed");
         } catch (const DataFileError& failure) {
             QCOMPARE(failure.action(), DataFileError::Action::Read);

@@ -118,7 +118,8 @@ private slots:
         QTest::newRow("recalculate") << Action([](const DataFolders& folders, const QDateTime& moment) {
             Write(folders.staff + "Design.dat", EncodeMoney(Cents(8000)));
             Write(folders.clients + "Smith, \"Jr\".dat", EncodeMoney(Cents(1250)) + Record("Admin", 12, 1250));
-            RecalculateBills(folders, ReadDataFolder(folders.clients), QString(), moment);
+            RecalculateBills(folders, ListDataFiles(folders.clients, UnreadableFolder::Throws),
+                             QString(), moment);
         }) << QByteArray(",recalculate,Acme,,,5.00,100.00,112.00\r\n" + kTime
                          + ",recalculate,\"Smith, \"\"Jr\"\"\",,,-0.50,12.00,112.00");
     }
@@ -197,7 +198,8 @@ private slots:
             DeleteRate(folders, "Gone", kTotal, moment);
         });
         QTest::newRow("recalculate, nothing to reprice") << Action([](const DataFolders& folders, const QDateTime& moment) {
-            RecalculateBills(folders, ReadDataFolder(folders.clients), QString(), moment);
+            RecalculateBills(folders, ListDataFiles(folders.clients, UnreadableFolder::Throws),
+                             QString(), moment);
         });
     }
     void nothingChangedNothingWritten()
