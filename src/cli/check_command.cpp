@@ -8,7 +8,7 @@
 
 namespace {
 
-void ReadEntries(const DataView& view, const QString& folder, bool* found,
+void ReadEntries(const CommittedView& view, const QString& folder, bool* found,
                  std::vector<CheckedEntry>* entries)
 {
     *found = view.Look(folder, 0).kind != ViewedEntry::Kind::Missing;
@@ -29,7 +29,7 @@ void ReadEntries(const DataView& view, const QString& folder, bool* found,
 
 } // namespace
 
-DataFolderImage ReadDataFolderImage(const DataView& view)
+DataFolderImage ReadDataFolderImage(const CommittedView& view)
 {
     DataFolderImage image;
     image.journal = view.Journal();

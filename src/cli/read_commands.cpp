@@ -20,7 +20,7 @@
 namespace {
 
 // Each listed file of a folder with its first value, as the listings show them.
-Table AmountsTable(const DataView& view, const QString& folder, TableColumn name,
+Table AmountsTable(const CommittedView& view, const QString& folder, TableColumn name,
                    TableColumn amount, const QString& rowsKey)
 {
     Table table;
@@ -67,7 +67,7 @@ void VisitHistory(const ViewedHistory& history,
 // anything but a folder stands in its folder's place, or a link or anything
 // but a file in a month's file's (as the writing actions refuse them), so
 // that no month is left out unsaid.
-ViewedHistory WholeHistory(const DataView& view)
+ViewedHistory WholeHistory(const CommittedView& view)
 {
     ViewedHistory history = ViewHistory(view);
     if (history.folder != ViewedEntry::Kind::Missing && history.folder != ViewedEntry::Kind::Folder)
@@ -107,7 +107,7 @@ private:
 
 // Each record's moment as the history tells it (core/reading/history_reading.h);
 // "" where it cannot. `records` holds (staff, minutes) in file order.
-std::vector<QString> PostedTimes(const DataView& view, const QString& client,
+std::vector<QString> PostedTimes(const CommittedView& view, const QString& client,
                                  const std::vector<std::pair<QString, qint64>>& records)
 {
     std::vector<QString> times(records.size());
@@ -197,7 +197,7 @@ QString HoursAndMinutes(qint64 minutes)
          + QLatin1Char(':') + QStringLiteral("%1").arg(magnitude % 60, 2, 10, QLatin1Char('0'));
 }
 
-Table ClientsTable(const DataView& view)
+Table ClientsTable(const CommittedView& view)
 {
     Table table = AmountsTable(view, kClientsFolder, {QStringLiteral("client"), QStringLiteral("Client")},
                                {QStringLiteral("charges"), QStringLiteral("Charges to date"), true},
@@ -208,7 +208,7 @@ Table ClientsTable(const DataView& view)
     return table;
 }
 
-Table RatesTable(const DataView& view)
+Table RatesTable(const CommittedView& view)
 {
     return AmountsTable(view, kStaffFolder,
                         {QStringLiteral("staff"), QStringLiteral("Staff or department")},
@@ -216,7 +216,7 @@ Table RatesTable(const DataView& view)
                         QStringLiteral("rates"));
 }
 
-Table ChargesTable(const DataView& view, const QString& client)
+Table ChargesTable(const CommittedView& view, const QString& client)
 {
     // Only a name in the clients folder itself, never a way out of it.
     if (client.isEmpty() || client.startsWith(QLatin1Char('.')) || client.contains(QLatin1Char('/'))
@@ -262,7 +262,7 @@ Table ChargesTable(const DataView& view, const QString& client)
     return table;
 }
 
-Table ArchiveTable(const DataView& view, const QString& client)
+Table ArchiveTable(const CommittedView& view, const QString& client)
 {
     Table table;
     table.rowsKey = QStringLiteral("archive");
@@ -292,7 +292,7 @@ Table ArchiveTable(const DataView& view, const QString& client)
     return table;
 }
 
-QByteArray HistoryOutput(const DataView& view, const HistoryQuery& query, OutputFormat format,
+QByteArray HistoryOutput(const CommittedView& view, const HistoryQuery& query, OutputFormat format,
                          int* damaged)
 {
     const ViewedHistory history = WholeHistory(view);

@@ -1,21 +1,21 @@
 #pragma once
 // The commands that only read: each turns a view of the data set
-// (core/reading/data_view.h) into the table it prints. Names are the program's own:
+// (core/reading/committed_view.h) into the table it prints. Names are the program's own:
 // a file's name less ".dat", files of four characters or fewer left out, in
 // folder order. Throw DataFileError for a file that cannot be read and
 // CommandError for a request the data cannot answer.
 
 #include "cli/table_output.h"
-#include "core/reading/data_view.h"
+#include "core/reading/committed_view.h"
 
 #include <QDate>
 #include <QString>
 #include <optional>
 
 // Each client with its charges to date; the total outstanding (Tot.dat).
-Table ClientsTable(const DataView& view);
+Table ClientsTable(const CommittedView& view);
 // Each staff member or department with its hourly rate.
-Table RatesTable(const DataView& view);
+Table RatesTable(const CommittedView& view);
 // The charge records of `client`: when each was posted, staff, time (h:mm),
 // amount; the charges to date (its header) as total. A partial record at the
 // end is not listed. A record's moment comes from the history's "post" lines
@@ -24,7 +24,7 @@ Table RatesTable(const DataView& view);
 // the history cannot vouch for (the account is older than the history, a
 // line between is damaged or a month between cannot be read, the lines and
 // the records disagree).
-Table ChargesTable(const DataView& view, const QString& client);
+Table ChargesTable(const CommittedView& view, const QString& client);
 
 // What `history` shows: the lines of one client alone (as the program shows
 // its name) when `client` is not empty, of the dates (each line's own local
@@ -41,12 +41,12 @@ struct HistoryQuery {
 // out because they could not be read. A link or anything but a folder in
 // the history folder's place, or a link or anything but a file in a month
 // file's, is refused with DataFileError naming it.
-QByteArray HistoryOutput(const DataView& view, const HistoryQuery& query, OutputFormat format,
+QByteArray HistoryOutput(const CommittedView& view, const HistoryQuery& query, OutputFormat format,
                          int* damaged);
 // The archived accounts (of `client` alone when it is not empty): the entry
 // that `restore` takes, the client, when the account was archived, and its
 // charges to date then.
-Table ArchiveTable(const DataView& view, const QString& client);
+Table ArchiveTable(const CommittedView& view, const QString& client);
 
 // Whole minutes as h:mm ("0:05", "12:30", "-1:15").
 QString HoursAndMinutes(qint64 minutes);

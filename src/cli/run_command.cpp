@@ -8,8 +8,8 @@
 #include "core/actions/data_repair.h"
 #include "core/actions/recovery.h"
 #include "core/journal/journal.h"
+#include "core/reading/committed_view.h"
 #include "core/reading/data_check.h"
-#include "core/reading/data_view.h"
 #include "core/reading/settled_read.h"
 #include "core/values/data_path.h"
 #include "platform/folder_lock.h"
@@ -35,9 +35,9 @@ QString FaultOf(const DataFileError& error)
 // stop is read past (its files as they were before it), a damaged one is
 // refused, since the files it names may hold half an action.
 void ReadQuietly(const QString& dataFolder, bool acceptDamaged,
-                 const std::function<void(const DataView&)>& read)
+                 const std::function<void(const CommittedView&)>& read)
 {
-    const bool settled = ReadSettled(dataFolder, [&](const DataView& view) {
+    const bool settled = ReadSettled(dataFolder, [&](const CommittedView& view) {
         if (!acceptDamaged && view.Journal() == JournalState::Damaged)
             throw CommandError(
                 QStringLiteral("The journal \"%1\" cannot be trusted, so the files may "
@@ -102,7 +102,7 @@ CommandOutcome Repair(const CliRequest& request)
     const FolderLock held = HoldForWriting(folder);
     std::vector<DataProblem> mended;
     try {
-        const DataFolderImage before = ReadDataFolderImage(DataView(folder));
+        const DataFolderImage before = ReadDataFolderImage(CommittedView(folder));
         for (const DataProblem& problem : CheckDataFolder(before))
             if (problem.mend == DataProblem::Mend::Journal || problem.mend == DataProblem::Mend::Leftover)
                 mended.push_back(problem);
@@ -111,7 +111,7 @@ CommandOutcome Repair(const CliRequest& request)
         } catch (const DataFileError& error) {
             // A damaged journal is set aside and reported; one that stays
             // (a failing disk) stops the repair.
-            const DataView after(folder);
+            const CommittedView after(folder);
             if (after.Journal() != JournalState::None)
                 throw;
             mended.erase(std::remove_if(mended.begin(), mended.end(), [](const DataProblem& p) {
@@ -119,7 +119,7 @@ CommandOutcome Repair(const CliRequest& request)
                          }),
                          mended.end());
         }
-        const DataFolderImage image = ReadDataFolderImage(DataView(folder));
+        const DataFolderImage image = ReadDataFolderImage(CommittedView(folder));
         const std::vector<DataProblem> mendedNow =
             MendHeadersAndTotal(DataFoldersIn(folder), image, CheckDataFolder(image),
                                 QDateTime::currentDateTime());
@@ -127,7 +127,7 @@ CommandOutcome Repair(const CliRequest& request)
     } catch (const DataFileError& error) {
         ThrowWriteFailure(error);
     }
-    const std::vector<DataProblem> left = CheckDataFolder(ReadDataFolderImage(DataView(folder)));
+    const std::vector<DataProblem> left = CheckDataFolder(ReadDataFolderImage(CommittedView(folder)));
     CommandOutcome outcome;
     if (request.format == OutputFormat::Text) {
         for (const DataProblem& problem : mended)
@@ -154,14 +154,14 @@ CommandOutcome Run(const CliRequest& request)
         return Repair(request);
     if (command == QLatin1String("check")) {
         std::vector<DataProblem> problems;
-        ReadQuietly(folder, true, [&](const DataView& view) {
+        ReadQuietly(folder, true, [&](const CommittedView& view) {
             problems = CheckDataFolder(ReadDataFolderImage(view));
         });
         outcome.output = FormatProblems(problems, folder, request.format);
         outcome.exitCode = problems.empty() ? kExitSound : kExitProblems;
         return outcome;
     }
-    ReadQuietly(folder, false, [&](const DataView& view) {
+    ReadQuietly(folder, false, [&](const CommittedView& view) {
         if (command == QLatin1String("history")) {
             int damaged = 0;
             outcome.output = HistoryOutput(view, HistoryQuery{argument, request.since, request.until},

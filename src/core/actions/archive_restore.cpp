@@ -3,8 +3,8 @@
 #include "core/actions/archive.h"
 #include "core/actions/history.h"
 #include "core/disk/data_file.h"
-#include "core/disk/data_tree.h"
 #include "core/disk/file_calls.h"
+#include "core/disk/open_data_set.h"
 #include "core/journal/journal.h"
 #include "core/values/charge_records.h"
 #include "core/values/data_name.h"
@@ -33,14 +33,14 @@ std::optional<QByteArray> ReadArchived(const DataFolders& folders, const QString
     const QString path = DataFileOf(folders.clients + kArchiveFolderName, entry);
     const QByteArray relative =
         QFile::encodeName(DataFileOf(DataFoldersIn(QString()).clients + kArchiveFolderName, entry));
-    DataTree tree(folders.data);
+    OpenDataSet tree(folders.data);
     const int folder = tree.FolderOf(relative);
     if (folder < 0) {
         if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP)
             return std::nullopt;
         throw DataFileError(DataFileError::Action::Open, path, errno);
     }
-    const QByteArray name = DataTree::NameOf(relative);
+    const QByteArray name = OpenDataSet::NameOf(relative);
     struct stat info {};
     if (FileCalls::FStatAt(folder, name, &info) != 0) {
         if (errno == ENOENT)

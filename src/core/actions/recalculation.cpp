@@ -3,8 +3,8 @@
 #include "core/actions/history.h"
 #include "core/actions/rate_book.h"
 #include "core/disk/data_file.h"
-#include "core/disk/data_tree.h"
 #include "core/disk/file_calls.h"
+#include "core/disk/open_data_set.h"
 #include "core/journal/journal.h"
 #include "core/values/data_name.h"
 #include "core/values/layouts.h"
@@ -32,7 +32,7 @@ public:
         : clients_(folders.clients), folder_(clients_ + kRecalculationFolder),
           folderName_(QFile::encodeName(folder_))
     {
-        DataTree tree(folders.data);
+        OpenDataSet tree(folders.data);
         RemoveRecalculationLeftovers(tree);
         if (FileCalls::MakeFolder(QFile::encodeName(folder_.chopped(1)), 0700) != 0)
             throw DataFileError(DataFileError::Action::Write, clients_, errno);
@@ -113,7 +113,7 @@ void WordForRecalculation(DataFileError& error, const DataFolders& folders)
 void RemoveQuietly(const QString& dataFolder) noexcept
 {
     try {
-        DataTree tree(dataFolder);
+        OpenDataSet tree(dataFolder);
         RemoveRecalculationLeftovers(tree);
     } catch (const DataFileError&) {
     }
@@ -196,7 +196,7 @@ namespace {
 // Removes everything in the folder `relative` (beneath the data set's
 // folders), the folders in it with all they hold: a link goes itself, never
 // what it leads to. `shown` names the folder in messages.
-void EmptyFolder(DataTree& tree, const QByteArray& relative, const QString& shown)
+void EmptyFolder(OpenDataSet& tree, const QByteArray& relative, const QString& shown)
 {
     const int fd = tree.Folder(relative);
     std::vector<FileCalls::FolderEntry> entries;
@@ -220,7 +220,7 @@ void EmptyFolder(DataTree& tree, const QByteArray& relative, const QString& show
 
 } // namespace
 
-void RemoveRecalculationLeftovers(DataTree& tree)
+void RemoveRecalculationLeftovers(OpenDataSet& tree)
 {
     const QString folder = DataFoldersIn(tree.DataFolder()).clients + kRecalculationFolder;
     const QByteArray clientsName = QFile::encodeName(kClientsFolder.chopped(1));

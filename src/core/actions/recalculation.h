@@ -22,7 +22,7 @@
 #include <optional>
 #include <vector>
 
-class DataTree; // core/disk/data_tree.h
+class OpenDataSet; // core/disk/open_data_set.h
 
 struct RecalculatedClient {
     QString fileName; // as listed, with its extension
@@ -58,4 +58,4 @@ Recalculation RecalculateBills(const DataFolders& folders, const QStringList& cl
 // folder's place, or in it, goes itself, and nothing it leads to is touched.
 // Only for when no journal stands (a journal may still need the old files
 // kept there). Throws DataFileError.
-void RemoveRecalculationLeftovers(DataTree& tree);
+void RemoveRecalculationLeftovers(OpenDataSet& tree);

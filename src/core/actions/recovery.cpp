@@ -61,7 +61,7 @@
 //   8. A journal is trusted no further than an action could have written it
 //      (core/journal/journal_trust.h): no larger than the files it can name, each
 //      entry for a file an action touches, kept the way that action keeps
-//      it, put back beneath the data set's folders (core/disk/data_tree.h)
+//      it, put back beneath the data set's folders (core/disk/open_data_set.h)
 //      without following any link below them. One
 //      that fails this, or whose file cannot be put back for a reason that
 //      will not pass, is set aside as ".journal.damaged" and reported (after
@@ -87,8 +87,8 @@
 
 #include "core/actions/recalculation.h"
 #include "core/disk/data_file.h"
-#include "core/disk/data_tree.h"
 #include "core/disk/file_calls.h"
+#include "core/disk/open_data_set.h"
 #include "core/journal/journal.h"
 #include "core/journal/journal_restore.h"
 #include "core/values/data_name.h"
@@ -106,7 +106,7 @@ namespace {
 // Removes `relative` beneath the data set's folders. A folder on the way
 // that is missing, is not a folder, or is reached only through a link below
 // them holds nothing of the program's.
-void RemoveLeftover(DataTree& tree, const QByteArray& relative)
+void RemoveLeftover(OpenDataSet& tree, const QByteArray& relative)
 {
     const QString path = PathOf(tree.DataFolder(), relative);
     const int folder = tree.FolderOf(relative);
@@ -115,7 +115,7 @@ void RemoveLeftover(DataTree& tree, const QByteArray& relative)
             return;
         throw DataFileError(DataFileError::Action::Delete, path, errno);
     }
-    if (FileCalls::UnlinkAt(folder, DataTree::NameOf(relative)) != 0 && errno != ENOENT)
+    if (FileCalls::UnlinkAt(folder, OpenDataSet::NameOf(relative)) != 0 && errno != ENOENT)
         throw DataFileError(DataFileError::Action::Delete, path, errno);
 }
 
@@ -172,7 +172,7 @@ void RecoverInterruptedChange(const QString& dataFolder)
     }
     const DataFolders folders = DataFoldersIn(dataFolder);
     MendLegacyRecalculation(folders);
-    DataTree tree(dataFolder, DataTree::MayBeMissing{});
+    OpenDataSet tree(dataFolder, OpenDataSet::MayBeMissing{});
     for (const QString& leftover : LeftoverNames()) {
         if (leftover == kClientsFolder + kRecalculationFolder)
             RemoveRecalculationLeftovers(tree);

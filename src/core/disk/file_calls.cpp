@@ -208,22 +208,35 @@ int OpenFolderBeneath(int root, const QByteArray& relative)
     return folder;
 }
 
+namespace {
+
+// A listing of the open folder `folder` on a descriptor of its own, which
+// closedir closes; nullptr with errno set when it cannot be opened.
+DIR* OpenListing(int folder)
+{
+    const int own = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (own < 0)
+        return nullptr;
+    DIR* dir = ::fdopendir(own);
+    if (!dir) {
+        const int error = errno;
+        ::close(own);
+        errno = error;
+    }
+    return dir;
+}
+
+} // namespace
+
 int SizeOfFiles(int folder, qint64* bytes, qint64* count)
 {
     *bytes = 0;
     *count = 0;
     if (const int injected = Injected("opendir"))
         return injected;
-    // A descriptor of its own, which closedir closes.
-    const int own = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (own < 0)
+    DIR* dir = OpenListing(folder);
+    if (!dir)
         return errno;
-    DIR* dir = ::fdopendir(own);
-    if (!dir) {
-        const int error = errno;
-        ::close(own);
-        return error;
-    }
     int error = 0;
     for (;;) {
         errno = 0;
@@ -233,7 +246,7 @@ int SizeOfFiles(int folder, qint64* bytes, qint64* count)
             break;
         }
         struct stat info {};
-        if (::fstatat(own, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0
+        if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0
             && S_ISREG(info.st_mode)) {
             *bytes += info.st_size;
             ++*count;
@@ -290,16 +303,9 @@ int ReadFolderAt(int folder, std::vector<FolderEntry>* entries)
     entries->clear();
     if (const int injected = Injected("opendir"))
         return injected;
-    // A descriptor of its own, which closedir closes.
-    const int own = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (own < 0)
+    DIR* dir = OpenListing(folder);
+    if (!dir)
         return errno;
-    DIR* dir = ::fdopendir(own);
-    if (!dir) {
-        const int error = errno;
-        ::close(own);
-        return error;
-    }
     return ReadEntries(dir, entries);
 }
 

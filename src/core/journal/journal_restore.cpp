@@ -1,8 +1,8 @@
 #include "core/journal/journal_restore.h"
 
 #include "core/disk/data_file.h"
-#include "core/disk/data_tree.h"
 #include "core/disk/file_calls.h"
+#include "core/disk/open_data_set.h"
 #include "core/journal/journal_trust.h"
 
 #include <QFile>
@@ -95,7 +95,7 @@ void RestoreHead(const Spot& spot, const JournalEntry& entry)
 // The old file takes its name back from its second name. With no second name
 // left it is back already: the second name goes only once it has been
 // renamed back (or once the change committed, when there is no journal).
-void RestoreLinked(DataTree& tree, const Spot& spot, const JournalEntry& entry)
+void RestoreLinked(OpenDataSet& tree, const Spot& spot, const JournalEntry& entry)
 {
     const int keptFolder = tree.FolderOf(entry.bytes);
     if (keptFolder < 0) {
@@ -103,7 +103,7 @@ void RestoreLinked(DataTree& tree, const Spot& spot, const JournalEntry& entry)
             return;
         throw DataFileError(DataFileError::Action::Write, spot.path, errno);
     }
-    const QByteArray kept = DataTree::NameOf(entry.bytes);
+    const QByteArray kept = OpenDataSet::NameOf(entry.bytes);
     if (FileCalls::RenameAt(keptFolder, kept, spot.folder, spot.name) != 0) {
         if (errno == ENOENT)
             return;
@@ -118,7 +118,7 @@ void RestoreLinked(DataTree& tree, const Spot& spot, const JournalEntry& entry)
 
 // Puts one file back. Safe to repeat: a file already in its old state is
 // left alone, so that a start-up stopped half way through this can run again.
-void Restore(DataTree& tree, const JournalEntry& entry)
+void Restore(OpenDataSet& tree, const JournalEntry& entry)
 {
     if (entry.kind == Kind::Absent) {
         // A folder on the way that is gone holds no file.
@@ -147,20 +147,20 @@ void Restore(DataTree& tree, const JournalEntry& entry)
 // A change whose record stands is finished as its commit would have: the old
 // files' second names go (one left is removed at the next start), then the
 // journal.
-void FinishCommitted(DataTree& tree, const std::vector<JournalEntry>& entries)
+void FinishCommitted(OpenDataSet& tree, const std::vector<JournalEntry>& entries)
 {
     for (const JournalEntry& entry : entries) {
         if (entry.kind != Kind::Linked)
             continue;
         const int folder = tree.FolderOf(entry.bytes);
         if (folder >= 0)
-            (void)FileCalls::UnlinkAt(folder, DataTree::NameOf(entry.bytes));
+            (void)FileCalls::UnlinkAt(folder, OpenDataSet::NameOf(entry.bytes));
     }
     if (FileCalls::UnlinkAt(tree.Root(), QFile::encodeName(kJournalName)) != 0 && errno != ENOENT)
         throw DataFileError(DataFileError::Action::Delete, tree.DataFolder() + kJournalName, errno);
 }
 
-void RestoreAllIn(DataTree& tree, const std::vector<JournalEntry>& entries)
+void RestoreAllIn(OpenDataSet& tree, const std::vector<JournalEntry>& entries)
 {
     const QString& dataFolder = tree.DataFolder();
     std::optional<DataFileError> lasting;
@@ -202,13 +202,13 @@ void RestoreAllIn(DataTree& tree, const std::vector<JournalEntry>& entries)
 
 void RestoreAll(const QString& dataFolder, const std::vector<JournalEntry>& entries)
 {
-    DataTree tree(dataFolder);
+    OpenDataSet tree(dataFolder);
     RestoreAllIn(tree, entries);
 }
 
 void RestoreOne(const QString& dataFolder, const JournalEntry& entry)
 {
-    DataTree tree(dataFolder);
+    OpenDataSet tree(dataFolder);
     Restore(tree, entry);
 }
 
@@ -220,7 +220,7 @@ void ReplayPendingJournal(const QString& dataFolder)
     if (fd < 0 && (errno == ENOENT || errno == ENOTDIR))
         return;
     const int openError = errno;
-    std::optional<DataTree> tree;
+    std::optional<OpenDataSet> tree;
     try {
         tree.emplace(dataFolder);
     } catch (const DataFileError&) {

@@ -16,7 +16,7 @@
 
 using Kind = JournalEntry::Kind;
 
-qint64 LargestJournalIn(DataTree& tree)
+qint64 LargestJournalIn(OpenDataSet& tree)
 {
     struct stat info {};
     qint64 total = FileCalls::FStatAt(tree.Root(), QFile::encodeName(kTotalFileName), &info) == 0
@@ -40,7 +40,7 @@ qint64 LargestJournalIn(DataTree& tree)
     return total + files * kPerEntry + kMargin;
 }
 
-bool FitsTheFolder(DataTree& tree, const std::vector<JournalEntry>& entries)
+bool FitsTheFolder(OpenDataSet& tree, const std::vector<JournalEntry>& entries)
 {
     const qint64 historyGrowth =
         kHistoryHeader.size() + static_cast<qint64>(entries.size()) * kLongestHistoryLine;
@@ -61,7 +61,7 @@ bool FitsTheFolder(DataTree& tree, const std::vector<JournalEntry>& entries)
         const int folder = tree.FolderOf(entry.relative);
         struct stat info {};
         // A file that cannot be reached is reported by the putting back.
-        if (folder < 0 || FileCalls::FStatAt(folder, DataTree::NameOf(entry.relative), &info) != 0
+        if (folder < 0 || FileCalls::FStatAt(folder, OpenDataSet::NameOf(entry.relative), &info) != 0
             || !S_ISREG(info.st_mode))
             continue;
         // A history file that did not exist is put back by its removal: no
@@ -78,7 +78,7 @@ int OpenJournal(int folder, const QByteArray& name)
     return FileCalls::OpenAt(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
 }
 
-JournalVerdict JudgeJournal(DataTree& tree, int fd)
+JournalVerdict JudgeJournal(OpenDataSet& tree, int fd)
 {
     const QString journal = tree.DataFolder() + kJournalName;
     JournalVerdict verdict;
@@ -123,7 +123,7 @@ JournalVerdict JudgeJournal(DataTree& tree, int fd)
     return verdict;
 }
 
-bool CommitStands(DataTree& tree, const std::vector<JournalEntry>& entries)
+bool CommitStands(OpenDataSet& tree, const std::vector<JournalEntry>& entries)
 {
     const JournalEntry* record = CommitRecordOf(entries);
     if (record == nullptr)
@@ -135,7 +135,7 @@ bool CommitStands(DataTree& tree, const std::vector<JournalEntry>& entries)
             return false;
         throw DataFileError(DataFileError::Action::Read, path, errno);
     }
-    const int fd = OpenSpot(Spot{folder, DataTree::NameOf(record->relative), path}, O_RDONLY);
+    const int fd = OpenSpot(Spot{folder, OpenDataSet::NameOf(record->relative), path}, O_RDONLY);
     if (fd < 0) {
         if (IsLasting(errno))
             return false;

@@ -5,7 +5,7 @@
 // before it begins), `check`, its repair and every reader, so that a journal
 // start-up sets aside is damaged to a reader too.
 
-#include "core/disk/data_tree.h"
+#include "core/disk/open_data_set.h"
 #include "core/journal/journal_format.h"
 
 #include <QtGlobal>
@@ -16,7 +16,7 @@
 // and rate files, the archive's and recalculation's second names of old
 // accounts), with room for each entry's name and a margin for the few
 // bytes of files an action removes.
-qint64 LargestJournalIn(DataTree& tree);
+qint64 LargestJournalIn(OpenDataSet& tree);
 
 // Whether each entry keeps what an action could have written, as the folder
 // stands now, so that putting it back only ever cuts what the action
@@ -24,7 +24,7 @@ qint64 LargestJournalIn(DataTree& tree);
 // length it keeps; an action appends to one month's history file at most a
 // line for each file it keeps (Recalculate's, one for each account it
 // replaced), after the header when the file is new.
-bool FitsTheFolder(DataTree& tree, const std::vector<JournalEntry>& entries);
+bool FitsTheFolder(OpenDataSet& tree, const std::vector<JournalEntry>& entries);
 
 // What a journal in the data folder is.
 struct JournalVerdict {
@@ -47,7 +47,7 @@ int OpenJournal(int folder, const QByteArray& name);
 // (`journal`, closed here; -1 with errno: none, or none to open), so that
 // finding none costs one failed open. Throws DataFileError (Open or Read,
 // naming the journal) when it cannot be read for a reason that may pass.
-JournalVerdict JudgeJournal(DataTree& tree, int journal);
+JournalVerdict JudgeJournal(OpenDataSet& tree, int journal);
 
 // Whether a pending journal's commit record (core/journal/journal.h) stands whole
 // where the commit appends it: the file exactly that long, ending in the
@@ -56,4 +56,4 @@ JournalVerdict JudgeJournal(DataTree& tree, int journal);
 // reason that may pass is reported (DataFileError), not taken for a record
 // missing: putting back a change that stands would undo an action already
 // reported done.
-bool CommitStands(DataTree& tree, const std::vector<JournalEntry>& entries);
+bool CommitStands(OpenDataSet& tree, const std::vector<JournalEntry>& entries);

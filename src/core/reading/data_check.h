@@ -1,13 +1,13 @@
 #pragma once
 // The rules a data folder keeps when only the program has written it, checked
-// on what was read from it (core/reading/data_view.h); nothing here touches a file.
+// on what was read from it (core/reading/committed_view.h); nothing here touches a file.
 // Each broken rule is one problem naming its file, and says whether it can be
 // mended without guessing: a header from its records, Tot.dat from the
 // headers, a pending journal by putting its files back, a leftover by removing
 // it. A cut record, a short rate file, a link or a name the program could not
 // have written is left for a person.
 
-#include "core/reading/data_view.h"
+#include "core/reading/committed_view.h"
 #include "core/reading/history_files.h"
 #include "core/values/money.h"
 

@@ -9,7 +9,7 @@ QString HistoryFolderPath()
     return kHistoryFolder.chopped(1);
 }
 
-ViewedHistory ViewHistory(const DataView& view)
+ViewedHistory ViewHistory(const CommittedView& view)
 {
     ViewedHistory history;
     // Looked at by its own name: with a '/' after it a link would be

@@ -1,11 +1,11 @@
 #pragma once
 // The dated history's files (core/values/history_line.h) as a reader sees them through a
-// DataView: what stands in the history folder's place and, within a folder
+// CommittedView: what stands in the history folder's place and, within a folder
 // there, each month's file with its content or what stands in its place. A
 // link is never followed and only a regular file is read, so a pipe in
 // either place blocks no reader.
 
-#include "core/reading/data_view.h"
+#include "core/reading/committed_view.h"
 
 #include <QByteArray>
 #include <QString>
@@ -30,4 +30,4 @@ struct ViewedHistory {
 QString HistoryFolderPath();
 
 // Throws DataFileError when a folder or a file cannot be read.
-ViewedHistory ViewHistory(const DataView& view);
+ViewedHistory ViewHistory(const CommittedView& view);

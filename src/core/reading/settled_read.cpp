@@ -37,7 +37,7 @@ qint64 NanosecondsOf(const timespec& moment)
 
 } // namespace
 
-bool ReadSettled(const QString& dataFolder, const std::function<void(const DataView&)>& read)
+bool ReadSettled(const QString& dataFolder, const std::function<void(const CommittedView&)>& read)
 {
     // A folder's change time comes from a coarse clock: two changes within
     // one of its ticks may leave the same stamp. A folder changed that
@@ -55,7 +55,7 @@ bool ReadSettled(const QString& dataFolder, const std::function<void(const DataV
             ::nanosleep(&pause, nullptr);
             continue;
         }
-        read(DataView(dataFolder));
+        read(CommittedView(dataFolder));
         if (StampOf(dataFolder) == before)
             return true;
     }

@@ -1,7 +1,7 @@
 #pragma once
 // A read of the data folder that no writing action cut through.
 
-#include "core/reading/data_view.h"
+#include "core/reading/committed_view.h"
 
 #include <QString>
 #include <functional>
@@ -10,4 +10,4 @@
 // or ended in it while `read` ran (each one writes and removes its journal in
 // the data folder, which changes the folder's time stamps). False when the
 // folder kept changing through every try. Throws what `read` throws.
-bool ReadSettled(const QString& dataFolder, const std::function<void(const DataView&)>& read);
+bool ReadSettled(const QString& dataFolder, const std::function<void(const CommittedView&)>& read);

@@ -4,8 +4,8 @@
 // the check alike.
 
 #include "core/disk/folder_listing.h"
+#include "core/reading/committed_view.h"
 #include "core/reading/data_check.h"
-#include "core/reading/data_view.h"
 #include "core/values/charge_records.h"
 #include "core/values/layouts.h"
 
@@ -161,7 +161,7 @@ private slots:
 
         const QStringList expected{"Acme.dat", "Short.dat", "Zo\u00EB.dat"};
         QCOMPARE(ListDataFiles(QFile::decodeName(clients), UnreadableFolder::Throws), expected);
-        const DataView view(data.path() + QLatin1Char('/'));
+        const CommittedView view(data.path() + QLatin1Char('/'));
         QCOMPARE(view.DataFiles(QStringLiteral("Clients/")), expected);
 
         std::vector<CheckedEntry> entries;

@@ -19,17 +19,17 @@ bool IsLasting(int error);
 // reading reach nothing outside the data set whatever a journal names and
 // whatever stands in the folder (".archive", ".recalc", ".history", a data
 // file, anything deeper: a link there is never followed).
-class DataTree {
+class OpenDataSet {
 public:
     // Throws DataFileError when the data folder cannot be opened.
-    explicit DataTree(QString dataFolder);
+    explicit OpenDataSet(QString dataFolder);
     // For a reader: a data folder that cannot be opened holds nothing, and
     // every folder of it fails with the errno of that open.
     struct MayBeMissing {};
-    DataTree(QString dataFolder, MayBeMissing);
-    ~DataTree();
-    DataTree(const DataTree&) = delete;
-    DataTree& operator=(const DataTree&) = delete;
+    OpenDataSet(QString dataFolder, MayBeMissing);
+    ~OpenDataSet();
+    OpenDataSet(const OpenDataSet&) = delete;
+    OpenDataSet& operator=(const OpenDataSet&) = delete;
 
     // -1 when the data folder could not be opened (MayBeMissing).
     int Root() const { return root_; }
@@ -76,7 +76,7 @@ struct Spot {
 
 // `relative`'s folder and name; throws DataFileError (Write) when its folder
 // cannot be reached.
-Spot SpotOf(DataTree& tree, const QByteArray& relative);
+Spot SpotOf(OpenDataSet& tree, const QByteArray& relative);
 
 // Opens the regular file at `spot`, never through a link and without
 // blocking; -1 with errno otherwise (EINVAL for anything but a regular file).

@@ -1,9 +1,9 @@
-#include "core/reading/data_view.h"
+#include "core/reading/committed_view.h"
 
 #include "core/disk/data_slot.h"
-#include "core/disk/data_tree.h"
 #include "core/disk/file_calls.h"
 #include "core/disk/folder_listing.h"
+#include "core/disk/open_data_set.h"
 #include "core/journal/journal_format.h"
 #include "core/journal/journal_trust.h"
 #include "core/values/data_name.h"
@@ -93,9 +93,9 @@ std::optional<ViewedEntry> SeenUnopened(int folder, const QByteArray& name, int 
 
 } // namespace
 
-DataView::DataView(QString dataFolder)
+CommittedView::CommittedView(QString dataFolder)
     : dataFolder_(std::move(dataFolder)),
-      tree_(std::make_shared<DataTree>(dataFolder_, DataTree::MayBeMissing{}))
+      tree_(std::make_shared<OpenDataSet>(dataFolder_, OpenDataSet::MayBeMissing{}))
 {
     // Judged as start-up judges it: a journal it would set aside is damaged
     // here too, and the files are seen as they are.
@@ -133,7 +133,7 @@ DataView::DataView(QString dataFolder)
     }
 }
 
-ViewedEntry DataView::LookOnDisk(const QString& relative, qint64 count) const
+ViewedEntry CommittedView::LookOnDisk(const QString& relative, qint64 count) const
 {
     const QByteArray name = QFile::encodeName(relative);
     const bool isFolder = name.endsWith('/');
@@ -147,10 +147,10 @@ ViewedEntry DataView::LookOnDisk(const QString& relative, qint64 count) const
             return ViewedEntry{};
         throw DataFileError(DataFileError::Action::Open, dataFolder_ + relative, errno);
     }
-    return LookAt(folder, DataTree::NameOf(name), dataFolder_ + relative, count);
+    return LookAt(folder, OpenDataSet::NameOf(name), dataFolder_ + relative, count);
 }
 
-ViewedEntry DataView::LookAt(int folder, const QByteArray& name, const QString& path, qint64 count)
+ViewedEntry CommittedView::LookAt(int folder, const QByteArray& name, const QString& path, qint64 count)
 {
     // Opened first and looked at after, one call fewer a file: without
     // blocking (a pipe or a device in a data file's place is never read) and
@@ -178,7 +178,7 @@ ViewedEntry DataView::LookAt(int folder, const QByteArray& name, const QString& 
     return entry;
 }
 
-ViewedEntry DataView::Look(const QString& relative, qint64 count) const
+ViewedEntry CommittedView::Look(const QString& relative, qint64 count) const
 {
     const auto found = kept_.constFind(QFile::encodeName(relative));
     if (found == kept_.constEnd())
@@ -208,7 +208,7 @@ ViewedEntry DataView::Look(const QString& relative, qint64 count) const
     return now;
 }
 
-ViewedEntry DataView::HeadAt(int folder, const QString& relativeFolder, const QString& file) const
+ViewedEntry CommittedView::HeadAt(int folder, const QString& relativeFolder, const QString& file) const
 {
     // The name as the file system holds it, made without an allocation for
     // the names the program makes.
@@ -265,7 +265,7 @@ ViewedEntry DataView::HeadAt(int folder, const QString& relativeFolder, const QS
     throw DataFileError(DataFileError::Action::Read, path(), error);
 }
 
-std::vector<ViewedEntry> DataView::Heads(const QString& relativeFolder, const QStringList& files) const
+std::vector<ViewedEntry> CommittedView::Heads(const QString& relativeFolder, const QStringList& files) const
 {
     std::vector<ViewedEntry> heads;
     heads.reserve(static_cast<size_t>(files.size()));
@@ -290,7 +290,7 @@ std::vector<ViewedEntry> DataView::Heads(const QString& relativeFolder, const QS
     return heads;
 }
 
-std::vector<ViewedName> DataView::Names(const QString& relativeFolder) const
+std::vector<ViewedName> CommittedView::Names(const QString& relativeFolder) const
 {
     const QString folder = dataFolder_ + relativeFolder;
     const QByteArray prefix = QFile::encodeName(relativeFolder);
@@ -324,7 +324,7 @@ std::vector<ViewedName> DataView::Names(const QString& relativeFolder) const
     return result;
 }
 
-QStringList DataView::DataFiles(const QString& relativeFolder) const
+QStringList CommittedView::DataFiles(const QString& relativeFolder) const
 {
     QStringList files;
     for (const ViewedName& name : Names(relativeFolder)) {

@@ -1,4 +1,4 @@
-#include "core/disk/data_tree.h"
+#include "core/disk/open_data_set.h"
 
 #include "core/disk/data_file.h"
 #include "core/disk/data_file_error.h"
@@ -32,7 +32,7 @@ bool IsLasting(int error)
     }
 }
 
-DataTree::DataTree(QString dataFolder) : dataFolder_(std::move(dataFolder))
+OpenDataSet::OpenDataSet(QString dataFolder) : dataFolder_(std::move(dataFolder))
 {
     root_ = FileCalls::Open(QFile::encodeName(dataFolder_), O_RDONLY | O_DIRECTORY);
     if (root_ < 0)
@@ -40,14 +40,14 @@ DataTree::DataTree(QString dataFolder) : dataFolder_(std::move(dataFolder))
     OpenHeld();
 }
 
-DataTree::DataTree(QString dataFolder, MayBeMissing) : dataFolder_(std::move(dataFolder))
+OpenDataSet::OpenDataSet(QString dataFolder, MayBeMissing) : dataFolder_(std::move(dataFolder))
 {
     root_ = FileCalls::Open(QFile::encodeName(dataFolder_), O_RDONLY | O_DIRECTORY);
     rootError_ = root_ < 0 ? errno : 0;
     OpenHeld();
 }
 
-void DataTree::OpenHeld()
+void OpenDataSet::OpenHeld()
 {
     const DataFolders folders = DataFoldersIn(QString());
     const QString names[] = {folders.clients, folders.staff};
@@ -65,7 +65,7 @@ void DataTree::OpenHeld()
     }
 }
 
-DataTree::~DataTree()
+OpenDataSet::~OpenDataSet()
 {
     for (const auto& [name, fd] : folders_)
         (void)FileCalls::Close(fd);
@@ -77,13 +77,13 @@ DataTree::~DataTree()
         (void)FileCalls::Close(root_);
 }
 
-int DataTree::FolderOf(const QByteArray& relative)
+int OpenDataSet::FolderOf(const QByteArray& relative)
 {
     const qsizetype slash = relative.lastIndexOf('/');
     return Folder(slash < 0 ? QByteArray() : relative.left(slash));
 }
 
-int DataTree::Folder(const QByteArray& relativeFolder)
+int OpenDataSet::Folder(const QByteArray& relativeFolder)
 {
     const auto reached = [](int fd, int error) {
         errno = error;
@@ -115,9 +115,9 @@ int DataTree::Folder(const QByteArray& relativeFolder)
     return fd;
 }
 
-Spot SpotOf(DataTree& tree, const QByteArray& relative)
+Spot SpotOf(OpenDataSet& tree, const QByteArray& relative)
 {
-    Spot spot{tree.FolderOf(relative), DataTree::NameOf(relative),
+    Spot spot{tree.FolderOf(relative), OpenDataSet::NameOf(relative),
               PathOf(tree.DataFolder(), relative)};
     if (spot.folder < 0)
         throw DataFileError(DataFileError::Action::Write, spot.path, errno);

@@ -1,11 +1,12 @@
 #pragma once
-// The data set as a reader that changes nothing sees it. Files are opened for
-// reading only (a copy on read-only media is read as it is; nothing is made,
-// not even a missing folder), and while a journal stands (a writing action
-// stopped half way, or one still under way in the billing program) each file
-// it keeps is seen as it was before that action: exactly what the billing
-// program shows once its next start has put the files back. So a reader never
-// shows half an action, and never needs to write to avoid it.
+// The committed state of the data set, as a reader that changes nothing sees
+// it. Files are opened for reading only (a copy on read-only media is read as
+// it is; nothing is made, not even a missing folder), and while a journal
+// stands (a writing action stopped half way, or one still under way in the
+// billing program) each file it keeps is seen as it was before that action:
+// exactly what the billing program shows once its next start has put the
+// files back. So a reader never shows half an action, and never needs to
+// write to avoid it.
 
 #include "core/disk/data_file_error.h"
 
@@ -17,7 +18,7 @@
 #include <optional>
 #include <vector>
 
-class DataTree;
+class OpenDataSet;
 
 struct ViewedEntry {
     enum class Kind { Missing, File, Link, Folder, Other };
@@ -42,13 +43,13 @@ enum class JournalState {
 // Reads whole files up to this many bytes: everything a data file may hold.
 inline constexpr qint64 kWholeFile = -1;
 
-class DataView {
+class CommittedView {
 public:
-    // `dataFolder` ends in '/'. Opens the data set (core/disk/data_tree.h: every
+    // `dataFolder` ends in '/'. Opens the data set (core/disk/open_data_set.h: every
     // file is reached beneath its three folders, never through a link below
     // them) and judges the journal as start-up does (core/journal/journal_trust.h).
     // Throws DataFileError.
-    explicit DataView(QString dataFolder);
+    explicit CommittedView(QString dataFolder);
 
     const QString& DataFolder() const { return dataFolder_; }
     JournalState Journal() const { return journal_; }
@@ -86,7 +87,7 @@ private:
     ViewedEntry HeadAt(int folder, const QString& relativeFolder, const QString& file) const;
 
     QString dataFolder_;
-    std::shared_ptr<DataTree> tree_; // shared by copies; its folders open as reached
+    std::shared_ptr<OpenDataSet> tree_; // shared by copies; its folders open as reached
     JournalState journal_ = JournalState::None;
     QMap<QByteArray, Kept> kept_; // by path within the data folder
 };
