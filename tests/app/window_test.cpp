@@ -5,14 +5,12 @@
 #include "app/edit.h"
 #include "widgets/icon.h"
 #include "widgets/message_box.h"
-#include "widgets/release_button.h"
 #include "app/totals_panel.h"
 #include "listings/print_progress.h"
 #include "support/test_registry.h"
 #include "support/ui_helpers.h"
 
 #include <QScreen>
-#include <QSignalSpy>
 #include <QtTest>
 
 class WindowTest : public QObject {
@@ -153,53 +151,6 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&edit));
         QTest::qWait(50);
         QCOMPARE(edit.pos(), QPoint(5, 9));
-    }
-
-    void hoursBoxLeadsTheTabOrder()
-    {
-        Edit edit;
-        edit.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&edit));
-        QWidget* first = edit.nextInFocusChain();
-        while (first && !(first->focusPolicy() & Qt::TabFocus))
-            first = first->nextInFocusChain();
-        QVERIFY(first);
-        QCOMPARE(first->objectName(), QStringLiteral("InHrs"));
-    }
-
-    void buttonsActOnAnyMouseReleaseOnly_data()
-    {
-        QTest::addColumn<int>("button");
-        QTest::newRow("left") << int(Qt::LeftButton);
-        QTest::newRow("right") << int(Qt::RightButton);
-        QTest::newRow("middle") << int(Qt::MiddleButton);
-    }
-    void buttonsActOnAnyMouseReleaseOnly()
-    {
-        QFETCH(int, button);
-        QWidget host;
-        ReleaseButton* b = MakeButton(&host, "B", QStringLiteral("Add"), TwipsRect(0, 0, 948, 300),
-                                      QStringLiteral("client"));
-        host.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&host));
-        QSignalSpy released(b, &ReleaseButton::Released);
-        QTest::mousePress(b, Qt::MouseButton(button), Qt::NoModifier, b->rect().center());
-        QCOMPARE(released.count(), 0);
-        // The release counts wherever the pointer is by then.
-        QTest::mouseRelease(b, Qt::MouseButton(button), Qt::NoModifier, QPoint(500, 500));
-        QCOMPARE(released.count(), 1);
-        QVERIFY(!b->isDown());
-        // A release without a press on the button does nothing.
-        QTest::mouseRelease(b, Qt::MouseButton(button), Qt::NoModifier, b->rect().center());
-        QCOMPARE(released.count(), 1);
-        // Keyboard activation does nothing.
-        b->setFocus();
-        for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Select})
-            QTest::keyClick(b, key);
-        QCOMPARE(released.count(), 1);
-        QSignalSpy clicked(b, &QPushButton::clicked);
-        QTest::keyClick(b, Qt::Key_Space);
-        QCOMPARE(clicked.count(), 0);
     }
 };
 

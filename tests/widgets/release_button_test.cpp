@@ -1,4 +1,6 @@
-// The release button as assistive tools see it: its press action and its name.
+// The release button: it acts on the release of any mouse button pressed on
+// it, never on the keyboard; and as assistive tools see it, its press action
+// and its name.
 
 #include "widgets/controls.h"
 #include "widgets/release_button.h"
@@ -32,6 +34,43 @@ QString NameOf(QWidget* control)
 class ReleaseButtonTest : public QObject {
     Q_OBJECT
 private slots:
+    // Any mouse button acts, on its release wherever the pointer is by then;
+    // a release without a press, and every key, do nothing.
+    void buttonsActOnAnyMouseReleaseOnly_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::newRow("left") << int(Qt::LeftButton);
+        QTest::newRow("right") << int(Qt::RightButton);
+        QTest::newRow("middle") << int(Qt::MiddleButton);
+    }
+    void buttonsActOnAnyMouseReleaseOnly()
+    {
+        QFETCH(int, button);
+        QWidget host;
+        ReleaseButton* b = MakeButton(&host, "B", QStringLiteral("Add"), TwipsRect(0, 0, 948, 300),
+                                      QStringLiteral("client"));
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QSignalSpy released(b, &ReleaseButton::Released);
+        QTest::mousePress(b, Qt::MouseButton(button), Qt::NoModifier, b->rect().center());
+        QCOMPARE(released.count(), 0);
+        // The release counts wherever the pointer is by then.
+        QTest::mouseRelease(b, Qt::MouseButton(button), Qt::NoModifier, QPoint(500, 500));
+        QCOMPARE(released.count(), 1);
+        QVERIFY(!b->isDown());
+        // A release without a press on the button does nothing.
+        QTest::mouseRelease(b, Qt::MouseButton(button), Qt::NoModifier, b->rect().center());
+        QCOMPARE(released.count(), 1);
+        // Keyboard activation does nothing.
+        b->setFocus();
+        for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Select})
+            QTest::keyClick(b, key);
+        QCOMPARE(released.count(), 1);
+        QSignalSpy clicked(b, &QPushButton::clicked);
+        QTest::keyClick(b, Qt::Key_Space);
+        QCOMPARE(clicked.count(), 0);
+    }
+
     // What a left-button release does: the button takes the focus and acts, once.
     void pressActionActsAsALeftRelease()
     {
