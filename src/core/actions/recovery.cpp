@@ -8,9 +8,9 @@
 //
 //   1. Nothing begun. The action reads its files and prepares what it can
 //      without changing any data file's content or name: Recalculate's new
-//      account files ("Clients/.recalc/<n>.new") and second names for the
-//      old ones ("Clients/.recalc/<n>.old"), then the journal under
-//      ".journal.tmp". Stopped here, every data file is as before; the next
+//      account files ("<n>.new" in its hidden folder, kRecalculationFolder)
+//      and second names for the old ones ("<n>.old" there), then the journal
+//      under kJournalTemporaryName. Stopped here, every data file is as before; the next
 //      start removes the hidden files.
 //   2. Journal written. ".journal" in the data folder stands whole and on
 //      disk, holding the old state of every file the action will touch.
@@ -77,8 +77,9 @@
 // marker that starts it.
 //
 // The program's previous version recalculated outside the journal: it set a
-// ".recalculating" marker in the data folder, wrote its new files as
-// "Clients/.recalc-<n>.tmp" and renamed them one by one. A start that finds
+// marker in the data folder (kLegacyRecalculationMarker), wrote its new files
+// as waiting files in the clients folder (IsLegacyWaitingName) and renamed
+// them one by one. A start that finds
 // that marker (an upgrade after a kill) removes those files, makes Tot.dat
 // the sum of the headers as they stand and removes the marker: each account
 // file then holds one whole version, and Tot.dat agrees with them.

@@ -17,8 +17,8 @@ bool IsLasting(int error);
 // folder is opened beneath those three one part at a time without following
 // a link, so that putting back, repairing, restoring, removing leftovers and
 // reading reach nothing outside the data set whatever a journal names and
-// whatever stands in the folder (".archive", ".recalc", ".history", a data
-// file, anything deeper: a link there is never followed).
+// whatever stands in the folder (the archive, Recalculate's folder, the
+// history, a data file, anything deeper: a link there is never followed).
 class OpenDataSet {
 public:
     // Throws DataFileError when the data folder cannot be opened.
@@ -40,8 +40,8 @@ public:
     // -1 with errno when it cannot be reached without following a link below
     // the three held folders (ELOOP, ENOTDIR) or is missing.
     int FolderOf(const QByteArray& relative);
-    // The open folder `relativeFolder` ("" for the data folder, "Clients",
-    // "Clients/.archive"), as FolderOf reaches it.
+    // The open folder `relativeFolder` ("" for the data folder, the clients
+    // folder, the archive in it; without a closing '/'), as FolderOf reaches it.
     int Folder(const QByteArray& relativeFolder);
 
     static QByteArray NameOf(const QByteArray& relative)

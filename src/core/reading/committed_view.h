@@ -55,7 +55,7 @@ public:
     JournalState Journal() const { return journal_; }
 
     // Every name of the folder `relativeFolder` ("" for the data folder,
-    // "Clients/" and so on) but "." and "..", hidden ones included. Throws
+    // kClientsFolder and so on) but "." and "..", hidden ones included. Throws
     // DataFileError (Read, naming the folder) when it cannot be read.
     std::vector<ViewedName> Names(const QString& relativeFolder) const;
     // The files the program lists there, as ListDataFiles gives them.

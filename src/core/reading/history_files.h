@@ -12,7 +12,7 @@
 #include <vector>
 
 struct ViewedHistoryMonth {
-    QString file; // within the data folder: ".history/2026-12.csv"
+    QString file; // within the data folder: kHistoryFolder + "2026-12.csv"
     ViewedEntry::Kind kind = ViewedEntry::Kind::File;
     QByteArray bytes; // a file's whole content
 };

@@ -10,8 +10,8 @@
 // The folders of one data set, each ending in '/'.
 struct DataFolders {
     QString data;    // Tot.dat and the journal
-    QString clients; // data + "Clients/"
-    QString staff;   // data + "Staff/"
+    QString clients; // data + kClientsFolder
+    QString staff;   // data + kStaffFolder
 
     QString TotalFile() const { return data + kTotalFileName; }
 };

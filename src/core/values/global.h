@@ -16,8 +16,8 @@ inline QString AppTitle;    // " Tarvo Quillet v2.01"
 inline QString AppPath;     // program folder, ends in '/'
 inline QString UserName;    // logged-on user, or ""
 inline QString DataPath;    // data folder, ends in '/'
-inline QString StaffPath;   // DataPath + "Staff/"
-inline QString ClientsPath; // DataPath + "Clients/"
+inline QString StaffPath;   // DataPath + kStaffFolder
+inline QString ClientsPath; // DataPath + kClientsFolder
 
 // The three folders above as one value, for the actions that take them.
 inline DataFolders Folders()

@@ -1,6 +1,6 @@
 #pragma once
 // The dated history: every writing action appends what it did, when, to a
-// CSV file of its month in the hidden folder ".history" of the data folder
+// CSV file of its month in the hidden folder kHistoryFolder of the data folder
 // (never listed, never read by the windows). The line is written inside the
 // action's own journaled change (core/journal/journal.h): the journal keeps the
 // history file's old length (or that it did not exist), so that an undo, or
@@ -66,7 +66,7 @@ struct HistoryLine {
 HistoryLine RecalculationLine(const QString& fileName, const QByteArray& oldContent, Money newSum);
 
 // The history file of the month of `moment` (its own date, as a local time):
-// dataFolder + ".history/YYYY-MM.csv".
+// dataFolder + kHistoryFolder + "YYYY-MM.csv".
 QString HistoryFileFor(const QString& dataFolder, const QDateTime& moment);
 // Whether `name` (within the history folder) is one HistoryFileFor gives.
 bool IsHistoryFileName(const QByteArray& name);
