@@ -63,6 +63,14 @@ QStringList Names(const std::vector<ViewedName>& names)
     return seen;
 }
 
+// The view of the data set the current row plants ("changes", "journal").
+CommittedView ViewOfRow(const QTemporaryDir& dir)
+{
+    QFETCH(FolderSnapshot, changes);
+    QFETCH(QByteArray, journal);
+    return CommittedView(PlantDataSet(dir, changes, journal));
+}
+
 // Beta charged anew by a recalculation: its old account (5.00) kept under a
 // second name in recalculation's folder, the new one (0.00) in its place.
 const QByteArray kKeptBeta = "Clients/.recalc/Beta.dat";
@@ -129,13 +137,11 @@ private slots:
     }
     void listsTheFolder()
     {
-        QFETCH(FolderSnapshot, changes);
-        QFETCH(QByteArray, journal);
         QFETCH(QString, state);
         QFETCH(QStringList, listed);
         QFETCH(QStringList, notListed);
         QTemporaryDir dir;
-        const CommittedView view(PlantDataSet(dir, changes, journal));
+        const CommittedView view = ViewOfRow(dir);
         QCOMPARE(StateOf(view), state);
         QCOMPARE(view.DataFiles(QStringLiteral("Clients/")), listed);
         QStringList names = Names(view.Names(QStringLiteral("Clients/")));
@@ -191,12 +197,10 @@ private slots:
     }
     void readsTheFiles()
     {
-        QFETCH(FolderSnapshot, changes);
-        QFETCH(QByteArray, journal);
         QFETCH(QString, state);
         QFETCH(QStringList, seen);
         QTemporaryDir dir;
-        const CommittedView view(PlantDataSet(dir, changes, journal));
+        const CommittedView view = ViewOfRow(dir);
         QCOMPARE(StateOf(view), state);
         const QStringList files{"Tot.dat", "Clients/Acme.dat", "Clients/Beta.dat", "Staff/Design.dat"};
         QStringList whole;
