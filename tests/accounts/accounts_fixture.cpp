@@ -12,16 +12,6 @@
 #include <algorithm>
 #include <QtTest>
 
-Money Cents(qint64 cents)
-{
-    return Money::FromUnits(cents * 100);
-}
-
-QByteArray MoneyBytes(qint64 cents)
-{
-    return EncodeMoney(Cents(cents));
-}
-
 AccountsFixture::AccountsFixture(qint64 totalCents)
 {
     Global::TotalOutstanding = Cents(totalCents);

@@ -9,6 +9,7 @@
 #include "billing/time_entry_panel.h"
 #include "core/values/money.h"
 #include "platform/sound.h"
+#include "support/file_layouts.h"
 #include "support/ui_helpers.h"
 #include "widgets/release_button.h"
 
@@ -18,9 +19,6 @@
 #include <QString>
 #include <functional>
 #include <vector>
-
-Money Cents(qint64 cents);
-QByteArray MoneyBytes(qint64 cents);
 
 class AccountsFixture {
 public:

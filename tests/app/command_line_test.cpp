@@ -5,10 +5,10 @@
 // are left for Qt.
 
 #include "app/command_line.h"
+#include "support/test_files.h"
 #include "support/test_registry.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -26,12 +26,7 @@ QString ProgramFile()
 // Everything under `folder`, hidden names included.
 QStringList Contents(const QString& folder)
 {
-    QStringList found;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        found << it.next();
-    return found;
+    return SnapshotOf(folder).keys();
 }
 
 // A fresh home, data home and runtime folder, no display of any kind and no

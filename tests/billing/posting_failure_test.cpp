@@ -18,6 +18,7 @@
 
 #include "support/file_size_limit.h"
 #include "support/small_disk.h"
+#include "support/file_layouts.h"
 #include "support/test_registry.h"
 #include "support/ui_helpers.h"
 
@@ -36,11 +37,6 @@
 #include <unistd.h>
 
 namespace {
-
-Money Cents(qint64 cents)
-{
-    return Money::FromUnits(cents * 100);
-}
 
 } // namespace
 

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "support/file_layouts.h"
 #include "support/test_registry.h"
 #include "support/ui_helpers.h"
 
@@ -17,11 +18,6 @@
 Q_DECLARE_METATYPE(RefusalKind)
 
 namespace {
-
-Money Cents(qint64 cents)
-{
-    return Money::FromUnits(cents * 100);
-}
 
 // When the tests post: the history line's moment.
 const QDateTime kMoment(QDate(2026, 12, 17), QTime(10, 45, 12));

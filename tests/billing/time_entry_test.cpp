@@ -13,6 +13,7 @@
 #include "platform/sound.h"
 #include "widgets/release_button.h"
 
+#include "support/file_layouts.h"
 #include "support/test_registry.h"
 #include "support/ui_helpers.h"
 
@@ -26,11 +27,6 @@
 #include <memory>
 
 namespace {
-
-Money Cents(qint64 cents)
-{
-    return Money::FromUnits(cents * 100);
-}
 
 QByteArray RecordBytes(const QString& name, qint64 minutes, qint64 amountCents)
 {

@@ -24,7 +24,7 @@ using Break = std::function<void(const QString& folder)>;
 
 void Append(const QString& path, const QByteArray& bytes)
 {
-    WriteBytes(path, ReadBytes(path) + bytes);
+    WriteFileBytes(path, FileBytes(path) + bytes);
 }
 
 } // namespace
@@ -46,19 +46,19 @@ private slots:
         QTest::newRow("cut record") << Break([](const QString& f) { Append(f + "Clients/Acme.dat", "cut"); })
                                     << "Clients/Acme.dat" << "a record is cut" << false;
         QTest::newRow("account shorter than its header")
-            << Break([](const QString& f) { WriteBytes(f + "Clients/Beta.dat", "abc"); })
+            << Break([](const QString& f) { WriteFileBytes(f + "Clients/Beta.dat", "abc"); })
             << "Clients/Beta.dat" << "It is 3 bytes long" << false;
         QTest::newRow("wrong header") << Break([](const QString& f) {
-            WriteBytes(f + "Clients/Acme.dat", AmountBytes(9000) + ReadBytes(f + "Clients/Acme.dat").mid(8));
-            WriteBytes(f + "Tot.dat", AmountBytes(10250)); // agrees with the headers
+            WriteFileBytes(f + "Clients/Acme.dat", MoneyBytes(9000) + FileBytes(f + "Clients/Acme.dat").mid(8));
+            WriteFileBytes(f + "Tot.dat", MoneyBytes(10250)); // agrees with the headers
         }) << "Clients/Acme.dat" << "charges to date are 90.00, the sum of its records 95.00" << true;
-        QTest::newRow("wrong Tot.dat") << Break([](const QString& f) { WriteBytes(f + "Tot.dat", AmountBytes(1)); })
+        QTest::newRow("wrong Tot.dat") << Break([](const QString& f) { WriteFileBytes(f + "Tot.dat", MoneyBytes(1)); })
                                        << "Tot.dat" << "total outstanding is 0.01" << true;
-        QTest::newRow("Tot.dat cut short") << Break([](const QString& f) { WriteBytes(f + "Tot.dat", "abcd"); })
+        QTest::newRow("Tot.dat cut short") << Break([](const QString& f) { WriteFileBytes(f + "Tot.dat", "abcd"); })
                                            << "Tot.dat" << "It is 4 bytes long, not 8" << true;
         QTest::newRow("Tot.dat missing") << Break([](const QString& f) { QFile::remove(f + "Tot.dat"); })
                                          << "Tot.dat" << "It is missing" << true;
-        QTest::newRow("short rate file") << Break([](const QString& f) { WriteBytes(f + "Staff/Admin.dat", "12345"); })
+        QTest::newRow("short rate file") << Break([](const QString& f) { WriteFileBytes(f + "Staff/Admin.dat", "12345"); })
                                          << "Staff/Admin.dat" << "It is 5 bytes long, not 8" << false;
         QTest::newRow("long rate file") << Break([](const QString& f) { Append(f + "Staff/Admin.dat", "x"); })
                                         << "Staff/Admin.dat" << "It is 9 bytes long, not 8" << false;
@@ -68,13 +68,13 @@ private slots:
         QTest::newRow("folder in a data file's place")
             << Break([](const QString& f) { QDir().mkpath(f + "Clients/Zeta.dat"); })
             << "Clients/Zeta.dat" << "not a regular file" << false;
-        QTest::newRow("name without .dat") << Break([](const QString& f) { WriteBytes(f + "Staff/notes.txt", AmountBytes(1)); })
+        QTest::newRow("name without .dat") << Break([](const QString& f) { WriteFileBytes(f + "Staff/notes.txt", MoneyBytes(1)); })
                                            << "Staff/notes.txt" << "does not end in \".dat\"" << false;
         QTest::newRow("name Add refuses") << Break([](const QString& f) {
-            WriteBytes(f + "Staff/A:B.dat", AmountBytes(100));
+            WriteFileBytes(f + "Staff/A:B.dat", MoneyBytes(100));
         }) << "Staff/A:B.dat" << "cannot hold any of the characters" << false;
         QTest::newRow("name ending in a blank") << Break([](const QString& f) {
-            WriteBytes(f + "Staff/Admin .dat", AmountBytes(100));
+            WriteFileBytes(f + "Staff/Admin .dat", MoneyBytes(100));
         }) << "Staff/Admin .dat" << "cannot end in a blank" << false;
         QTest::newRow("name not in UTF-8") << Break([](const QString& f) {
             const QByteArray name = QFile::encodeName(f + "Clients/") + "Caf\xe9.dat";
@@ -82,15 +82,15 @@ private slots:
             QVERIFY(fd >= 0 && ::write(fd, "12345678", 8) == 8);
             ::close(fd);
         }) << QStringLiteral("Clients/Caf\uFFFD.dat") << "not valid UTF-8" << false;
-        QTest::newRow("leftover journal") << Break([](const QString& f) { WriteBytes(f + ".journal.tmp", "x"); })
+        QTest::newRow("leftover journal") << Break([](const QString& f) { WriteFileBytes(f + ".journal.tmp", "x"); })
                                           << ".journal.tmp" << "left by a stopped action" << true;
-        QTest::newRow("leftover of Add") << Break([](const QString& f) { WriteBytes(f + "Clients/.creating.tmp", ""); })
+        QTest::newRow("leftover of Add") << Break([](const QString& f) { WriteFileBytes(f + "Clients/.creating.tmp", ""); })
                                          << "Clients/.creating.tmp" << "left by a stopped action" << true;
         QTest::newRow("leftover of Recalculate") << Break([](const QString& f) { QDir().mkpath(f + "Clients/.recalc"); })
                                                  << "Clients/.recalc/" << "left by a stopped action" << true;
         QTest::newRow("folder inside Recalculate's folder") << Break([](const QString& f) {
             QDir().mkpath(f + "Clients/.recalc/inner");
-            WriteBytes(f + "Clients/.recalc/inner/0.new", "x");
+            WriteFileBytes(f + "Clients/.recalc/inner/0.new", "x");
         }) << "Clients/.recalc/" << "left by a stopped action" << true;
         // Without the previous version's marker, its waiting file is nothing
         // a start removes: a hidden name that check does not read.
@@ -98,13 +98,13 @@ private slots:
             QFile::link(f + "Staff", f + "Clients/.recalc");
         }) << "Clients/.recalc/" << "left by a stopped action" << true;
         QTest::newRow("waiting file of the previous version without its marker")
-            << Break([](const QString& f) { WriteBytes(f + "Clients/.recalc-7.tmp", AmountBytes(1)); })
+            << Break([](const QString& f) { WriteFileBytes(f + "Clients/.recalc-7.tmp", MoneyBytes(1)); })
             << "" << "" << true;
         QTest::newRow("pending journal") << Break([](const QString& f) {
             // Rate Admin changed under a journal that was never removed.
             WriteJournalFile(f, {JournalEntry{JournalEntry::Kind::Whole, "Staff/Admin.dat",
-                                              ReadBytes(f + "Staff/Admin.dat"), 0}});
-            WriteBytes(f + "Staff/Admin.dat", AmountBytes(9900));
+                                              FileBytes(f + "Staff/Admin.dat"), 0}});
+            WriteFileBytes(f + "Staff/Admin.dat", MoneyBytes(9900));
         }) << ".journal" << "stopped half way" << true;
         // A history line cut by hand, or with a field that does not read,
         // is named by its line (the header is line 1); the lines after it
@@ -113,14 +113,14 @@ private slots:
             Append(f + ".history/2026-12.csv", "2026-12-04T09:00:00+01:00,post,Ac");
         }) << ".history/2026-12.csv" << "Line 5 is not a whole history line" << false;
         QTest::newRow("history line cut inside a quote") << Break([](const QString& f) {
-            const QByteArray history = ReadBytes(f + ".history/2026-11.csv");
+            const QByteArray history = FileBytes(f + ".history/2026-11.csv");
             const qsizetype cut = history.indexOf("ller, S");
             const qsizetype next = history.indexOf("2026-11-30");
-            WriteBytes(f + ".history/2026-11.csv", history.left(cut) + "\r\n" + history.mid(next));
+            WriteFileBytes(f + ".history/2026-11.csv", history.left(cut) + "\r\n" + history.mid(next));
         }) << ".history/2026-11.csv" << "Line 3 is not a whole history line" << false;
         QTest::newRow("history field that does not read") << Break([](const QString& f) {
-            QByteArray history = ReadBytes(f + ".history/2026-12.csv");
-            WriteBytes(f + ".history/2026-12.csv", history.replace(",60,75.00,", ",1h,75.00,"));
+            QByteArray history = FileBytes(f + ".history/2026-12.csv");
+            WriteFileBytes(f + ".history/2026-12.csv", history.replace(",60,75.00,", ",1h,75.00,"));
         }) << ".history/2026-12.csv" << "Line 2 is not a whole history line" << false;
         QTest::newRow("history amount beyond the range of an amount") << Break([](const QString& f) {
             Append(f + ".history/2026-12.csv", "2026-12-04T09:00:00+01:00,post,Acme,Design,60,"
@@ -144,7 +144,7 @@ private slots:
             << ".history" << "It is not a folder" << false;
         QTest::newRow("link in the history folder's place") << put(".history", Stand::Link)
             << ".history" << "A link stands in the history folder's place" << false;
-        QTest::newRow("journal set aside") << Break([](const QString& f) { WriteBytes(f + ".journal.damaged", "x"); })
+        QTest::newRow("journal set aside") << Break([](const QString& f) { WriteFileBytes(f + ".journal.damaged", "x"); })
                                            << ".journal.damaged" << "set aside as damaged" << false;
     }
 
@@ -158,7 +158,7 @@ private slots:
         const QString folder = session.work.path() + QStringLiteral("/data/");
         WriteCliFixture(folder);
         breakIt(folder);
-        const auto broken = FolderContents(folder);
+        const auto broken = SnapshotOf(folder);
 
         CliRun run = RunCli(session, {"--data", folder, "check"});
         const QStringList lines = QString::fromUtf8(run.output).split('\n', Qt::SkipEmptyParts);
@@ -180,7 +180,7 @@ private slots:
         QCOMPARE(problems.size(), 1);
         QCOMPARE(problems.at(0).toObject().value("file").toString(), folder + file);
         QVERIFY(problems.at(0).toObject().value("problem").toString().contains(reason));
-        QCOMPARE(FolderContents(folder), broken);
+        QCOMPARE(SnapshotOf(folder), broken);
 
         // Repair mends it, or leaves it and says so.
         run = RunCli(session, {"--data", folder, "check", "--repair"});
@@ -188,7 +188,7 @@ private slots:
         QCOMPARE(RunCli(session, {"--data", folder, "check"}).exitCode, repairable ? 0 : 1);
         if (!repairable) {
             QVERIFY2(!run.output.contains("Mended"), run.output.constData());
-            QCOMPARE(FolderContents(folder), broken);
+            QCOMPARE(SnapshotOf(folder), broken);
         }
     }
 
@@ -199,23 +199,23 @@ private slots:
         CliSession session;
         const QString folder = session.work.path() + QStringLiteral("/data/");
         WriteCliFixture(folder);
-        WriteBytes(folder + "Clients/Beta.dat", AmountBytes(500));
-        Append(folder + "Clients/Gamma.dat", AmountBytes(0) + "cut");
-        WriteBytes(folder + "Tot.dat", AmountBytes(77));
-        const QByteArray acme = ReadBytes(folder + "Clients/Acme.dat");
+        WriteFileBytes(folder + "Clients/Beta.dat", MoneyBytes(500));
+        Append(folder + "Clients/Gamma.dat", MoneyBytes(0) + "cut");
+        WriteFileBytes(folder + "Tot.dat", MoneyBytes(77));
+        const QByteArray acme = FileBytes(folder + "Clients/Acme.dat");
         WriteJournalFile(folder, {JournalEntry{JournalEntry::Kind::Head, "Clients/Acme.dat",
                                                acme.left(8), acme.size()}});
-        WriteBytes(folder + "Clients/Acme.dat", AmountBytes(1) + acme.mid(8) + ChargeRecordBytes("X", 1, 1));
-        const QByteArray gamma = ReadBytes(folder + "Clients/Gamma.dat");
+        WriteFileBytes(folder + "Clients/Acme.dat", MoneyBytes(1) + acme.mid(8) + ChargeRecordBytes("X", 1, 1));
+        const QByteArray gamma = FileBytes(folder + "Clients/Gamma.dat");
 
         const CliRun run = RunCli(session, {"--data", folder, "check", "--repair"});
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.output.contains("Mended " + (folder + ".journal").toUtf8()), run.output.constData());
-        QCOMPARE(ReadBytes(folder + "Clients/Acme.dat"), acme);
-        QCOMPARE(ReadBytes(folder + "Clients/Beta.dat"), AmountBytes(0));
-        QCOMPARE(ReadBytes(folder + "Clients/Gamma.dat"), gamma);
+        QCOMPARE(FileBytes(folder + "Clients/Acme.dat"), acme);
+        QCOMPARE(FileBytes(folder + "Clients/Beta.dat"), MoneyBytes(0));
+        QCOMPARE(FileBytes(folder + "Clients/Gamma.dat"), gamma);
         // Acme 95.00, Beta 0.00, Müller 12.50, Gamma's cut file 0.00.
-        QCOMPARE(ReadBytes(folder + "Tot.dat"), AmountBytes(10750));
+        QCOMPARE(FileBytes(folder + "Tot.dat"), MoneyBytes(10750));
         QVERIFY(!QFile::exists(folder + ".journal"));
         const CliRun check = RunCli(session, {"--data", folder, "check"});
         QCOMPARE(check.exitCode, 1);

@@ -3,11 +3,8 @@
 #include "core/values/layouts.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
-#include <QMap>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,44 +39,22 @@ CliRun RunCli(const CliSession& session, const QStringList& arguments)
     return run;
 }
 
-QByteArray AmountBytes(qint64 cents)
-{
-    return EncodeMoney(Money::FromUnits(cents * 100));
-}
-
-QByteArray ChargeRecordBytes(const QString& staff, qint64 minutes, qint64 cents)
-{
-    return *EncodeChargeRecord({staff, Money::FromWhole(minutes), Money::FromUnits(cents * 100)});
-}
-
-void WriteBytes(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
-
-QByteArray ReadBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 void WriteCliFixture(const QString& folder)
 {
-    WriteBytes(folder + "Clients/Acme.dat", AmountBytes(9500) + ChargeRecordBytes("Design", 60, 7500)
+    for (const char* made : {"Clients/.archive", "Staff", ".history"})
+        QDir().mkpath(folder + made);
+    WriteFileBytes(folder + "Clients/Acme.dat", MoneyBytes(9500) + ChargeRecordBytes("Design", 60, 7500)
                                                 + ChargeRecordBytes("Admin", 20, 2000));
-    WriteBytes(folder + "Clients/Beta.dat", AmountBytes(0));
-    WriteBytes(folder + QStringLiteral("Clients/Müller, Söhne.dat"),
-               AmountBytes(1250) + ChargeRecordBytes("Admin", 12, 1250));
-    WriteBytes(folder + "Staff/Design.dat", AmountBytes(7500));
-    WriteBytes(folder + "Staff/Admin.dat", AmountBytes(6000));
-    WriteBytes(folder + "Tot.dat", AmountBytes(10750));
-    WriteBytes(folder + "Clients/.archive/" + kArchivedEntry + ".dat",
-               AmountBytes(3000) + ChargeRecordBytes("Design", 24, 3000));
-    WriteBytes(folder + ".history/2026-11.csv", kHistoryHeaderLine + kNovemberHistory);
-    WriteBytes(folder + ".history/2026-12.csv", kHistoryHeaderLine + kDecemberHistory);
+    WriteFileBytes(folder + "Clients/Beta.dat", MoneyBytes(0));
+    WriteFileBytes(folder + QStringLiteral("Clients/Müller, Söhne.dat"),
+               MoneyBytes(1250) + ChargeRecordBytes("Admin", 12, 1250));
+    WriteFileBytes(folder + "Staff/Design.dat", MoneyBytes(7500));
+    WriteFileBytes(folder + "Staff/Admin.dat", MoneyBytes(6000));
+    WriteFileBytes(folder + "Tot.dat", MoneyBytes(10750));
+    WriteFileBytes(folder + "Clients/.archive/" + kArchivedEntry + ".dat",
+               MoneyBytes(3000) + ChargeRecordBytes("Design", 24, 3000));
+    WriteFileBytes(folder + ".history/2026-11.csv", kHistoryHeaderLine + kNovemberHistory);
+    WriteFileBytes(folder + ".history/2026-12.csv", kHistoryHeaderLine + kDecemberHistory);
 }
 
 void PutInPlace(const QString& folder, const QString& relative, Stand stand)
@@ -91,26 +66,10 @@ void PutInPlace(const QString& folder, const QString& relative, Stand stand)
     case Stand::Pipe: failed = failed || ::mkfifo(path.constData(), 0600); break;
     case Stand::Link: failed = failed || ::symlink(aside.constData(), path.constData()); break;
     case Stand::Folder: failed = failed || ::mkdir(path.constData(), 0700); break;
-    case Stand::File: WriteBytes(folder + relative, "x"); break;
+    case Stand::File: WriteFileBytes(folder + relative, "x"); break;
     }
     if (failed)
         qFatal("cannot put something else in place of %s", path.constData());
-}
-
-QMap<QString, QByteArray> FolderContents(const QString& folder)
-{
-    QMap<QString, QByteArray> contents;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QFileInfo info(path);
-        contents.insert(path, info.isSymLink() ? info.symLinkTarget().toUtf8()
-                              : info.isDir()   ? QByteArray("<folder>")
-                              : info.isFile()  ? ReadBytes(path)
-                                               : QByteArray("<other>"));
-    }
-    return contents;
 }
 
 std::vector<QStringList> ParseCsv(const QByteArray& bytes, bool* ok)

@@ -2,6 +2,9 @@
 // What the fendrel-cli tests share: a data folder to run on, the real
 // program run as a process, and readers for what it prints.
 
+#include "support/file_layouts.h"
+#include "support/test_files.h"
+
 #include <QByteArray>
 #include <QProcessEnvironment>
 #include <QString>
@@ -53,22 +56,12 @@ inline const QByteArray kDecemberHistory = QByteArrayLiteral(
     "2026-12-03T15:30:00+00:00,add-client,Beta,,,,0.00,107.50\r\n");
 inline const QString kArchivedEntry = QStringLiteral("Old Co 2026-11-02 09-15-00");
 
-QByteArray ChargeRecordBytes(const QString& staff, qint64 minutes, qint64 cents);
-QByteArray AmountBytes(qint64 cents);
-void WriteBytes(const QString& path, const QByteArray& bytes);
-QByteArray ReadBytes(const QString& path);
-
 // What may stand in a place of the data folder instead of what belongs
 // there.
 enum class Stand { Pipe, Link, Folder, File };
 // Puts `stand` at `relative` within `folder`: what stood there is moved
 // aside (to the same path with ".aside" after it), and a link leads to it.
 void PutInPlace(const QString& folder, const QString& relative, Stand stand);
-
-// Every file under `folder` (hidden ones too) with its content, links by
-// their target, anything else but a folder (a pipe) unread: to show that a
-// command changed nothing.
-QMap<QString, QByteArray> FolderContents(const QString& folder);
 
 // RFC 4180: records of fields; quotes doubled inside quoted fields, CR LF
 // between records. Empty when the text breaks the rules.

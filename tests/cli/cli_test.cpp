@@ -35,20 +35,20 @@ QString Folder(const CliSession& session, const QString& name)
 // written whole, its journal left behind.
 void StopPosting(const QString& folder, bool committed)
 {
-    const QByteArray acme = ReadBytes(folder + "Clients/Acme.dat");
+    const QByteArray acme = FileBytes(folder + "Clients/Acme.dat");
     const QString month = folder + ".history/2026-12.csv";
-    const QByteArray history = ReadBytes(month);
+    const QByteArray history = FileBytes(month);
     const QByteArray posted = "2026-12-04T10:00:00+01:00,post,Acme,Design,60,75.00,170.00,182.50\r\n";
     JournalEntry head{JournalEntry::Kind::Head, "Clients/Acme.dat", acme.left(8), acme.size()};
-    JournalEntry total{JournalEntry::Kind::Whole, "Tot.dat", ReadBytes(folder + "Tot.dat"), 0};
+    JournalEntry total{JournalEntry::Kind::Whole, "Tot.dat", FileBytes(folder + "Tot.dat"), 0};
     JournalEntry line{JournalEntry::Kind::Head, ".history/2026-12.csv", history.left(8), history.size()};
     JournalEntry record{JournalEntry::Kind::Record, ".history/2026-12.csv", posted, history.size()};
     WriteJournalFile(folder, {head, total, line, record});
-    WriteBytes(folder + "Clients/Acme.dat",
-               AmountBytes(17000) + acme.mid(8) + ChargeRecordBytes("Design", 60, 7500));
+    WriteFileBytes(folder + "Clients/Acme.dat",
+               MoneyBytes(17000) + acme.mid(8) + ChargeRecordBytes("Design", 60, 7500));
     if (committed) {
-        WriteBytes(folder + "Tot.dat", AmountBytes(18250));
-        WriteBytes(month, history + posted);
+        WriteFileBytes(folder + "Tot.dat", MoneyBytes(18250));
+        WriteFileBytes(month, history + posted);
     }
 }
 
@@ -61,10 +61,10 @@ void StopRecalculationHalfWay(const QString& folder)
     WriteJournalFile(folder, {JournalEntry{JournalEntry::Kind::Linked, "Clients/Acme.dat",
                                            "Clients/.recalc/1.old", 0},
                               JournalEntry{JournalEntry::Kind::Whole, "Tot.dat",
-                                           ReadBytes(folder + "Tot.dat"), 0}});
-    WriteBytes(folder + "Clients/Acme.dat", AmountBytes(10000) + ChargeRecordBytes("Design", 60, 8000)
+                                           FileBytes(folder + "Tot.dat"), 0}});
+    WriteFileBytes(folder + "Clients/Acme.dat", MoneyBytes(10000) + ChargeRecordBytes("Design", 60, 8000)
                                                 + ChargeRecordBytes("Admin", 20, 2000));
-    WriteBytes(folder + "Tot.dat", AmountBytes(11250));
+    WriteFileBytes(folder + "Tot.dat", MoneyBytes(11250));
 }
 
 } // namespace
@@ -153,7 +153,7 @@ private slots:
         CliSession session;
         const QString folder = Folder(session, "data");
         WriteCliFixture(folder);
-        const auto before = FolderContents(folder);
+        const auto before = SnapshotOf(folder);
 
         // Text: a heading, then one line a row, the total last.
         CliRun run = RunCli(session, QStringList{"--data", folder} + arguments);
@@ -207,7 +207,7 @@ private slots:
             QCOMPARE(QString::number(object.value(totalKey).toDouble(), 'f', 2), total);
             QVERIFY(run.output.contains(QStringLiteral("\"%1\":%2").arg(totalKey, total).toUtf8()));
         }
-        QCOMPARE(FolderContents(folder), before);
+        QCOMPARE(SnapshotOf(folder), before);
     }
 
     // Which of Acme's two charges (Design 1:00, then Admin 0:20) the
@@ -254,7 +254,7 @@ private slots:
         CliSession session;
         const QString folder = Folder(session, "data");
         WriteCliFixture(folder);
-        WriteBytes(folder + ".history/2026-12.csv", kHistoryHeaderLine + line);
+        WriteFileBytes(folder + ".history/2026-12.csv", kHistoryHeaderLine + line);
         const QStringList since{"--data", folder, "history", "--since", "2026-12-01", "--format"};
 
         CliRun run = RunCli(session, since + QStringList{"csv"});
@@ -303,7 +303,7 @@ private slots:
         CliSession session;
         const QString folder = Folder(session, "data");
         WriteCliFixture(folder);
-        WriteBytes(folder + ".history/2026-12.csv", kHistoryHeaderLine + december);
+        WriteFileBytes(folder + ".history/2026-12.csv", kHistoryHeaderLine + december);
 
         CliRun run = RunCli(session, {"--data", folder, "charges", "Acme", "--format", "csv"});
         QCOMPARE(run.exitCode, 0);
@@ -437,7 +437,7 @@ private slots:
             StopRecalculationHalfWay(folder);
         else
             StopPosting(folder, action == "committed");
-        const auto stopped = FolderContents(folder);
+        const auto stopped = SnapshotOf(folder);
 
         CliRun run = RunCli(session, {"--data", folder, "clients", "--format", "csv"});
         QCOMPARE(run.exitCode, 0);
@@ -460,10 +460,10 @@ private slots:
         for (size_t row = 1; row < found.size(); ++row)
             files << found[row].front().mid(folder.size());
         QCOMPARE(files, problems);
-        QCOMPARE(FolderContents(folder), stopped);
+        QCOMPARE(SnapshotOf(folder), stopped);
 
         // One that cannot be trusted is refused by the readers.
-        WriteBytes(folder + ".journal", "not a journal");
+        WriteFileBytes(folder + ".journal", "not a journal");
         run = RunCli(session, {"--data", folder, "clients"});
         QCOMPARE(run.exitCode, 2);
         QVERIFY2(run.error.contains(folder + ".journal"), qPrintable(run.error));
@@ -474,21 +474,21 @@ private slots:
         CliSession session;
         const QString folder = Folder(session, "data");
         WriteCliFixture(folder);
-        const QByteArray archived = ReadBytes(folder + "Clients/.archive/" + kArchivedEntry + ".dat");
+        const QByteArray archived = FileBytes(folder + "Clients/.archive/" + kArchivedEntry + ".dat");
 
         CliRun run = RunCli(session, {"--data", folder, "restore", kArchivedEntry});
         QCOMPARE(run.exitCode, 0);
         QVERIFY2(run.error.isEmpty(), qPrintable(run.error));
-        QCOMPARE(ReadBytes(folder + "Clients/Old Co.dat"), archived);
-        QCOMPARE(ReadBytes(folder + "Tot.dat"), AmountBytes(13750));
+        QCOMPARE(FileBytes(folder + "Clients/Old Co.dat"), archived);
+        QCOMPARE(FileBytes(folder + "Tot.dat"), MoneyBytes(13750));
         QCOMPARE(RunCli(session, {"--data", folder, "check"}).exitCode, 0);
         const QByteArray history = RunCli(session, {"--data", folder, "history", "Old Co", "--format", "csv"}).output;
         QVERIFY2(history.endsWith(",restore-client,Old Co,,,30.00,30.00,137.50\r\n"), history.constData());
 
         run = RunCli(session, {"--data", folder, "restore", kArchivedEntry, "--as", "Old Co 2"});
         QCOMPARE(run.exitCode, 0);
-        QCOMPARE(ReadBytes(folder + "Clients/Old Co 2.dat"), archived);
-        QCOMPARE(ReadBytes(folder + "Tot.dat"), AmountBytes(16750));
+        QCOMPARE(FileBytes(folder + "Clients/Old Co 2.dat"), archived);
+        QCOMPARE(FileBytes(folder + "Tot.dat"), MoneyBytes(16750));
         QVERIFY(QFile::exists(folder + "Clients/.archive/" + kArchivedEntry + ".dat"));
     }
 
@@ -515,12 +515,12 @@ private slots:
         CliSession session;
         const QString folder = Folder(session, "data");
         WriteCliFixture(folder);
-        const auto before = FolderContents(folder);
+        const auto before = SnapshotOf(folder);
         const CliRun run = RunCli(session, QStringList{"--data", folder} + arguments);
         QCOMPARE(run.exitCode, 2);
         QVERIFY2(run.error.contains(error), qPrintable(run.error));
         QVERIFY2(run.error.contains("Nothing was changed."), qPrintable(run.error));
-        QCOMPARE(FolderContents(folder), before);
+        QCOMPARE(SnapshotOf(folder), before);
     }
 };
 

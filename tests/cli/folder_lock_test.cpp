@@ -91,7 +91,7 @@ private slots:
             command.waitForReadyRead(50);
             return command.peek(64).startsWith("holding");
         }));
-        const auto halfDone = FolderContents(own);
+        const auto halfDone = SnapshotOf(own);
         QVERIFY(QFile::exists(own + ".journal"));
 
         // Another writer is refused, a reader reads past the half-done action.
@@ -118,17 +118,17 @@ private slots:
             QVERIFY(WaitUntil([&] { return QFile::exists(titles); }));
             QTest::qWait(1000);
             QCOMPARE(program.state(), QProcess::Running);
-            QCOMPARE(FolderContents(own), halfDone);
+            QCOMPARE(SnapshotOf(own), halfDone);
             command.write("go\n");
             QVERIFY(command.waitForFinished(20000));
             QCOMPARE(command.exitCode(), 0);
-            const auto restored = FolderContents(own);
-            QVERIFY(restored.contains(own + "Clients/Old Co.dat"));
-            QVERIFY(!restored.contains(own + ".journal"));
+            const auto restored = SnapshotOf(own);
+            QVERIFY(restored.contains("Clients/Old Co.dat"));
+            QVERIFY(!restored.contains(".journal"));
             // The start goes on from the finished command's files.
             QVERIFY(WaitUntil([&] { return HoldsFolderLock(program.processId(), own); }));
             QCOMPARE(program.state(), QProcess::Running);
-            QCOMPARE(FolderContents(own), restored);
+            QCOMPARE(SnapshotOf(own), restored);
             program.kill();
             program.waitForFinished();
             QCOMPARE(RecordedMessages(program.readAllStandardOutput()).size(), 0);
@@ -145,7 +145,7 @@ private slots:
         QCOMPARE(messages[0].icon, int(QMessageBox::Warning));
         QVERIFY2(messages[0].text.contains(QStringLiteral("The data folder \"%1\" is in use").arg(own)),
                  qPrintable(messages[0].text));
-        QCOMPARE(FolderContents(own), halfDone);
+        QCOMPARE(SnapshotOf(own), halfDone);
         // The command, let go, finishes its action.
         command.write("go\n");
         QVERIFY(command.waitForFinished(20000));
@@ -181,7 +181,7 @@ private slots:
         // From its own session the program's folder is the default one.
         const QStringList data = sameRuntime ? QStringList() : QStringList{"--data", own};
 
-        const auto before = FolderContents(own);
+        const auto before = SnapshotOf(own);
         for (const QStringList& arguments :
              {QStringList{"restore", kArchivedEntry}, QStringList{"check", "--repair"}}) {
             const CliRun run = RunCli(cli, data + arguments);
@@ -189,7 +189,7 @@ private slots:
             QVERIFY2(run.error.contains("The billing program is running"), qPrintable(run.error));
             QVERIFY2(run.error.contains("Nothing was changed."), qPrintable(run.error));
         }
-        QCOMPARE(FolderContents(own), before);
+        QCOMPARE(SnapshotOf(own), before);
         // Reading goes on, and another data folder may be written.
         QCOMPARE(RunCli(cli, data + QStringList{"clients"}).exitCode, 0);
         const QString other = cli.work.path() + QStringLiteral("/other/");

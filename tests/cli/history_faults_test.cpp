@@ -46,8 +46,8 @@ private slots:
         QMap<QString, QByteArray> sound;
         for (const QString& format : kFormats)
             sound[format] = RunCli(session, {"--data", folder, "history", "--format", format}).output;
-        WriteBytes(folder + ".history/2026-12.csv",
-                   ReadBytes(folder + ".history/2026-12.csv") + line);
+        WriteFileBytes(folder + ".history/2026-12.csv",
+                   FileBytes(folder + ".history/2026-12.csv") + line);
 
         for (const QString& format : kFormats) {
             const CliRun run = RunCli(session, {"--data", folder, "history", "--format", format});

@@ -48,10 +48,10 @@ private slots:
         const QString folder = session.work.path() + "/data/";
         WriteCliFixture(folder);
         const QString archived = "Clients/.archive/" + kArchivedEntry + ".dat";
-        const QByteArray oldCo = ReadBytes(folder + archived);
+        const QByteArray oldCo = FileBytes(folder + archived);
         // A header that does not agree with its records, for the repair.
-        WriteBytes(folder + "Clients/Acme.dat",
-                   AmountBytes(100) + ReadBytes(folder + "Clients/Acme.dat").mid(8));
+        WriteFileBytes(folder + "Clients/Acme.dat",
+                   MoneyBytes(100) + FileBytes(folder + "Clients/Acme.dat").mid(8));
 
         // The folder the link leads to: the clients themselves, or a folder
         // of the user's own holding what the program's hidden files would.
@@ -62,13 +62,13 @@ private slots:
             if (linked == "Clients/.archive")
                 QVERIFY(QDir(folder + "Clients/.archive").removeRecursively());
             QVERIFY(QDir().mkpath(target));
-            WriteBytes(target + ".creating.tmp", "mine");
-            WriteBytes(target + ".replacing.tmp", "mine too");
-            WriteBytes(target + "1.new", "kept");
-            WriteBytes(target + kArchivedEntry + ".dat", oldCo);
+            WriteFileBytes(target + ".creating.tmp", "mine");
+            WriteFileBytes(target + ".replacing.tmp", "mine too");
+            WriteFileBytes(target + "1.new", "kept");
+            WriteFileBytes(target + kArchivedEntry + ".dat", oldCo);
         }
         QVERIFY(QFile::link(target, folder + linked));
-        const auto outsideBefore = FolderContents(target);
+        const auto outsideBefore = SnapshotOf(target);
 
         const QStringList arguments = command == "repair"
                                           ? QStringList{"--data", folder, "check", "--repair"}
@@ -78,20 +78,20 @@ private slots:
         // other: it goes itself, and nothing it leads to.
         QCOMPARE(QFileInfo(folder + linked).isSymLink(), linked != "Clients/.recalc");
         if (linked != "Clients")
-            QCOMPARE(FolderContents(target), outsideBefore);
+            QCOMPARE(SnapshotOf(target), outsideBefore);
         const QString clients = linked == "Clients" ? target : folder + "Clients/";
         if (command == "repair") {
             QVERIFY2(run.exitCode == 0, qPrintable(run.error + run.output));
-            QCOMPARE(ReadBytes(clients + "Acme.dat").left(8), AmountBytes(9500));
+            QCOMPARE(FileBytes(clients + "Acme.dat").left(8), MoneyBytes(9500));
         } else if (acts) {
             QVERIFY2(run.exitCode == 0, qPrintable(run.error));
-            QCOMPARE(ReadBytes(clients + "Old Co.dat"), oldCo);
-            QCOMPARE(ReadBytes(folder + "Tot.dat"), AmountBytes(13750));
+            QCOMPARE(FileBytes(clients + "Old Co.dat"), oldCo);
+            QCOMPARE(FileBytes(folder + "Tot.dat"), MoneyBytes(13750));
         } else {
             QVERIFY(run.exitCode != 0);
             QVERIFY2(run.error.contains("There is no archived account"), qPrintable(run.error));
             QVERIFY(!QFileInfo::exists(clients + "Old Co.dat"));
-            QCOMPARE(ReadBytes(folder + "Tot.dat"), AmountBytes(10750));
+            QCOMPARE(FileBytes(folder + "Tot.dat"), MoneyBytes(10750));
         }
         QVERIFY(!QFileInfo::exists(folder + ".journal"));
         QVERIFY(!QFileInfo::exists(folder + ".journal.damaged"));

@@ -51,14 +51,12 @@ QByteArray WithoutMoments(const QByteArray& history)
 // Every file by its path within the folder, the history's moments left out.
 QMap<QString, QByteArray> Files(const QString& folder)
 {
-    QMap<QString, QByteArray> relative;
-    const auto all = FolderContents(folder);
-    for (auto it = all.begin(); it != all.end(); ++it) {
-        const QString path = it.key().mid(folder.size());
-        relative.insert(path, path.startsWith(QLatin1String(".history/")) ? WithoutMoments(it.value())
-                                                                          : it.value());
+    QMap<QString, QByteArray> files = SnapshotOf(folder);
+    for (auto it = files.begin(); it != files.end(); ++it) {
+        if (it.key().startsWith(QLatin1String(".history/")))
+            it.value() = WithoutMoments(it.value());
     }
-    return relative;
+    return files;
 }
 
 void WriteSweepFixture(const QString& folder, const QString& command)
@@ -66,8 +64,8 @@ void WriteSweepFixture(const QString& folder, const QString& command)
     WriteCliFixture(folder);
     if (command == QLatin1String("repair")) {
         // A wrong header and a wrong Tot.dat, both mended.
-        WriteBytes(folder + "Clients/Beta.dat", AmountBytes(500));
-        WriteBytes(folder + "Tot.dat", AmountBytes(1));
+        WriteFileBytes(folder + "Clients/Beta.dat", MoneyBytes(500));
+        WriteFileBytes(folder + "Tot.dat", MoneyBytes(1));
     }
 }
 

@@ -1,102 +1,113 @@
-// The quick help's texts, character for character, and the keys of the
-// main window's controls.
+// The quick help's table held against the real main window: every control
+// there either hands the help panel a key that has its texts or is one that
+// is known to send none, every text is reached from a control the window
+// has, and a key with a row per caption follows a button that shows those
+// captions. Looking a key up compares exactly.
+
+#include "help_fixture.h"
 
 #include "core/values/help_table.h"
-
 #include "support/test_registry.h"
 
+#include <QAbstractButton>
 #include <QtTest>
 
 namespace {
 
-struct ExpectedText {
-    const char* key;
-    const char* caption; // of the key's Select button, for the keys with two rows
-    const char* title;
-    QStringList paragraphs;
+// The controls of the main window that hand the help panel nothing, so that
+// moving over them leaves it as it is: the time boxes, the captions beside
+// other controls, the totals panel, the web link and the focus stop.
+const QStringList kSilentControls = {
+    "Holdfocus", "InHrs",    "InMins",   "Label1",         "Label2",     "Label4",
+    "Label5",    "Label6_0", "Label6_1", "Label6_2",       "Label6_3",   "Label7",
+    "WebLink",   "TotalFrame",           "StaffCostLabel", "StaffLabel",
 };
 
-const QString kQuote = QStringLiteral("\"");
-
-// The texts as the help shows them, one paragraph an item.
-const QList<ExpectedText> kTexts = {
-    {"", "", "", {""}},
-    {"t1", "", "Total Outstanding", {"Shows the total charges due from all clients."}},
-    {"rec", "", "Recalculate",
-     {"Recalculates all client bills and total outstanding based on current charge rates."}},
-    {"save", "", "Save Charge.",
-     {"Bills selected client for the time entered at the rate for the selected Dept. or staff member.",
-      "Keyboard shortcut - Enter."}},
-    {"is2", "", "Select Dept.",
-     {"Select the staff or Dept. to charge for.", "Keyboard shortcut - Down Arrow."}},
-    {"is1", "", "Select Client",
-     {"Select the client to charge.", "Keyboard shortcut - Up Arrow."}},
-    {"is", "", "Dept. to bill for",
-     {"Click " + kQuote + "Select" + kQuote + " or type down arrow to select."}},
-    {"ic", "", "Client to be Billed",
-     {"Click " + kQuote + "Select" + kQuote + " or type up arrow to select."}},
-    {"su", "", "Update Charge Rate",
-     {"Updates the charge rate for the selected Dept. or staff member.",
-      "Does not alter charges already entered unless you click Recalculate."}},
-    {"cb", "", "Client Charges to Date", {"Shows the total charges for the selected client."}},
-    {"ci", "", "Itemize Client Charges",
-     {"Displays a printable list of the charges for the selected client."}},
-    {"si", "", "Itemize Charge Rates",
-     {"Displays a printable list of the charge rates for all departments."}},
-    {"ti", "", "Itemize Client Charges",
-     {"Displays a printable list of the totals for all clients."}},
-    {"cr", "", "Reset Charges",
-     {"Resets the charges for the selected client to zero.", "Use after client has been billed."}},
-    {"h", "", "Quick Help",
-     {"Shows help for the item the mouse is over.",
-      "You can also click on this help panel to minimize the program to the system tray.",
-      "If you use the Windows Magnifier, you can freeze this display while you read it. Hold down "
-      "the Ctrl key to move the mouse here without the help changing."}},
-    {"sn", "", "Staff Member or Department Name",
-     {"Enter the name of the staff member or department with the charge rate per hour and click "
-      "add (or hit Enter)."}},
-    {"cn", "", "Client Name", {"Type clients name and click add (or hit enter) to add clients."}},
-    {"sd", "", "Delete Staff Member or Department",
-     {"Deletes the selected staff member or department."}},
-    {"cd", "", "Delete Client", {"Deletes the selected client."}},
-    {"ss", "Select", "Select Staff Member or Department Name",
-     {"Selects an existing staff member or department to update the charge rate."}},
-    {"ss", "Clear", "Clear Selection",
-     {"Clears the name and charge rate fields for adding a new Dept. or staff member."}},
-    {"cs", "Select", "Select Client", {"Selects an existing client to check charges to date."}},
-    {"cs", "Clear", "Clear Selection", {"Clears the selected client to add a new one."}},
-    {"sc", "", "Staff Member or Department Charge Rate",
-     {"This is the amount you bill clients per hour for this staff member or department.",
-      "Enter a number only. For example 75.00 Do not include currency symbol.",
-      "USA number format only - Use . for the decimal symbol."}},
-    {"sa", "", "Add New Staff Member or Department",
-     {"Adds the new staff member or department and charge rate entered above."}},
-    {"ca", "", "Add New Client", {"Adds the new client entered above."}},
-};
+// Every named control of the main window, by object name.
+QMap<QString, QWidget*> ControlsOf(const QWidget& window)
+{
+    QMap<QString, QWidget*> controls;
+    for (QWidget* control : window.findChildren<QWidget*>()) {
+        const QString name = control->objectName();
+        if (!name.isEmpty() && !name.startsWith(QLatin1String("qt_")))
+            controls.insert(name, control);
+    }
+    return controls;
+}
 
 } // namespace
 
 class HelpTableTest : public QObject {
     Q_OBJECT
 private slots:
-    void everyTextAsShown()
+    // Each named control of the window hands a key with texts for either
+    // caption, or is one of the silent ones; neither list names a control
+    // the window lacks.
+    void everyControlHasItsHelp()
     {
-        for (const ExpectedText& expected : kTexts) {
-            const QString row = QString::fromLatin1(expected.key) + " " + expected.caption;
-            const std::optional<HelpText> text = HelpTextFor(QString::fromLatin1(expected.key),
-                                                             QString::fromLatin1(expected.caption));
-            QVERIFY2(text, qPrintable(row));
-            QCOMPARE(text->title, QString::fromLatin1(expected.title));
-            QCOMPARE(text->body, expected.paragraphs.join("\r\n\r\n"));
+        HelpFixture f;
+        const QMap<QString, QWidget*> controls = ControlsOf(f.edit);
+        for (auto it = controls.begin(); it != controls.end(); ++it) {
+            const std::optional<QStringView> key = HoverKeyOf(it.key());
+            QVERIFY2(bool(key) != kSilentControls.contains(it.key()), qPrintable(it.key()));
+            if (key)
+                QVERIFY2(HelpTextFor(*key, kSelectCaption) && HelpTextFor(*key, u"Clear"),
+                         qPrintable(it.key()));
         }
-        // Nothing else in the table: each row stands above, once.
-        QCOMPARE(HelpRows().size(), size_t(kTexts.size()));
+        for (const HoverControl& hover : HoverControls())
+            QVERIFY2(controls.contains(hover.control.toString()),
+                     qPrintable(hover.control.toString() + " is not in the window"));
+        for (const QString& silent : kSilentControls)
+            QVERIFY2(controls.contains(silent), qPrintable(silent + " is not in the window"));
+    }
+
+    // Each row is reached from a control the window has; a key with a row
+    // for each caption has one for "Select" and one for the other, and its
+    // caption button hands that key.
+    void everyRowHasItsControl()
+    {
+        HelpFixture f;
+        const QMap<QString, QWidget*> controls = ControlsOf(f.edit);
         for (const HelpRow& row : HelpRows()) {
-            const auto same = [&](const ExpectedText& e) {
-                return row.key == QString::fromLatin1(e.key) && row.title == QString::fromLatin1(e.title)
-                    && row.body == e.paragraphs.join("\r\n\r\n");
+            const QString key = row.key.toString();
+            const bool reached = std::any_of(HoverControls().begin(), HoverControls().end(),
+                                             [&](const HoverControl& hover) {
+                return hover.key == row.key && controls.contains(hover.control.toString());
+            });
+            QVERIFY2(reached, qPrintable("no control hands \"" + key + "\""));
+            const auto same = [&](CaptionRow when) {
+                return std::count_if(HelpRows().begin(), HelpRows().end(), [&](const HelpRow& other) {
+                    return other.key == row.key && other.when == when;
+                });
             };
-            QCOMPARE(std::count_if(kTexts.begin(), kTexts.end(), same), 1);
+            if (row.when == CaptionRow::Any) {
+                QVERIFY2(same(CaptionRow::Any) == 1 && same(CaptionRow::Select) == 0
+                             && same(CaptionRow::Other) == 0,
+                         qPrintable(key));
+                QVERIFY2(CaptionControlOf(row.key).isEmpty(), qPrintable(key));
+                continue;
+            }
+            QVERIFY2(same(CaptionRow::Select) == 1 && same(CaptionRow::Other) == 1, qPrintable(key));
+            const QString button = CaptionControlOf(row.key).toString();
+            QVERIFY2(qobject_cast<QAbstractButton*>(controls.value(button)), qPrintable(key));
+            QCOMPARE(HoverKeyOf(button).value_or(QStringView()).toString(), key);
+        }
+    }
+
+    // What the panel shows: a title and a body for every key but the
+    // panels' own, paragraphs parted only by the one break.
+    void everyRowHasItsText()
+    {
+        for (const HelpRow& row : HelpRows()) {
+            const QString key = row.key.toString();
+            QCOMPARE(row.title.isEmpty(), key.isEmpty());
+            QCOMPARE(row.body.isEmpty(), key.isEmpty());
+            if (key.isEmpty())
+                continue;
+            for (const QString& paragraph : row.body.toString().split(kHelpParagraphBreak.toString()))
+                QVERIFY2(!paragraph.isEmpty() && !paragraph.contains(u'\r') && !paragraph.contains(u'\n')
+                             && paragraph.trimmed() == paragraph,
+                         qPrintable(key + ": " + paragraph));
         }
     }
 

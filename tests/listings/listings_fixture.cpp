@@ -13,24 +13,6 @@
 #include <QPushButton>
 #include <QtTest>
 
-Money Cents(qint64 cents)
-{
-    return Money::FromUnits(cents * 100);
-}
-
-QByteArray MoneyBytes(qint64 cents)
-{
-    return EncodeMoney(Cents(cents));
-}
-
-QByteArray AccountBytes(qint64 headerCents, const QList<std::pair<QString, qint64>>& charges)
-{
-    QByteArray bytes = MoneyBytes(headerCents);
-    for (const auto& [name, cents] : charges)
-        bytes += *EncodeChargeRecord({name, Money::FromWhole(1), Cents(cents)});
-    return bytes;
-}
-
 void WriteWorkedExampleFiles(const TempDataHome& home)
 {
     WriteFileBytes(home.ClientsPath() + "Smith Hardware.dat",

@@ -1,8 +1,8 @@
 #pragma once
-// Data files for the listing tests: amounts in cents, account files from
-// (name, cents) pairs, and the files of the worked examples.
+// The files of the worked examples and the main window for the listing tests.
 
 #include "core/values/money.h"
+#include "support/file_layouts.h"
 #include "support/ui_helpers.h"
 
 #include <QByteArray>
@@ -10,12 +10,6 @@
 #include <QString>
 #include <functional>
 #include <utility>
-
-Money Cents(qint64 cents);
-QByteArray MoneyBytes(qint64 cents);
-// An account file: the header, then one record per charge (name, cents) with
-// one minute of time each.
-QByteArray AccountBytes(qint64 headerCents, const QList<std::pair<QString, qint64>>& charges);
 
 // Clients/Smith Hardware.dat (57.50: Office 45.00, J Brown 12.50),
 // Clients/Acme Ltd.dat (1234.50), Staff/Office.dat (60.00), Staff/J Brown.dat (35.50).

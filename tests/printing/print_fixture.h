@@ -17,11 +17,6 @@
 #include <utility>
 #include <vector>
 
-inline Money Cents(qint64 cents)
-{
-    return Money::FromUnits(cents * 100);
-}
-
 struct Charge {
     QString staff;
     qint64 cents;

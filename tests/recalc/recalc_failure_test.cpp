@@ -125,7 +125,7 @@ private slots:
             SetUpDataFolders(folder);
         }
         const Office office{Global::DataPath};
-        office.Rate(QStringLiteral("Design.dat"), RateBytes(6000));
+        office.Rate(QStringLiteral("Design.dat"), MoneyBytes(6000));
         // One page each; under the size limit, client 3 is the one too large.
         QList<int> records{0, 40, 40, fault == QLatin1String("limit") ? 80 : 40, 40, 40};
         qint64 newSum = 0;
@@ -134,7 +134,7 @@ private slots:
             newSum += 3000 * records[c];
         }
         const QString total = Global::DataPath + QStringLiteral("Tot.dat");
-        WriteFileBytes(total, RateBytes(1));
+        WriteFileBytes(total, MoneyBytes(1));
         Global::TotalOutstanding = Cents(1);
         Global::CurrentClientBill = Cents(7);
 
@@ -190,7 +190,7 @@ private slots:
                      .arg(failing ? office.clients() + ClientFile(failing) : total, reason));
         for (int c = 1; c <= 5; ++c)
             QCOMPARE(office.ClientBytes(ClientFile(c)), OldAccount(records[c]));
-        QCOMPARE(FileBytes(total), RateBytes(1));
+        QCOMPARE(FileBytes(total), MoneyBytes(1));
         QCOMPARE(Global::TotalOutstanding, Cents(1));
         QCOMPARE(edit.TotalFrame->Total->text(), QStringLiteral("0.01"));
         QCOMPARE(Global::CurrentClientBill, Cents(7));
@@ -216,7 +216,7 @@ private slots:
             PressRelease(edit.TotalFrame->ReCalc);
             for (int c = 1; c <= 5; ++c)
                 QCOMPARE(office.ClientBytes(ClientFile(c)), NewAccount(records[c]));
-            QCOMPARE(FileBytes(total), RateBytes(newSum));
+            QCOMPARE(FileBytes(total), MoneyBytes(newSum));
             QCOMPARE(edit.TotalFrame->Total->text(), FormatMoney(Cents(newSum)));
             QCOMPARE(Global::CurrentClientBill, Cents(3000 * records[2]));
             QCOMPARE(QDir(office.clients()).entryList(everything).size(), 5);

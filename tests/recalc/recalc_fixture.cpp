@@ -4,16 +4,10 @@
 #include "core/values/data_name.h"
 #include "core/values/layouts.h"
 
-#include <QDirIterator>
 #include <QFile>
 
 #include <sys/inotify.h>
 #include <unistd.h>
-
-Money Cents(qint64 cents)
-{
-    return Money::FromUnits(cents * 100);
-}
 
 QByteArray Record(const QByteArray& name, qint64 minutes, qint64 amountCents)
 {
@@ -27,29 +21,6 @@ QByteArray Account(qint64 headerCents, const QList<QByteArray>& records)
     for (const QByteArray& record : records)
         bytes += record;
     return bytes;
-}
-
-QByteArray RateBytes(qint64 cents)
-{
-    return EncodeMoney(Cents(cents));
-}
-
-QMap<QString, QByteArray> TreeOf(const QString& root)
-{
-    QMap<QString, QByteArray> tree;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString relative = path.mid(root.size());
-        if (it.fileInfo().isDir() && !it.fileInfo().isSymLink()) {
-            tree.insert(relative + QLatin1Char('/'), QByteArray());
-        } else {
-            QFile file(path);
-            tree.insert(relative, file.open(QIODevice::ReadOnly) ? file.readAll() : "<unreadable>");
-        }
-    }
-    return tree;
 }
 
 CreationWatch::CreationWatch(const QStringList& folders)

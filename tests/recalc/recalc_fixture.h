@@ -1,25 +1,21 @@
 #pragma once
-// Account files, rate files and whole folder trees for the recalculation tests.
+// Account files, an office on disk and a watch over its folders for the
+// recalculation tests.
 
 #include "core/values/money.h"
+#include "support/file_layouts.h"
+#include "support/test_files.h"
 
 #include <QByteArray>
 #include <QMap>
 #include <QString>
 #include <QStringList>
 
-Money Cents(qint64 cents);
-
 // One 66-byte charge record; the name as Windows-1252 bytes, so that a test
 // can hold any bytes a file could.
 QByteArray Record(const QByteArray& name, qint64 minutes, qint64 amountCents);
 // An account file: the header, then the records.
 QByteArray Account(qint64 headerCents, const QList<QByteArray>& records = {});
-QByteArray RateBytes(qint64 cents);
-
-// Every file under `root` by path relative to it, with its bytes; folders as
-// "<path>/" with no bytes.
-QMap<QString, QByteArray> TreeOf(const QString& root);
 
 // The names of the files created in the watched folders while it lives, seen
 // through inotify, so that a file made and removed again is seen too.

@@ -99,7 +99,7 @@ private slots:
         TempDataHome home;
         const Office office{home.DataPath()};
         MakeBusyOffice(office, kClients, 20);
-        WriteFileBytes(office.data + QStringLiteral("Tot.dat"), RateBytes(0));
+        WriteFileBytes(office.data + QStringLiteral("Tot.dat"), MoneyBytes(0));
         const Files after = Version(office, 1);
         const Files before = Version(office, 0);
         QVERIFY(before != after);
@@ -127,7 +127,7 @@ private slots:
         TempDataHome home;
         const Office office{home.DataPath()};
         MakeBusyOffice(office, kClients, 20);
-        WriteFileBytes(office.data + QStringLiteral("Tot.dat"), RateBytes(0));
+        WriteFileBytes(office.data + QStringLiteral("Tot.dat"), MoneyBytes(0));
         const Files versions[2] = {Version(office, 0), Version(office, 1)};
         QVERIFY(versions[0] != versions[1]);
 
@@ -163,7 +163,7 @@ private slots:
         QVERIFY(QDir().mkpath(office.clients()) && QDir().mkpath(office.staff()));
         MakeBusyOffice(office, 5, 10);
         WriteBusyRates(office, 1);
-        WriteFileBytes(office.data + QStringLiteral("Tot.dat"), RateBytes(0));
+        WriteFileBytes(office.data + QStringLiteral("Tot.dat"), MoneyBytes(0));
         const Files before = FilesOf(office);
         // The unprivileged user owns everything but the third account file.
         const QByteArray root = QFile::encodeName(dir.path());

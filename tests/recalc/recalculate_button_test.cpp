@@ -95,11 +95,11 @@ private slots:
     {
         TempDataHome home;
         const Office office{home.DataPath()};
-        office.Rate(QStringLiteral("Design.dat"), RateBytes(9000));
+        office.Rate(QStringLiteral("Design.dat"), MoneyBytes(9000));
         office.Client(QStringLiteral("Acme.dat"), Account(3000, {Record("Design", 30, 3000)}));
         // A header with no records behind it comes to 0.
         office.Client(QStringLiteral("Bolt.dat"), Account(700));
-        WriteFileBytes(home.DataPath() + QStringLiteral("Tot.dat"), RateBytes(3700));
+        WriteFileBytes(home.DataPath() + QStringLiteral("Tot.dat"), MoneyBytes(3700));
         Global::TotalOutstanding = Cents(3700);
         Global::FileList = QStringList{QString(), QStringLiteral("stale.dat")};
 
@@ -132,7 +132,7 @@ private slots:
         QVERIFY(!QApplication::overrideCursor());
         QVERIFY(!AnyWaitWindowShown());
         QCOMPARE(Global::FileList, QStringList{QString()});
-        QCOMPARE(FileBytes(home.DataPath() + QStringLiteral("Tot.dat")), RateBytes(4500));
+        QCOMPARE(FileBytes(home.DataPath() + QStringLiteral("Tot.dat")), MoneyBytes(4500));
         QCOMPARE(Global::TotalOutstanding, Cents(4500));
         QCOMPARE(edit.TotalFrame->Total->text(), QStringLiteral("45.00"));
         // Nothing of the run is left beside the data files and the history.
@@ -148,7 +148,7 @@ private slots:
     void emptyClientsFolder()
     {
         TempDataHome home;
-        WriteFileBytes(home.DataPath() + QStringLiteral("Tot.dat"), RateBytes(123456));
+        WriteFileBytes(home.DataPath() + QStringLiteral("Tot.dat"), MoneyBytes(123456));
         Global::TotalOutstanding = Cents(123456);
         Edit edit;
         edit.show();
@@ -169,7 +169,7 @@ private slots:
         const QString acme = home.ClientsPath() + QStringLiteral("Acme.dat");
         const QByteArray before = Account(3000, {Record("Gone", 30, 3000)});
         WriteFileBytes(acme, before);
-        WriteFileBytes(home.DataPath() + QStringLiteral("Tot.dat"), RateBytes(3000));
+        WriteFileBytes(home.DataPath() + QStringLiteral("Tot.dat"), MoneyBytes(3000));
         Global::TotalOutstanding = Cents(3000);
         const QString journal = home.DataPath() + QStringLiteral(".journal");
         {
@@ -185,14 +185,14 @@ private slots:
         edit.show();
         PressRelease(edit.TotalFrame->ReCalc);
         QCOMPARE(FileBytes(acme), before);
-        QCOMPARE(FileBytes(home.DataPath() + QStringLiteral("Tot.dat")), RateBytes(3000));
+        QCOMPARE(FileBytes(home.DataPath() + QStringLiteral("Tot.dat")), MoneyBytes(3000));
         QVERIFY(!QFileInfo::exists(journal));
     }
 
     void keyboardDoesNothing()
     {
         TempDataHome home;
-        WriteFileBytes(home.DataPath() + QStringLiteral("Tot.dat"), RateBytes(100));
+        WriteFileBytes(home.DataPath() + QStringLiteral("Tot.dat"), MoneyBytes(100));
         Edit edit;
         edit.show();
         WaitWatch watch(edit);
@@ -200,7 +200,7 @@ private slots:
         QTest::keyClick(edit.TotalFrame->ReCalc, Qt::Key_Space);
         QTest::keyClick(edit.TotalFrame->ReCalc, Qt::Key_Return);
         QCOMPARE(watch.seen.count, 0);
-        QCOMPARE(FileBytes(home.DataPath() + QStringLiteral("Tot.dat")), RateBytes(100));
+        QCOMPARE(FileBytes(home.DataPath() + QStringLiteral("Tot.dat")), MoneyBytes(100));
     }
 
     void clientNameBox_data()
@@ -220,9 +220,9 @@ private slots:
         QFETCH(qint64, currentCents);
         TempDataHome home;
         const Office office{home.DataPath()};
-        office.Rate(QStringLiteral("Design.dat"), RateBytes(9000));
+        office.Rate(QStringLiteral("Design.dat"), MoneyBytes(9000));
         office.Client(QStringLiteral("Acme.dat"), Account(3000, {Record("Design", 30, 3000)}));
-        WriteFileBytes(home.DataPath() + QStringLiteral("Tot.dat"), RateBytes(3000));
+        WriteFileBytes(home.DataPath() + QStringLiteral("Tot.dat"), MoneyBytes(3000));
         Global::CurrentClientBill = Cents(-1);
         Edit edit;
         edit.ClientFrame->SetClientPanel(1);

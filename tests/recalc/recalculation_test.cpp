@@ -39,13 +39,13 @@ QByteArray Bytes(const char* text)
 QList<Case> Cases()
 {
     QList<Case> cases;
-    cases.append({"empty clients folder", {{"Design.dat", RateBytes(7500)}}, {}, {},
+    cases.append({"empty clients folder", {{"Design.dat", MoneyBytes(7500)}}, {}, {},
                   {"Design.dat"}, 0, "", std::nullopt});
     cases.append({"header only", {}, {{"Acme.dat", Account(1234)}}, {{"Acme.dat", Account(0)}},
                   {}, 0, "Acme", 0});
     // 60.00 became 90.00: 30 minutes go from 30.00 to 45.00; Bolt's rate is gone.
     cases.append({"changed rate",
-                  {{"Design.dat", RateBytes(9000)}},
+                  {{"Design.dat", MoneyBytes(9000)}},
                   {{"Acme.dat", Account(3000, {Record("Design", 30, 3000)})},
                    {"Bolt.dat", Account(500, {Record("Old", 10, 500)})}},
                   {{"Acme.dat", Account(4500, {Record("Design", 30, 4500)})}},
@@ -54,32 +54,32 @@ QList<Case> Cases()
                   {{"Acme.dat", Account(999, {Record("Gone", 45, 1234), Record("Gone", 5, 1)})}},
                   {{"Acme.dat", Account(1235, {Record("Gone", 45, 1234), Record("Gone", 5, 1)})}},
                   {}, 1235, "", std::nullopt});
-    cases.append({"empty rate file deleted", {{"Gone.dat", QByteArray()}, {"Kept.dat", RateBytes(100)}},
+    cases.append({"empty rate file deleted", {{"Gone.dat", QByteArray()}, {"Kept.dat", MoneyBytes(100)}},
                   {{"Acme.dat", Account(1234, {Record("Gone", 45, 1234)})}}, {},
                   {"Kept.dat"}, 1234, "", std::nullopt});
     cases.append({"header out of line",
-                  {{"Design.dat", RateBytes(7500)}},
+                  {{"Design.dat", MoneyBytes(7500)}},
                   {{"Acme.dat", Account(1, {Record("Design", 60, 7500), Record("Design", 90, 0)})}},
                   {{"Acme.dat", Account(18750, {Record("Design", 60, 7500), Record("Design", 90, 11250)})}},
                   {"Design.dat"}, 18750, "", std::nullopt});
-    cases.append({"another extension counts", {{"Design.dat", RateBytes(6000)}},
+    cases.append({"another extension counts", {{"Design.dat", MoneyBytes(6000)}},
                   {{"notes.txt", Account(0, {Record("Design", 60, 1)})}},
                   {{"notes.txt", Account(6000, {Record("Design", 60, 6000)})}},
                   {"Design.dat"}, 6000, "notes", 6000});
     // The name box is compared exactly: "acme" is not Acme's.
-    cases.append({"rate found whatever its letter case", {{"DESIGN.dat", RateBytes(6000)}},
+    cases.append({"rate found whatever its letter case", {{"DESIGN.dat", MoneyBytes(6000)}},
                   {{"Acme.dat", Account(0, {Record("Design", 30, 1)})}},
                   {{"Acme.dat", Account(3000, {Record("Design", 30, 3000)})}},
                   {"DESIGN.dat"}, 3000, "acme", std::nullopt});
     // The exact name wins; a name that two files match without regard to case has no rate.
     cases.append({"names differing only in case",
-                  {{"Design.dat", RateBytes(6000)}, {"DESIGN.dat", RateBytes(12000)}},
+                  {{"Design.dat", MoneyBytes(6000)}, {"DESIGN.dat", MoneyBytes(12000)}},
                   {{"Acme.dat", Account(0, {Record("Design", 30, 1), Record("DESIGN", 30, 1),
                                             Record("design", 30, 7)})}},
                   {{"Acme.dat", Account(9007, {Record("Design", 30, 3000), Record("DESIGN", 30, 6000),
                                                Record("design", 30, 7)})}},
                   {"DESIGN.dat", "Design.dat"}, 9007, "", std::nullopt});
-    cases.append({"partial record kept as it is", {{"Design.dat", RateBytes(7500)}},
+    cases.append({"partial record kept as it is", {{"Design.dat", MoneyBytes(7500)}},
                   {{"Acme.dat", Account(0, {Record("Design", 60, 1)}) + Bytes("Desig")}},
                   {{"Acme.dat", Account(7500, {Record("Design", 60, 7500)}) + Bytes("Desig")}},
                   {"Design.dat"}, 7500, "Acme", 7500});
@@ -145,7 +145,7 @@ private slots:
 
         QCOMPARE(result.total, Cents(c.totalCents));
         QCOMPARE(FileBytes(folders.office.data + QStringLiteral("Tot.dat")),
-                 RateBytes(c.totalCents));
+                 MoneyBytes(c.totalCents));
         QCOMPARE(result.clients.size(), std::size_t(c.clients.size()));
         if (c.clientNameBillCents)
             QCOMPARE(result.clientNameBill, std::optional<Money>(Cents(*c.clientNameBillCents)));
@@ -212,13 +212,13 @@ private slots:
         QVERIFY(QDir().mkpath(outside) && QDir().mkpath(data + QStringLiteral("Clients"))
                 && QDir().mkpath(data + QStringLiteral("Staff/sub")));
         const Office office{data};
-        WriteFileBytes(outside + QStringLiteral("x.dat"), RateBytes(100000));
+        WriteFileBytes(outside + QStringLiteral("x.dat"), MoneyBytes(100000));
         WriteFileBytes(outside + QStringLiteral("y.dat"), QByteArray());
         // Tot.dat already right: nothing in the tree is to change.
-        WriteFileBytes(data + QStringLiteral("Tot.dat"), RateBytes(111 * 12 + 7500));
-        office.Rate(QStringLiteral("Design.dat"), RateBytes(7500));
-        office.Rate(QStringLiteral(".hidden.dat"), RateBytes(100000));
-        office.Rate(QStringLiteral("sub/z.dat"), RateBytes(100000));
+        WriteFileBytes(data + QStringLiteral("Tot.dat"), MoneyBytes(111 * 12 + 7500));
+        office.Rate(QStringLiteral("Design.dat"), MoneyBytes(7500));
+        office.Rate(QStringLiteral(".hidden.dat"), MoneyBytes(100000));
+        office.Rate(QStringLiteral("sub/z.dat"), MoneyBytes(100000));
         const QList<QByteArray> names = {
             "../Tot", "../../outside/x", "../../outside/y", "../../outside/new", "sub/z", "..",
             ".", "", ".hidden", "/tmp/x", "..\\Tot", QByteArray("De\0sign", 7)};
@@ -228,7 +228,7 @@ private slots:
         records.append(Record("Design", 60, 7500));
         office.Client(QStringLiteral("Acme.dat"), Account(111 * names.size() + 7500, records));
 
-        const QMap<QString, QByteArray> before = TreeOf(root.path());
+        const QMap<QString, QByteArray> before = SnapshotOf(root.path());
         CreationWatch watch({outside, office.staff(), office.staff() + QStringLiteral("sub")});
         const Recalculation result =
             RecalculateBills(DataFoldersIn(data),
@@ -238,7 +238,7 @@ private slots:
         QCOMPARE(names.size(), 12);
         QCOMPARE(result.total, Cents(111 * names.size() + 7500));
         QCOMPARE(watch.Created(), QStringList());
-        QCOMPARE(TreeOf(root.path()), before);
+        QCOMPARE(SnapshotOf(root.path()), before);
     }
 
     // A start after a kill under the previous version, whose marker stood
@@ -266,7 +266,7 @@ private slots:
 
         RecoverInterruptedChange(folders.office.data);
         QCOMPARE(FileBytes(folders.office.data + QStringLiteral("Tot.dat")),
-                 marker ? RateBytes(1250) : RateBytes(5));
+                 marker ? MoneyBytes(1250) : MoneyBytes(5));
         QVERIFY(!QFile::exists(markerPath));
         QCOMPARE(QFile::exists(folders.office.clients() + QStringLiteral(".recalc-0.tmp")), !marker);
         QCOMPARE(folders.office.ClientBytes(QStringLiteral("Acme.dat")),

@@ -6,26 +6,10 @@
 #include "support/ui_helpers.h"
 
 #include <QDir>
-#include <QDirIterator>
-#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <optional>
-
-namespace {
-
-Money Cents(qint64 cents)
-{
-    return Money::FromUnits(cents * 100);
-}
-
-QByteArray Record(const QString& name, qint64 minutes, qint64 cents)
-{
-    return *EncodeChargeRecord({name, Money::FromWhole(minutes), Cents(cents)});
-}
-
-} // namespace
 
 namespace {
 
@@ -149,21 +133,18 @@ Snapshot TakeSnapshot(const QString& dataFolder, const QStringList& bySize, bool
 {
     Snapshot files;
     QList<QByteArray> archived, histories;
-    const QDir root(dataFolder);
-    QDirIterator it(dataFolder, QDir::Files | QDir::Hidden | QDir::System,
-                    throughLinks ? QDirIterator::Subdirectories | QDirIterator::FollowSymlinks
-                                 : QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString relative = root.relativeFilePath(path);
+    const Snapshot all =
+        SnapshotOf(dataFolder, {.folders = false, .throughLinks = throughLinks, .bySize = bySize});
+    for (auto it = all.begin(); it != all.end(); ++it) {
+        const QString& relative = it.key();
         if (bySize.contains(relative))
-            files.insert(relative, "length " + QByteArray::number(QFileInfo(path).size()));
+            files.insert(relative, it.value());
         else if (relative.startsWith("Clients/.archive/") && !IsTemporary(relative))
-            archived.append(FileBytes(path));
+            archived.append(it.value());
         else if (relative.startsWith(".history/") && relative.endsWith(".csv"))
-            histories.append(WithoutTimes(FileBytes(path)));
+            histories.append(WithoutTimes(it.value()));
         else
-            files.insert(relative, FileBytes(path));
+            files.insert(relative, it.value());
     }
     std::sort(archived.begin(), archived.end());
     for (int i = 0; i < archived.size(); ++i)
@@ -189,10 +170,10 @@ void WriteFixture(const QString& dataFolder)
     QDir().mkpath(dataFolder + "Clients");
     QDir().mkpath(dataFolder + "Staff");
     WriteFileBytes(dataFolder + "Clients/Acme.dat",
-                   EncodeMoney(Cents(9500)) + Record("Design", 60, 7500) + Record("Admin", 20, 2000));
+                   EncodeMoney(Cents(9500)) + ChargeRecordBytes("Design", 60, 7500) + ChargeRecordBytes("Admin", 20, 2000));
     WriteFileBytes(dataFolder + "Clients/Beta.dat", EncodeMoney(Money{}));
     WriteFileBytes(dataFolder + "Clients/Gamma.dat",
-                   EncodeMoney(Cents(1250)) + Record("Admin", 12, 1250));
+                   EncodeMoney(Cents(1250)) + ChargeRecordBytes("Admin", 12, 1250));
     WriteFileBytes(dataFolder + "Staff/Design.dat", EncodeMoney(Cents(7500)));
     WriteFileBytes(dataFolder + "Staff/Admin.dat", EncodeMoney(Cents(6000)));
     WriteFileBytes(dataFolder + "Tot.dat", EncodeMoney(Cents(10750)));
@@ -203,7 +184,7 @@ void WriteRecalculationFixture(const QString& dataFolder)
     WriteFixture(dataFolder);
     WriteFileBytes(dataFolder + "Staff/Design.dat", EncodeMoney(Cents(8000)));
     WriteFileBytes(dataFolder + "Staff/Old.dat", QByteArray());
-    WriteFileBytes(dataFolder + "Clients/Beta.dat", EncodeMoney(Cents(500)) + Record("Old", 30, 500));
+    WriteFileBytes(dataFolder + "Clients/Beta.dat", EncodeMoney(Cents(500)) + ChargeRecordBytes("Old", 30, 500));
     WriteFileBytes(dataFolder + "Tot.dat", EncodeMoney(Cents(11250)));
 }
 

@@ -3,13 +3,15 @@
 // starts from, a snapshot of every file in it, and the rules the files must
 // keep whatever happened to the program.
 
+#include "support/test_files.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QString>
 #include <QStringList>
 
 // Relative path -> content of every file under the data folder, hidden ones
-// included. The archived accounts count by content ("archive#0", "archive#1",
+// included, as SnapshotOf gives them (a link by its target). The archived accounts count by content ("archive#0", "archive#1",
 // ... in order of content), since their names carry the moment; so do the
 // history's month files ("history#0", ...), each line's time replaced by
 // "<time>" when it has the form of one, since runs to be compared happen at
@@ -18,7 +20,7 @@
 // as text: files too large to read.
 // With `throughLinks`, folders reached through a link (a clients folder kept
 // on another disk) are taken as if they stood in the data folder.
-using Snapshot = QMap<QString, QByteArray>;
+using Snapshot = FolderSnapshot;
 Snapshot TakeSnapshot(const QString& dataFolder, const QStringList& bySize = {},
                       bool throughLinks = false);
 

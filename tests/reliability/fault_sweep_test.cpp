@@ -17,9 +17,7 @@
 #include "support/test_registry.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -110,32 +108,15 @@ struct Fault {
     }
 };
 
-// Everything in the home folder but the data folder: path -> content, or
-// "<folder>" and "<link> target". Nothing an action or the recovery does may
-// change it.
+// Everything in the home folder but the data folder, as SnapshotOf gives it.
+// Nothing an action or the recovery does may change it.
 Snapshot OutsideTheDataFolder(const QString& home, const QString& dataFolder)
 {
-    Snapshot outside;
-    const QDir root(home);
-    const QString data = QDir::cleanPath(dataFolder);
-    QDirIterator it(home, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (path == data || path.startsWith(data + '/'))
-            continue;
-        const QFileInfo info = it.fileInfo();
-        QByteArray what;
-        if (info.isSymLink())
-            what = "<link> " + info.symLinkTarget().toUtf8();
-        else if (info.isDir())
-            what = "<folder>";
-        else {
-            QFile file(path);
-            what = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-        }
-        outside.insert(root.relativeFilePath(path), what);
-    }
+    Snapshot outside = SnapshotOf(home);
+    const QString data = QDir(home).relativeFilePath(QDir::cleanPath(dataFolder));
+    outside.removeIf([&](const auto& entry) {
+        return entry.key() == data || entry.key().startsWith(data + '/');
+    });
     return outside;
 }
 

@@ -10,6 +10,7 @@
 #include "core/values/history_line.h"
 #include "core/values/layouts.h"
 #include "core/values/money.h"
+#include "support/file_layouts.h"
 #include "support/test_registry.h"
 #include "support/ui_helpers.h"
 
@@ -67,17 +68,6 @@ QByteArray PlantedMonth()
     return kHistoryHeader + "2026-12-01T09:00:00+01:00,post,Acme,Design,60,75.00,95.00,107.50\r\n";
 }
 
-JournalEntry Entry(JournalEntry::Kind kind, const QByteArray& relative, QByteArray bytes,
-                   qint64 length = 0)
-{
-    JournalEntry entry;
-    entry.kind = kind;
-    entry.relative = relative;
-    entry.bytes = std::move(bytes);
-    entry.length = length;
-    return entry;
-}
-
 const QByteArray kHistory = ".history/2026-12.csv";
 
 } // namespace
@@ -94,26 +84,26 @@ private slots:
         const QByteArray history = PlantedMonth();
         const qint64 length = history.size();
         // Trusted, it would show a total of 5.00; the fixture's is 107.50.
-        const JournalEntry total = Entry(Kind::Whole, "Tot.dat", EncodeMoney(Money::FromWhole(5)));
-        const JournalEntry historyHead = Entry(Kind::Head, kHistory, history.left(8), length);
+        const JournalEntry total = KeptEntry(Kind::Whole, "Tot.dat", EncodeMoney(Money::FromWhole(5)));
+        const JournalEntry historyHead = KeptEntry(Kind::Head, kHistory, history.left(8), length);
         const QByteArray line = "2026-12-02T09:00:00+01:00,post,Acme,Design,60,75.00,170.00,5.00\r\n";
         const qint64 huge = std::numeric_limits<qint64>::max() - 4;
         // clang-format off
         QTest::newRow("one an action wrote")
             << std::vector<JournalEntry>{total} << qint64(0) << true;
         QTest::newRow("2 MiB")
-            << std::vector<JournalEntry>{total, Entry(Kind::Whole, "Clients/Zed.dat",
+            << std::vector<JournalEntry>{total, KeptEntry(Kind::Whole, "Clients/Zed.dat",
                                                       QByteArray((2 << 20) + 8, '\0'))}
             << qint64(0) << false;
         QTest::newRow("a commit record of 20,000 bytes")
             << std::vector<JournalEntry>{historyHead, total,
-                                         Entry(Kind::Record, kHistory, QByteArray(19998, 'x') + "\r\n", length)}
+                                         KeptEntry(Kind::Record, kHistory, QByteArray(19998, 'x') + "\r\n", length)}
             << qint64(0) << false;
         QTest::newRow("1 GiB, sparse")
             << std::vector<JournalEntry>{total} << (qint64(1) << 30) << false;
         QTest::newRow("a length near the largest there is")
-            << std::vector<JournalEntry>{Entry(Kind::Head, kHistory, history.left(8), huge), total,
-                                         Entry(Kind::Record, kHistory, line, huge)}
+            << std::vector<JournalEntry>{KeptEntry(Kind::Head, kHistory, history.left(8), huge), total,
+                                         KeptEntry(Kind::Record, kHistory, line, huge)}
             << qint64(0) << false;
         // clang-format on
     }

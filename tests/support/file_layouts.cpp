@@ -22,6 +22,29 @@ Money MoneyField(const QByteArray& bytes, int offset)
 
 } // namespace
 
+Money Cents(qint64 cents)
+{
+    return Money::FromUnits(cents * 100);
+}
+
+QByteArray MoneyBytes(qint64 cents)
+{
+    return EncodeMoney(Cents(cents));
+}
+
+QByteArray ChargeRecordBytes(const QString& staff, qint64 minutes, qint64 cents)
+{
+    return *EncodeChargeRecord({staff, Money::FromWhole(minutes), Cents(cents)});
+}
+
+QByteArray AccountBytes(qint64 headerCents, const QList<std::pair<QString, qint64>>& charges)
+{
+    QByteArray bytes = MoneyBytes(headerCents);
+    for (const auto& [name, cents] : charges)
+        bytes += ChargeRecordBytes(name, 1, cents);
+    return bytes;
+}
+
 ChargeRecord DecodeChargeRecord(const QByteArray& bytes, int offset)
 {
     ChargeRecord record;
@@ -73,4 +96,15 @@ ClientAccountFile DecodeClientAccountFile(const QByteArray& bytes)
     for (int at = kClientHeaderBytes; bytes.size() - at > 1; at += kRecordBytes)
         file.records.push_back(DecodeChargeRecord(bytes, at));
     return file;
+}
+
+JournalEntry KeptEntry(JournalEntry::Kind kind, const QByteArray& relative, const QByteArray& bytes,
+                       qint64 length)
+{
+    JournalEntry entry;
+    entry.kind = kind;
+    entry.relative = relative;
+    entry.bytes = bytes;
+    entry.length = length;
+    return entry;
 }

@@ -1,6 +1,9 @@
 #pragma once
 // Helpers for driving the real windows in tests: a temporary data home, modal
-// windows answered from a timer, mouse releases on buttons, file bytes.
+// windows answered from a timer, mouse releases on buttons; the file helpers
+// come with them.
+
+#include "support/test_files.h"
 
 #include <QByteArray>
 #include <QPoint>
@@ -97,6 +100,3 @@ inline QRect PixelsOfTwips(const QRect& twips)
 // box's text; empty for anything else.
 QString ControlText(const QWidget* widget);
 
-// Whole content of a file; empty when it cannot be read.
-QByteArray FileBytes(const QString& path);
-void WriteFileBytes(const QString& path, const QByteArray& bytes);

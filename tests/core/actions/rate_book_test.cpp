@@ -7,6 +7,7 @@
 #include "core/disk/data_file_error.h"
 #include "core/values/layouts.h"
 
+#include "support/test_files.h"
 #include "support/test_registry.h"
 
 #include <QDir>
@@ -17,13 +18,6 @@
 #include <string_view>
 
 namespace {
-
-void WriteAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 QByteArray Rate(qint64 units)
 {
@@ -56,15 +50,15 @@ private slots:
         staff = dir.path() + QStringLiteral("/Staff/");
         QDir(staff).removeRecursively();
         QVERIFY(QDir().mkpath(staff));
-        WriteAll(staff + QStringLiteral("Lee.dat"), Rate(600000));
-        WriteAll(staff + QString::fromUtf8("Zoë.dat"), Rate(450000));
-        WriteAll(staff + QStringLiteral("Twin.dat"), Rate(100000));
-        WriteAll(staff + QStringLiteral("TWIN.dat"), Rate(200000));
-        WriteAll(staff + QStringLiteral("Empty.dat"), QByteArray());
-        WriteAll(staff + QStringLiteral("Short.dat"), QByteArray("\x10\x27\0", 3));
-        WriteAll(staff + QStringLiteral(".Hidden.dat"), Rate(990000));
+        WriteFileBytes(staff + QStringLiteral("Lee.dat"), Rate(600000));
+        WriteFileBytes(staff + QString::fromUtf8("Zoë.dat"), Rate(450000));
+        WriteFileBytes(staff + QStringLiteral("Twin.dat"), Rate(100000));
+        WriteFileBytes(staff + QStringLiteral("TWIN.dat"), Rate(200000));
+        WriteFileBytes(staff + QStringLiteral("Empty.dat"), QByteArray());
+        WriteFileBytes(staff + QStringLiteral("Short.dat"), QByteArray("\x10\x27\0", 3));
+        WriteFileBytes(staff + QStringLiteral(".Hidden.dat"), Rate(990000));
         QVERIFY(QDir().mkpath(staff + QStringLiteral("Dir.dat")));
-        WriteAll(dir.path() + QStringLiteral("/Outside.dat"), Rate(880000));
+        WriteFileBytes(dir.path() + QStringLiteral("/Outside.dat"), Rate(880000));
     }
 
     void rateFor_data()
@@ -119,7 +113,7 @@ private slots:
     {
         RateBook book(staff);
         QCOMPARE(RateOf(book, Field("Lee")), Money::FromUnits(600000));
-        WriteAll(staff + QStringLiteral("Lee.dat"), Rate(990000));
+        WriteFileBytes(staff + QStringLiteral("Lee.dat"), Rate(990000));
         QCOMPARE(RateOf(book, Field("LEE")), Money::FromUnits(600000));
         QCOMPARE(RateOf(book, QByteArray("Lee")), Money::FromUnits(600000));
     }

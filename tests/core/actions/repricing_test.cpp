@@ -7,6 +7,7 @@
 #include "core/actions/repricing.h"
 #include "core/values/layouts.h"
 
+#include "support/test_files.h"
 #include "support/test_registry.h"
 
 #include <QDir>
@@ -17,13 +18,6 @@
 #include <limits>
 
 namespace {
-
-void WriteAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 QByteArray Units(qint64 units)
 {
@@ -59,10 +53,10 @@ private slots:
         QVERIFY(dir.isValid());
         QVERIFY(QDir().mkpath(Folder(QStringLiteral("Staff/"))));
         QVERIFY(QDir().mkpath(Folder(QStringLiteral("Clients/"))));
-        WriteAll(Folder(QStringLiteral("Staff/Lee.dat")), Units(60 * kWhole));
-        WriteAll(Folder(QStringLiteral("Staff/Kim.dat")), Units(75 * kWhole));
-        WriteAll(Folder(QStringLiteral("Staff/Zero.dat")), Units(0));
-        WriteAll(Folder(QStringLiteral("Staff/Max.dat")), Units(kLargest));
+        WriteFileBytes(Folder(QStringLiteral("Staff/Lee.dat")), Units(60 * kWhole));
+        WriteFileBytes(Folder(QStringLiteral("Staff/Kim.dat")), Units(75 * kWhole));
+        WriteFileBytes(Folder(QStringLiteral("Staff/Zero.dat")), Units(0));
+        WriteFileBytes(Folder(QStringLiteral("Staff/Max.dat")), Units(kLargest));
     }
 
     void recordCharge_data()
@@ -168,12 +162,12 @@ private slots:
         QTest::addColumn<qint64>("sum");
         const QString clients = Folder(QStringLiteral("Clients/"));
         // Only headers count: a.dat's record would make the sum 9,999.00 more.
-        WriteAll(clients + QStringLiteral("a.dat"),
+        WriteFileBytes(clients + QStringLiteral("a.dat"),
                  Account(100 * kWhole, {Record(QStringLiteral("Lee"), kMinute, 9999 * kWhole)}));
-        WriteAll(clients + QStringLiteral("b.dat"), Account(-30 * kWhole, {}));
-        WriteAll(clients + QStringLiteral("short.dat"), QByteArray("\x01\x02\x03\x04\x05\x06\x07", 7));
-        WriteAll(clients + QStringLiteral("empty.dat"), QByteArray());
-        WriteAll(clients + QStringLiteral("big.dat"), Units(kLargest / 2 + 1));
+        WriteFileBytes(clients + QStringLiteral("b.dat"), Account(-30 * kWhole, {}));
+        WriteFileBytes(clients + QStringLiteral("short.dat"), QByteArray("\x01\x02\x03\x04\x05\x06\x07", 7));
+        WriteFileBytes(clients + QStringLiteral("empty.dat"), QByteArray());
+        WriteFileBytes(clients + QStringLiteral("big.dat"), Units(kLargest / 2 + 1));
         const auto files = [](const char* names) { return QString::fromLatin1(names).split(u' ', Qt::SkipEmptyParts); };
         QTest::newRow("headers added") << files("a.dat b.dat") << true << 70 * kWhole;
         QTest::newRow("short and empty count 0") << files("a.dat short.dat empty.dat") << true << 100 * kWhole;

@@ -8,6 +8,7 @@
 #include "core/values/layouts.h"
 #include "support/file_layouts.h"
 
+#include "support/test_files.h"
 #include "support/test_registry.h"
 
 #include <QDir>
@@ -19,24 +20,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace {
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    file.write(bytes);
-}
-
-} // namespace
 
 class DataFileTest : public QObject {
     Q_OBJECT
@@ -63,7 +46,7 @@ private slots:
     void writeAppendAndRewriteHeader()
     {
         const QString path = Path(QStringLiteral("Acme.dat"));
-        WriteAll(path, QByteArray(8, '\0'));
+        WriteFileBytes(path, QByteArray(8, '\0'));
         OpenDataFile(path);
         Slot(1).Seek(Slot(1).Length());
         Slot(1).Write(*EncodeChargeRecord({QStringLiteral("Design"), Money::FromWhole(90),
@@ -71,7 +54,7 @@ private slots:
         Slot(1).Seek(0);
         Slot(1).WriteMoney(Money::FromUnits(1125000));
         CloseAllSlots();
-        const QByteArray bytes = ReadAll(path);
+        const QByteArray bytes = FileBytes(path);
         QCOMPARE(bytes.size(), 74);
         QCOMPARE(bytes.left(8), QByteArray::fromHex("882A110000000000"));
         QCOMPARE(DecodeClientAccountFile(bytes).records.at(0).name, QStringLiteral("Design"));
@@ -79,8 +62,8 @@ private slots:
 
     void bothSlotsAtOnce()
     {
-        WriteAll(Path(QStringLiteral("a.dat")), QByteArray::fromHex("B0710B0000000000"));
-        WriteAll(Path(QStringLiteral("b.dat")), QByteArray::fromHex("882A110000000000"));
+        WriteFileBytes(Path(QStringLiteral("a.dat")), QByteArray::fromHex("B0710B0000000000"));
+        WriteFileBytes(Path(QStringLiteral("b.dat")), QByteArray::fromHex("882A110000000000"));
         OpenDataFile(Path(QStringLiteral("a.dat")));
         OpenDataFile2(Path(QStringLiteral("b.dat")));
         QCOMPARE(Slot(1).ReadMoney().units, 750000);
@@ -93,13 +76,13 @@ private slots:
     void readOnlyFileBecomesWritable()
     {
         const QString path = Path(QStringLiteral("locked.dat"));
-        WriteAll(path, QByteArray(8, '\0'));
+        WriteFileBytes(path, QByteArray(8, '\0'));
         QVERIFY(::chmod(QFile::encodeName(path).constData(), 0444) == 0);
         OpenDataFile(path);
         Slot(1).WriteMoney(Money::FromWhole(5));
         CloseAllSlots();
         QVERIFY(QFileInfo(path).permissions() & QFileDevice::WriteOwner);
-        QCOMPARE(ReadAll(path), EncodeMoney(Money::FromWhole(5)));
+        QCOMPARE(FileBytes(path), EncodeMoney(Money::FromWhole(5)));
     }
 
     void otherOpenFailuresAreThrown_data()
@@ -156,7 +139,7 @@ private slots:
     void shortValueReadsAsZero()
     {
         const QString path = Path(QStringLiteral("short.dat"));
-        WriteAll(path, QByteArray::fromHex("B0710B"));
+        WriteFileBytes(path, QByteArray::fromHex("B0710B"));
         OpenDataFile(path);
         QCOMPARE(Slot(1).ReadMoney().units, 0);
         QCOMPARE(Slot(1).Position(), 3);
@@ -232,9 +215,9 @@ private slots:
     {
         QTemporaryDir folder;
         const QString base = folder.path() + QLatin1Char('/');
-        WriteAll(base + QStringLiteral("Acme Ltd.dat"), QByteArray(8, '\0'));
-        WriteAll(base + QStringLiteral("notes.txt"), "x");
-        WriteAll(base + QStringLiteral(".hidden.dat"), QByteArray(8, '\0'));
+        WriteFileBytes(base + QStringLiteral("Acme Ltd.dat"), QByteArray(8, '\0'));
+        WriteFileBytes(base + QStringLiteral("notes.txt"), "x");
+        WriteFileBytes(base + QStringLiteral(".hidden.dat"), QByteArray(8, '\0'));
         QDir(base).mkdir(QStringLiteral("sub.dat"));
         QFile::link(base + QStringLiteral("Acme Ltd.dat"), base + QStringLiteral("link.dat"));
         // Bytes that are not UTF-8 would decode to another name.
@@ -243,7 +226,7 @@ private slots:
         QVERIFY(fd >= 0);
         ::close(fd);
         for (const char* name : {"beta.dat", "Beta.dat", "ALPHA.dat", "b.dat"})
-            WriteAll(base + QLatin1String(name), QByteArray(8, '\0'));
+            WriteFileBytes(base + QLatin1String(name), QByteArray(8, '\0'));
         // Letter case ignored, ties in exact order, as every listing shows them.
         QCOMPARE(ListDataFiles(base, UnreadableFolder::ListsNothing),
                  (QStringList{QStringLiteral("Acme Ltd.dat"), QStringLiteral("ALPHA.dat"),
@@ -308,7 +291,7 @@ private slots:
     {
         QTemporaryDir folder;
         const QString base = folder.path() + QLatin1Char('/');
-        WriteAll(base + QStringLiteral("notes.txt"), "x");
+        WriteFileBytes(base + QStringLiteral("notes.txt"), "x");
         RemoveDataFile(base + QStringLiteral("notes.txt"));
         QVERIFY(!QFileInfo::exists(base + QStringLiteral("notes.txt")));
         RemoveDataFile(base + QStringLiteral("notes.txt"));
@@ -344,9 +327,9 @@ private slots:
         const QString path = folder.filePath(QStringLiteral("Newco.dat"));
         const QString target = elsewhere.filePath(QStringLiteral("target"));
         if (there == "file")
-            WriteAll(path, "old");
+            WriteFileBytes(path, "old");
         if (there == "link") {
-            WriteAll(target, "target");
+            WriteFileBytes(target, "target");
             QVERIFY(QFile::link(target, path));
         }
         if (there == "dangling")
@@ -356,15 +339,15 @@ private slots:
         try {
             CreateDataFile(path, QByteArray(8, '\0'));
             QCOMPARE(error, 0);
-            QCOMPARE(ReadAll(path), QByteArray(8, '\0'));
+            QCOMPARE(FileBytes(path), QByteArray(8, '\0'));
         } catch (const DataFileError& failure) {
             QCOMPARE(failure.errorNumber(), error);
             QCOMPARE(failure.path(), path);
         }
         if (there == "file")
-            QCOMPARE(ReadAll(path), QByteArray("old"));
+            QCOMPARE(FileBytes(path), QByteArray("old"));
         if (there == "link")
-            QCOMPARE(ReadAll(target), QByteArray("target"));
+            QCOMPARE(FileBytes(target), QByteArray("target"));
         if (there == "dangling")
             QVERIFY(!QFile::exists(target));
         // Nothing hidden is left beside it.
@@ -387,7 +370,7 @@ private slots:
         QFETCH(QString, how);
         QTemporaryDir elsewhere;
         const QString target = elsewhere.filePath(QStringLiteral("target"));
-        WriteAll(target, QByteArray::fromHex("B0710B0000000000"));
+        WriteFileBytes(target, QByteArray::fromHex("B0710B0000000000"));
         const QString path = Path(QStringLiteral("linked.dat"));
         QFile::remove(path);
         QVERIFY(QFile::link(target, path));
@@ -405,7 +388,7 @@ private slots:
             QCOMPARE(failure.errorNumber(), ELOOP);
             QVERIFY(failure.UserMessage().contains(path + QStringLiteral("\" is a link")));
         }
-        QCOMPARE(ReadAll(target), QByteArray::fromHex("B0710B0000000000"));
+        QCOMPARE(FileBytes(target), QByteArray::fromHex("B0710B0000000000"));
         QVERIFY(QFileInfo(path).isSymLink());
         QVERIFY(!Slot(1).IsOpen());
     }
@@ -424,15 +407,15 @@ private slots:
         QTemporaryDir folder;
         QTemporaryDir elsewhere;
         const QString target = elsewhere.filePath(QStringLiteral("target"));
-        WriteAll(target, "precious");
+        WriteFileBytes(target, "precious");
         QVERIFY(QFile::link(target, folder.filePath(temporary)));
         const QString path = folder.filePath(QStringLiteral("Acme.dat"));
         if (temporary == ".creating.tmp")
             CreateDataFile(path, QByteArray(8, '\1'));
         else
             ReplaceDataFileContent(path, QByteArray(8, '\1'));
-        QCOMPARE(ReadAll(path), QByteArray(8, '\1'));
-        QCOMPARE(ReadAll(target), QByteArray("precious"));
+        QCOMPARE(FileBytes(path), QByteArray(8, '\1'));
+        QCOMPARE(FileBytes(target), QByteArray("precious"));
     }
 };
 

@@ -5,6 +5,7 @@
 
 #include "core/journal/journal_format.h"
 
+#include "support/file_layouts.h"
 #include "support/test_registry.h"
 
 #include <QtTest>
@@ -18,17 +19,6 @@ namespace {
 
 using Kind = JournalEntry::Kind;
 
-JournalEntry Entry(Kind kind, const QByteArray& relative, const QByteArray& bytes = {},
-                   qint64 length = 0)
-{
-    JournalEntry entry;
-    entry.kind = kind;
-    entry.relative = relative;
-    entry.bytes = bytes;
-    entry.length = length;
-    return entry;
-}
-
 const QByteArray kHistory = QByteArrayLiteral(".history/2026-03.csv");
 const QByteArray kLine = QByteArrayLiteral("2026-03-02T09:15:00+01:00,post,Smith,30,37.50\r\n");
 
@@ -36,13 +26,13 @@ const QByteArray kLine = QByteArrayLiteral("2026-03-02T09:15:00+01:00,post,Smith
 Entries EveryKind()
 {
     return {
-        Entry(Kind::Whole, "Tot.dat", QByteArray::fromHex("B0710B0000000000")),
-        Entry(Kind::Linked, "Clients/Smith.dat", "Clients/.recalc/Smith.dat"),
-        Entry(Kind::Head, "Clients/Jones.dat", QByteArray::fromHex("00ff00ff00ff00ff"), 140),
-        Entry(Kind::Absent, "Clients/.archive/Jones.dat"),
-        Entry(Kind::Whole, "Staff/Lee.dat", QByteArray("\0\0\0\0\0\0\0\0", 8)),
-        Entry(Kind::Head, kHistory, "2026-03-", 4000),
-        Entry(Kind::Record, kHistory, kLine, 4000),
+        KeptEntry(Kind::Whole, "Tot.dat", QByteArray::fromHex("B0710B0000000000")),
+        KeptEntry(Kind::Linked, "Clients/Smith.dat", "Clients/.recalc/Smith.dat"),
+        KeptEntry(Kind::Head, "Clients/Jones.dat", QByteArray::fromHex("00ff00ff00ff00ff"), 140),
+        KeptEntry(Kind::Absent, "Clients/.archive/Jones.dat"),
+        KeptEntry(Kind::Whole, "Staff/Lee.dat", QByteArray("\0\0\0\0\0\0\0\0", 8)),
+        KeptEntry(Kind::Head, kHistory, "2026-03-", 4000),
+        KeptEntry(Kind::Record, kHistory, kLine, 4000),
     };
 }
 
@@ -56,26 +46,26 @@ private slots:
         QTest::addColumn<Entries>("entries");
         QTest::addColumn<int>("recordAt"); // index of the commit record, -1 for none
         QTest::newRow("no entries") << Entries{} << -1;
-        QTest::newRow("absent total") << Entries{Entry(Kind::Absent, "Tot.dat")} << -1;
+        QTest::newRow("absent total") << Entries{KeptEntry(Kind::Absent, "Tot.dat")} << -1;
         QTest::newRow("whole account, every byte value")
-            << Entries{Entry(Kind::Whole, "Clients/a.dat", QByteArray("\0\x01\xff\r\n\"", 6))}
+            << Entries{KeptEntry(Kind::Whole, "Clients/a.dat", QByteArray("\0\x01\xff\r\n\"", 6))}
             << -1;
         QTest::newRow("empty whole rate")
-            << Entries{Entry(Kind::Whole, "Staff/Lee.dat", QByteArray())} << -1;
+            << Entries{KeptEntry(Kind::Whole, "Staff/Lee.dat", QByteArray())} << -1;
         QTest::newRow("head beyond 32 bits")
-            << Entries{Entry(Kind::Head, "Clients/a.dat", "12345678", Q_INT64_C(5000000000))}
+            << Entries{KeptEntry(Kind::Head, "Clients/a.dat", "12345678", Q_INT64_C(5000000000))}
             << -1;
         QTest::newRow("linked to recalculation's copy")
-            << Entries{Entry(Kind::Linked, "Clients/a.dat", "Clients/.recalc/a.dat")} << -1;
+            << Entries{KeptEntry(Kind::Linked, "Clients/a.dat", "Clients/.recalc/a.dat")} << -1;
         QTest::newRow("free name in the archive")
-            << Entries{Entry(Kind::Absent, "Clients/.archive/a.dat")} << -1;
+            << Entries{KeptEntry(Kind::Absent, "Clients/.archive/a.dat")} << -1;
         QTest::newRow("non-ASCII name")
-            << Entries{Entry(Kind::Absent, "Clients/Zo\xc3\xab \xe9.dat")} << -1;
+            << Entries{KeptEntry(Kind::Absent, "Clients/Zo\xc3\xab \xe9.dat")} << -1;
         QTest::newRow("record for a new history file")
-            << Entries{Entry(Kind::Absent, kHistory), Entry(Kind::Record, kHistory, kLine, 0)}
+            << Entries{KeptEntry(Kind::Absent, kHistory), KeptEntry(Kind::Record, kHistory, kLine, 0)}
             << 1;
         QTest::newRow("record before its history file")
-            << Entries{Entry(Kind::Record, kHistory, kLine, 75), Entry(Kind::Head, kHistory, "", 75)}
+            << Entries{KeptEntry(Kind::Record, kHistory, kLine, 75), KeptEntry(Kind::Head, kHistory, "", 75)}
             << 0;
         QTest::newRow("every kind") << EveryKind() << 6;
     }
@@ -132,62 +122,62 @@ private slots:
     {
         QTest::addColumn<Entries>("entries");
         // Outside the data folder, or not a plain name in one of its folders.
-        QTest::newRow("empty path") << Entries{Entry(Kind::Absent, "")};
-        QTest::newRow("parent of the folder") << Entries{Entry(Kind::Absent, "../Tot.dat")};
+        QTest::newRow("empty path") << Entries{KeptEntry(Kind::Absent, "")};
+        QTest::newRow("parent of the folder") << Entries{KeptEntry(Kind::Absent, "../Tot.dat")};
         QTest::newRow("parent within clients")
-            << Entries{Entry(Kind::Whole, "Clients/../../x.dat", "x")};
-        QTest::newRow("clients' parent itself") << Entries{Entry(Kind::Absent, "Clients/..")};
-        QTest::newRow("absolute") << Entries{Entry(Kind::Whole, "/etc/passwd", "x")};
+            << Entries{KeptEntry(Kind::Whole, "Clients/../../x.dat", "x")};
+        QTest::newRow("clients' parent itself") << Entries{KeptEntry(Kind::Absent, "Clients/..")};
+        QTest::newRow("absolute") << Entries{KeptEntry(Kind::Whole, "/etc/passwd", "x")};
         QTest::newRow("absolute clients")
-            << Entries{Entry(Kind::Whole, "/Clients/a.dat", "x")};
-        QTest::newRow("empty name between slashes") << Entries{Entry(Kind::Absent, "Clients//a.dat")};
-        QTest::newRow("folder, no name") << Entries{Entry(Kind::Absent, "Staff/")};
-        QTest::newRow("sub-folder") << Entries{Entry(Kind::Whole, "Clients/sub/a.dat", "x")};
+            << Entries{KeptEntry(Kind::Whole, "/Clients/a.dat", "x")};
+        QTest::newRow("empty name between slashes") << Entries{KeptEntry(Kind::Absent, "Clients//a.dat")};
+        QTest::newRow("folder, no name") << Entries{KeptEntry(Kind::Absent, "Staff/")};
+        QTest::newRow("sub-folder") << Entries{KeptEntry(Kind::Whole, "Clients/sub/a.dat", "x")};
         QTest::newRow("NUL in the name")
-            << Entries{Entry(Kind::Absent, QByteArray("Clients/a\0/../../x", 18))};
+            << Entries{KeptEntry(Kind::Absent, QByteArray("Clients/a\0/../../x", 18))};
         QTest::newRow("parent within the archive")
-            << Entries{Entry(Kind::Absent, "Clients/.archive/../../x")};
-        QTest::newRow("hidden name") << Entries{Entry(Kind::Whole, "Clients/.journal", "x")};
-        QTest::newRow("the journal itself") << Entries{Entry(Kind::Whole, ".journal", "x")};
+            << Entries{KeptEntry(Kind::Absent, "Clients/.archive/../../x")};
+        QTest::newRow("hidden name") << Entries{KeptEntry(Kind::Whole, "Clients/.journal", "x")};
+        QTest::newRow("the journal itself") << Entries{KeptEntry(Kind::Whole, ".journal", "x")};
         QTest::newRow("not a month's file")
-            << Entries{Entry(Kind::Absent, ".history/notes.txt")};
+            << Entries{KeptEntry(Kind::Absent, ".history/notes.txt")};
         QTest::newRow("link to outside")
-            << Entries{Entry(Kind::Linked, "Clients/a.dat", "Clients/.recalc/../../x")};
+            << Entries{KeptEntry(Kind::Linked, "Clients/a.dat", "Clients/.recalc/../../x")};
         QTest::newRow("link to another account")
-            << Entries{Entry(Kind::Linked, "Clients/a.dat", "Clients/b.dat")};
+            << Entries{KeptEntry(Kind::Linked, "Clients/a.dat", "Clients/b.dat")};
         // A kind no action writes for that place.
-        QTest::newRow("unknown kind") << Entries{Entry(static_cast<Kind>(5), "Tot.dat")};
-        QTest::newRow("whole history file") << Entries{Entry(Kind::Whole, kHistory, "x")};
+        QTest::newRow("unknown kind") << Entries{KeptEntry(static_cast<Kind>(5), "Tot.dat")};
+        QTest::newRow("whole history file") << Entries{KeptEntry(Kind::Whole, kHistory, "x")};
         QTest::newRow("whole archive name")
-            << Entries{Entry(Kind::Whole, "Clients/.archive/a.dat", "x")};
-        QTest::newRow("head of the total") << Entries{Entry(Kind::Head, "Tot.dat", "", 8)};
-        QTest::newRow("head of a rate") << Entries{Entry(Kind::Head, "Staff/a.dat", "", 8)};
+            << Entries{KeptEntry(Kind::Whole, "Clients/.archive/a.dat", "x")};
+        QTest::newRow("head of the total") << Entries{KeptEntry(Kind::Head, "Tot.dat", "", 8)};
+        QTest::newRow("head of a rate") << Entries{KeptEntry(Kind::Head, "Staff/a.dat", "", 8)};
         QTest::newRow("linked total")
-            << Entries{Entry(Kind::Linked, "Tot.dat", "Clients/.recalc/Tot.dat")};
+            << Entries{KeptEntry(Kind::Linked, "Tot.dat", "Clients/.recalc/Tot.dat")};
         QTest::newRow("absent in recalculation's folder")
-            << Entries{Entry(Kind::Absent, "Clients/.recalc/a.dat")};
+            << Entries{KeptEntry(Kind::Absent, "Clients/.recalc/a.dat")};
         QTest::newRow("head longer than its length")
-            << Entries{Entry(Kind::Head, "Clients/a.dat", "12345678", 7)};
+            << Entries{KeptEntry(Kind::Head, "Clients/a.dat", "12345678", 7)};
         QTest::newRow("negative head length")
-            << Entries{Entry(Kind::Head, "Clients/a.dat", "", -1)};
+            << Entries{KeptEntry(Kind::Head, "Clients/a.dat", "", -1)};
         QTest::newRow("record for an account")
-            << Entries{Entry(Kind::Head, "Clients/a.dat", "", 8),
-                       Entry(Kind::Record, "Clients/a.dat", kLine, 8)};
+            << Entries{KeptEntry(Kind::Head, "Clients/a.dat", "", 8),
+                       KeptEntry(Kind::Record, "Clients/a.dat", kLine, 8)};
         QTest::newRow("empty record")
-            << Entries{Entry(Kind::Head, kHistory, "", 8), Entry(Kind::Record, kHistory, "", 8)};
+            << Entries{KeptEntry(Kind::Head, kHistory, "", 8), KeptEntry(Kind::Record, kHistory, "", 8)};
         // Commit records the change could not have written.
         QTest::newRow("two commit records")
-            << Entries{Entry(Kind::Head, kHistory, "", 8), Entry(Kind::Record, kHistory, kLine, 8),
-                       Entry(Kind::Record, kHistory, kLine, 8)};
+            << Entries{KeptEntry(Kind::Head, kHistory, "", 8), KeptEntry(Kind::Record, kHistory, kLine, 8),
+                       KeptEntry(Kind::Record, kHistory, kLine, 8)};
         QTest::newRow("record for a file not kept")
-            << Entries{Entry(Kind::Record, kHistory, kLine, 0)};
+            << Entries{KeptEntry(Kind::Record, kHistory, kLine, 0)};
         QTest::newRow("record for another month's file")
-            << Entries{Entry(Kind::Absent, ".history/2026-02.csv"),
-                       Entry(Kind::Record, kHistory, kLine, 0)};
+            << Entries{KeptEntry(Kind::Absent, ".history/2026-02.csv"),
+                       KeptEntry(Kind::Record, kHistory, kLine, 0)};
         QTest::newRow("record past the kept length")
-            << Entries{Entry(Kind::Head, kHistory, "", 8), Entry(Kind::Record, kHistory, kLine, 9)};
+            << Entries{KeptEntry(Kind::Head, kHistory, "", 8), KeptEntry(Kind::Record, kHistory, kLine, 9)};
         QTest::newRow("record within a new file")
-            << Entries{Entry(Kind::Absent, kHistory), Entry(Kind::Record, kHistory, kLine, 5)};
+            << Entries{KeptEntry(Kind::Absent, kHistory), KeptEntry(Kind::Record, kHistory, kLine, 5)};
     }
     void unsoundEntriesAreRefused()
     {

@@ -9,6 +9,8 @@
 #include "core/values/history_line.h"
 #include "core/values/layouts.h"
 
+#include "support/file_layouts.h"
+#include "support/test_files.h"
 #include "support/test_registry.h"
 
 #include <QDir>
@@ -27,29 +29,6 @@ using Action = std::function<void(const DataFolders&, const QDateTime&)>;
 const QDateTime kMoment(QDate(2026, 12, 17), QTime(10, 45, 12), Qt::OffsetFromUTC, 3600);
 const QByteArray kTime = "2026-12-17T10:45:12+01:00";
 
-Money Cents(qint64 cents)
-{
-    return Money::FromUnits(cents * 100);
-}
-
-QByteArray Record(const QString& name, qint64 minutes, qint64 cents)
-{
-    return *EncodeChargeRecord({name, Money::FromWhole(minutes), Cents(cents)});
-}
-
-void Write(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray Read(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // Clients Acme (95.00: Design 60 minutes, Admin 20) and Beta (0.00), rates
 // Design 75.00 and Admin 60.00, Tot.dat 95.00.
 DataFolders WriteOffice(const QString& dataFolder)
@@ -58,12 +37,12 @@ DataFolders WriteOffice(const QString& dataFolder)
     const DataFolders folders = DataFoldersIn(dataFolder);
     QDir().mkpath(folders.clients);
     QDir().mkpath(folders.staff);
-    Write(folders.clients + "Acme.dat",
-          EncodeMoney(Cents(9500)) + Record("Design", 60, 7500) + Record("Admin", 20, 2000));
-    Write(folders.clients + "Beta.dat", EncodeMoney(Money{}));
-    Write(folders.staff + "Design.dat", EncodeMoney(Cents(7500)));
-    Write(folders.staff + "Admin.dat", EncodeMoney(Cents(6000)));
-    Write(folders.TotalFile(), EncodeMoney(Cents(9500)));
+    WriteFileBytes(folders.clients + "Acme.dat",
+          EncodeMoney(Cents(9500)) + ChargeRecordBytes("Design", 60, 7500) + ChargeRecordBytes("Admin", 20, 2000));
+    WriteFileBytes(folders.clients + "Beta.dat", EncodeMoney(Money{}));
+    WriteFileBytes(folders.staff + "Design.dat", EncodeMoney(Cents(7500)));
+    WriteFileBytes(folders.staff + "Admin.dat", EncodeMoney(Cents(6000)));
+    WriteFileBytes(folders.TotalFile(), EncodeMoney(Cents(9500)));
     return folders;
 }
 
@@ -116,8 +95,8 @@ private slots:
         // comma and quotes, its 12 minutes of Admin charged 12.50 before,
         // down by 0.50 (quoted, as RFC 4180 has it); Beta unchanged, no line.
         QTest::newRow("recalculate") << Action([](const DataFolders& folders, const QDateTime& moment) {
-            Write(folders.staff + "Design.dat", EncodeMoney(Cents(8000)));
-            Write(folders.clients + "Smith, \"Jr\".dat", EncodeMoney(Cents(1250)) + Record("Admin", 12, 1250));
+            WriteFileBytes(folders.staff + "Design.dat", EncodeMoney(Cents(8000)));
+            WriteFileBytes(folders.clients + "Smith, \"Jr\".dat", EncodeMoney(Cents(1250)) + ChargeRecordBytes("Admin", 12, 1250));
             RecalculateBills(folders, ListDataFiles(folders.clients, UnreadableFolder::Throws),
                              QString(), moment);
         }) << QByteArray(",recalculate,Acme,,,5.00,100.00,112.00\r\n" + kTime
@@ -129,7 +108,7 @@ private slots:
         QFETCH(QByteArray, lines);
         const DataFolders folders = WriteOffice(Data());
         action(folders, kMoment);
-        QCOMPARE(Read(MonthFile()), kHistoryHeader + kTime + lines + "\r\n");
+        QCOMPARE(FileBytes(MonthFile()), kHistoryHeader + kTime + lines + "\r\n");
         QVERIFY(!QFile::exists(Data() + ".journal"));
     }
 
@@ -153,10 +132,10 @@ private slots:
         const DataFolders folders = WriteOffice(Data());
         if (!before.isNull()) {
             QVERIFY(QDir().mkpath(Data() + ".history"));
-            Write(MonthFile(), before);
+            WriteFileBytes(MonthFile(), before);
         }
         Post(folders, kMoment);
-        QCOMPARE(Read(MonthFile()), prefix + kTime + ",post,Acme,Design,90,112.50,207.50,207.50\r\n");
+        QCOMPARE(FileBytes(MonthFile()), prefix + kTime + ",post,Acme,Design,90,112.50,207.50,207.50\r\n");
     }
 
     // The month's file by the moment's own date; the time to the second
