@@ -69,13 +69,13 @@ AccountReport StatementReport(const CommittedView& view, const QString& client,
     const std::optional<Money> now =
         account.kind == ViewedEntry::Kind::File ? std::optional(FirstMoneyOf(account.bytes))
                                                 : std::nullopt;
-    const std::vector<LedgerLine> lines = ReadLedger(WholeHistory(view), &client);
+    const Ledger ledger = ReadLedger(WholeHistory(view), &client);
     const QByteArray key = client.toUtf8();
-    if (!now && std::none_of(lines.begin(), lines.end(),
+    if (!now && std::none_of(ledger.lines.begin(), ledger.lines.end(),
                              [&](const LedgerLine& line) { return line.client == key; }))
         throw CommandError(QStringLiteral("There is no client \"%1\", and the history names none.")
                                .arg(client));
-    const Statement statement = BuildStatement(lines, key, DayOf(since), DayOf(until), now);
+    const Statement statement = BuildStatement(ledger, key, DayOf(since), DayOf(until), now);
 
     AccountReport report;
     Table& table = report.table;
@@ -121,7 +121,7 @@ AccountReport BalancesReport(const CommittedView& view, std::optional<QDate> at)
         total = FirstMoneyOf(view.Look(kTotalFileName, kMoneyBytes).bytes);
     } else {
         table.fields = {{QStringLiteral("at"), at->toString(Qt::ISODate)}};
-        const std::vector<LedgerLine> lines = ReadLedger(WholeHistory(view), nullptr);
+        const std::vector<LedgerLine> lines = ReadLedger(WholeHistory(view), nullptr).lines;
         const LedgerIndex index(lines);
         const std::size_t point = PeriodEnd(lines, at->toJulianDay(), 0);
         for (const BalanceAt& balance : BalancesAt(index, AccountsNow(view), point)) {
@@ -151,7 +151,7 @@ AccountReport AgingReport(const CommittedView& view, std::optional<QDate> at, QD
                      {QStringLiteral("over_90_days"), QStringLiteral("Over 90 days"), true},
                      {QStringLiteral("undated"), QStringLiteral("Undated"), true},
                      {QStringLiteral("balance"), QStringLiteral("Balance"), true}};
-    const std::vector<LedgerLine> lines = ReadLedger(WholeHistory(view), nullptr);
+    const std::vector<LedgerLine> lines = ReadLedger(WholeHistory(view), nullptr).lines;
     const LedgerIndex index(lines);
     std::vector<BalanceAt> balances;
     std::size_t point = lines.size();

@@ -31,7 +31,7 @@ std::optional<Money> TotalAt(const std::vector<LedgerLine>& lines, std::size_t p
 {
     if (point == 0 || point > lines.size() || lines[point - 1].damaged)
         return std::nullopt;
-    return lines[point - 1].total;
+    return lines[point - 1].Total();
 }
 
 int AgeBand(qint64 days)

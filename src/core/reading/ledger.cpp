@@ -2,6 +2,8 @@
 
 #include "core/reading/history_reading.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace {
@@ -19,17 +21,34 @@ bool StartsAccount(HistoryAction action)
 
 } // namespace
 
-std::vector<LedgerLine> ReadLedger(const ViewedHistory& history, const QString* onlyClient)
+Ledger ReadLedger(const ViewedHistory& history, const QString* onlyClient)
 {
-    std::vector<LedgerLine> lines;
+    Ledger ledger;
+    std::vector<LedgerLine>& lines = ledger.lines;
+    // Room for every line the program writes (none is shorter than 40
+    // bytes) made once: the lines are many, and moving them as the vector
+    // grows would cost as much as reading them.
+    qsizetype bytes = 0;
+    for (const ViewedHistoryMonth& month : history.months)
+        bytes += month.bytes.size();
+    lines.reserve(static_cast<std::size_t>(bytes / 40 + 1) + history.months.size());
     const QByteArray wanted = onlyClient ? onlyClient->toUtf8() : QByteArray();
+    // Each name once, every line sharing it.
+    QSet<QByteArray> names;
+    const auto named = [&](QByteArrayView field, bool ascii) {
+        if (!ascii)
+            return *names.insert(ClientKey(field, false));
+        const auto found = names.constFind(QByteArray::fromRawData(field.data(), field.size()));
+        return found != names.cend() ? *found : *names.insert(field.toByteArray());
+    };
     for (const ViewedHistoryMonth& month : history.months) {
+        const int file = static_cast<int>(ledger.files.size());
+        ledger.files.push_back(month.file);
         const auto damaged = [&](int lineNumber) {
-            LedgerLine line;
+            LedgerLine& line = lines.emplace_back();
             line.damaged = true;
-            line.file = month.file;
+            line.file = file;
             line.lineNumber = lineNumber;
-            lines.push_back(std::move(line));
         };
         if (month.kind != ViewedEntry::Kind::File) {
             damaged(0);
@@ -38,30 +57,37 @@ std::vector<LedgerLine> ReadLedger(const ViewedHistory& history, const QString* 
         ScanHistory(
             month.bytes,
             [&](const HistoryEntry& entry) {
-                LedgerLine line;
+                LedgerLine& line = lines.emplace_back();
                 line.julianDay = entry.julianDay;
                 line.action = entry.action;
-                line.total = ParseHistoryAmount(entry.total);
-                line.file = month.file;
+                line.file = file;
                 line.lineNumber = entry.lineNumber;
-                if (onlyClient && !entry.client.isEmpty()
-                    && ClientKey(entry.client, entry.ascii) == wanted) {
+                const auto keep = [&line](quint8 bit, Money* into, QByteArrayView text) {
+                    if (const std::optional<Money> value = ParseHistoryAmount(text)) {
+                        *into = *value;
+                        line.known |= bit;
+                    }
+                };
+                if (!onlyClient) {
+                    if (!entry.client.isEmpty())
+                        line.client = named(entry.client, entry.ascii);
+                    keep(LedgerLine::kTotal, &line.total, entry.total);
+                } else if (entry.ascii ? entry.client == wanted
+                                       : !entry.client.isEmpty()
+                                             && ClientKey(entry.client, false) == wanted) {
                     line.client = wanted;
-                    line.time = entry.time.toByteArray();
-                    line.staff = QString::fromUtf8(entry.staff);
-                    line.minutes = ParseHistoryMinutes(entry.minutes);
-                } else if (!onlyClient) {
-                    line.client = ClientKey(entry.client, entry.ascii);
+                    line.detail = static_cast<int>(ledger.details.size());
+                    ledger.details.push_back({entry.time.toByteArray(), QString::fromUtf8(entry.staff),
+                                              ParseHistoryMinutes(entry.minutes)});
                 }
                 if (!line.client.isEmpty()) {
-                    line.amount = ParseHistoryAmount(entry.amount);
-                    line.charges = ParseHistoryAmount(entry.charges);
+                    keep(LedgerLine::kAmount, &line.amount, entry.amount);
+                    keep(LedgerLine::kCharges, &line.charges, entry.charges);
                 }
-                lines.push_back(std::move(line));
             },
             damaged);
     }
-    return lines;
+    return ledger;
 }
 
 std::optional<Money> ChangeOf(const LedgerLine& line)
@@ -71,12 +97,12 @@ std::optional<Money> ChangeOf(const LedgerLine& line)
         return Money{};
     case HistoryAction::ResetClient:
     case HistoryAction::DeleteClient:
-        return line.amount ? SubtractMoney(Money{}, *line.amount) : std::nullopt;
+        return line.Amount() ? SubtractMoney(Money{}, *line.Amount()) : std::nullopt;
     case HistoryAction::Post:
     case HistoryAction::Recalculate:
     case HistoryAction::RestoreClient:
     case HistoryAction::Repair:
-        return line.amount;
+        return line.Amount();
     case HistoryAction::AddRate:
     case HistoryAction::ChangeRate:
     case HistoryAction::DeleteRate:
@@ -87,7 +113,7 @@ std::optional<Money> ChangeOf(const LedgerLine& line)
 
 std::optional<Money> ChargesAfter(const LedgerLine& line)
 {
-    return line.action == HistoryAction::DeleteClient ? Money{} : line.charges;
+    return line.action == HistoryAction::DeleteClient ? Money{} : line.Charges();
 }
 
 std::optional<Money> ChargesBefore(const LedgerLine& line)

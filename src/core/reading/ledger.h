@@ -21,26 +21,48 @@
 #include <optional>
 #include <vector>
 
+// One line, kept small: a year of the history is tens of thousands of them.
 struct LedgerLine {
-    bool damaged = false;  // a line that is no record, or a month that could not be read
-    qint64 julianDay = 0;  // sound: its own local date
+    qint64 julianDay = 0; // sound: its own local date
+    QByteArray client;    // as UTF-8 the program shows it; empty when not kept
+    Money amount, charges, total; // each as it reads, where `known` says so
+    int lineNumber = 0;   // in its file, from 1; 0 for a month that could not be read
+    int file = 0;         // its month's file: Ledger::files
+    int detail = -1;      // Ledger::details, for the lines that keep them
     HistoryAction action = HistoryAction::Post;
-    QByteArray client;     // as UTF-8 the program shows it; empty when not kept
-    QByteArray time;       // as written; kept with the details only
-    QString staff;         // details only
-    std::optional<std::int64_t> minutes; // details only
-    std::optional<Money> amount;
-    std::optional<Money> charges;
-    std::optional<Money> total;
-    QString file;          // within the data folder
-    int lineNumber = 0;    // in its file, from 1; 0 for a month that could not be read
+    quint8 known = 0;     // kAmount | kCharges | kTotal
+    bool damaged = false; // a line that is no record, or a month that could not be read
+
+    static constexpr quint8 kAmount = 1, kCharges = 2, kTotal = 4;
+    std::optional<Money> Amount() const { return Field(kAmount, amount); }
+    std::optional<Money> Charges() const { return Field(kCharges, charges); }
+    std::optional<Money> Total() const { return Field(kTotal, total); }
+
+private:
+    std::optional<Money> Field(quint8 bit, Money value) const
+    {
+        return known & bit ? std::optional(value) : std::nullopt;
+    }
+};
+
+// What a statement shows of a line besides its amounts.
+struct LedgerDetail {
+    QByteArray time; // as written
+    QString staff;
+    std::optional<std::int64_t> minutes;
+};
+
+struct Ledger {
+    std::vector<LedgerLine> lines;
+    std::vector<QString> files; // within the data folder, oldest month first
+    std::vector<LedgerDetail> details;
 };
 
 // Every line of every month, oldest month first, in file order. With
-// `onlyClient` set, only that client's lines keep their client and details;
-// every other one keeps its date and total alone. Without it every line
-// keeps its client and none its details.
-std::vector<LedgerLine> ReadLedger(const ViewedHistory& history, const QString* onlyClient);
+// `onlyClient` set, only that client's lines keep their client, amounts and
+// details; every other one keeps its date alone. Without it every line
+// keeps its client, amounts and total and none its details.
+Ledger ReadLedger(const ViewedHistory& history, const QString* onlyClient);
 
 // The change a sound client line made to its client's charges to date (a
 // Reset or Delete: minus what it cleared; an Add: none), the charges after it

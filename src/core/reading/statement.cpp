@@ -15,11 +15,10 @@ StatementRow::Kind KindOf(HistoryAction action)
     }
 }
 
-QString PlaceOf(const LedgerLine& line)
+QString PlaceOf(const Ledger& ledger, const LedgerLine& line)
 {
-    return line.lineNumber > 0
-        ? QStringLiteral("line %1 of %2").arg(line.lineNumber).arg(line.file)
-        : line.file;
+    const QString& file = ledger.files[static_cast<std::size_t>(line.file)];
+    return line.lineNumber > 0 ? QStringLiteral("line %1 of %2").arg(line.lineNumber).arg(file) : file;
 }
 
 // Walks the lines once, forward, keeping the charges to date where they are
@@ -103,10 +102,11 @@ bool Statement::Whole() const
     return true;
 }
 
-Statement BuildStatement(const std::vector<LedgerLine>& lines, const QByteArray& client,
+Statement BuildStatement(const Ledger& ledger, const QByteArray& client,
                          std::optional<qint64> sinceDay, std::optional<qint64> untilDay,
                          std::optional<Money> now)
 {
+    const std::vector<LedgerLine>& lines = ledger.lines;
     const std::size_t start = PeriodStart(lines, sinceDay);
     const std::size_t end = PeriodEnd(lines, untilDay, start);
     StatementWalk walk(start, end);
@@ -137,8 +137,8 @@ Statement BuildStatement(const std::vector<LedgerLine>& lines, const QByteArray&
         if (line.damaged) {
             walk.Break(walk.InPeriod(position),
                        line.lineNumber > 0
-                           ? QStringLiteral("%1 cannot be read").arg(PlaceOf(line))
-                           : QStringLiteral("%1 could not be read").arg(PlaceOf(line)));
+                           ? QStringLiteral("%1 cannot be read").arg(PlaceOf(ledger, line))
+                           : QStringLiteral("%1 could not be read").arg(PlaceOf(ledger, line)));
             continue;
         }
         if (line.client != client)
@@ -146,19 +146,22 @@ Statement BuildStatement(const std::vector<LedgerLine>& lines, const QByteArray&
         const std::optional<Money> before = ChargesBefore(line);
         if (!before)
             walk.Break(walk.InPeriod(position),
-                       QStringLiteral("%1 does not say what it changed").arg(PlaceOf(line)));
+                       QStringLiteral("%1 does not say what it changed").arg(PlaceOf(ledger, line)));
         else if (walk.Balance() && *walk.Balance() != *before)
             walk.Break(walk.InPeriod(position),
                        QStringLiteral("%1 starts from %2, not the %3 the history last told of")
-                           .arg(PlaceOf(line), FormatMoney(*before), FormatMoney(*walk.Balance())));
+                           .arg(PlaceOf(ledger, line), FormatMoney(*before), FormatMoney(*walk.Balance())));
         if (before)
             walk.Known(*before);
         if (walk.InPeriod(position)) {
             StatementRow row;
             row.kind = KindOf(line.action);
-            row.time = line.time;
-            row.staff = line.staff;
-            row.minutes = line.minutes;
+            if (line.detail >= 0) {
+                const LedgerDetail& detail = ledger.details[static_cast<std::size_t>(line.detail)];
+                row.time = detail.time;
+                row.staff = detail.staff;
+                row.minutes = detail.minutes;
+            }
             row.change = before ? ChangeOf(line) : std::nullopt;
             row.balance = ChargesAfter(line);
             walk.Rows().push_back(std::move(row));

@@ -35,7 +35,7 @@ const QByteArray kDamaged = QByteArrayLiteral("2026-10-26T10:00:00+01:00,post,Ac
 
 // The history with a damaged line at `where` ("EARLY", "LATE" or none), as
 // one month's file.
-std::vector<LedgerLine> Ledger(const QString& where, const QString* onlyClient)
+Ledger LedgerOf(const QString& where, const QString* onlyClient)
 {
     QByteArray bytes = QByteArrayLiteral("time,action,client,staff,minutes,amount,charges,total\r\n")
                      + kHistory;
@@ -144,7 +144,7 @@ private slots:
         QFETCH(bool, whole);
         const QString client = QStringLiteral("Acme");
         const Statement statement =
-            BuildStatement(Ledger(damage, &client), "Acme", Day(since.toLatin1().constData()),
+            BuildStatement(LedgerOf(damage, &client), "Acme", Day(since.toLatin1().constData()),
                            Day(until.toLatin1().constData()),
                            file.isEmpty() ? std::nullopt : std::optional(Amount(file.toLatin1())));
         QCOMPARE(Cell(statement.opening), opening);
@@ -201,7 +201,7 @@ private slots:
         QFETCH(QString, at);
         QFETCH(QStringList, accounts);
         QFETCH(QString, total);
-        const std::vector<LedgerLine> lines = Ledger(damage, nullptr);
+        const std::vector<LedgerLine> lines = LedgerOf(damage, nullptr).lines;
         const LedgerIndex index(lines);
         const qint64 day = *Day(at.toLatin1().constData());
         const std::size_t point = PeriodEnd(lines, day, 0);
