@@ -7,7 +7,7 @@
 
 enum ExitCode : int {
     kExitSound = 0,     // done; for check: no problem found
-    kExitProblems = 1,  // check found a problem
+    kExitProblems = 1,  // check found a problem; a report the history cannot wholly vouch for
     kExitCannotRun = 2, // a wrong request, a refusal, a file that could not be read
 };
 

@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <tuple>
+
 namespace {
 
 const QString kCommands = QStringLiteral(
@@ -23,7 +25,15 @@ const QString kCommands = QStringLiteral(
     "  archive [CLIENT]      the archived accounts, when each was archived and its\n"
     "                        charges\n"
     "  restore ENTRY [--as NAME]\n"
-    "                        brings an archived account back as a client\n");
+    "                        brings an archived account back as a client\n"
+    "  statement CLIENT [--since DATE] [--until DATE]\n"
+    "                        the opening balance, each change with its date, the\n"
+    "                        closing balance; what the history cannot vouch for\n"
+    "                        is said, not guessed\n"
+    "  balances [--at DATE]  each client's balance and the total outstanding, now\n"
+    "                        or at the end of DATE\n"
+    "  aging [--at DATE]     each client's balance split by the age of its charges\n"
+    "                        (0-30, 31-60, 61-90, over 90 days), with totals\n");
 
 struct CommandShape {
     QString name;
@@ -36,6 +46,8 @@ const CommandShape kShapes[] = {
     {QStringLiteral("charges"), 1, 1}, {QStringLiteral("history"), 0, 1},
     {QStringLiteral("check"), 0, 0},
     {QStringLiteral("archive"), 0, 1}, {QStringLiteral("restore"), 1, 1},
+    {QStringLiteral("statement"), 1, 1}, {QStringLiteral("balances"), 0, 0},
+    {QStringLiteral("aging"), 0, 0},
 };
 
 CliParse Wrong(const QString& why)
@@ -72,12 +84,17 @@ CliParse ParseCommandLine(const QStringList& arguments)
                                                "account back under."),
                                 QStringLiteral("NAME"));
     const QCommandLineOption since(QStringLiteral("since"),
-                                   QStringLiteral("With history: from this date (YYYY-MM-DD)."),
+                                   QStringLiteral("With history and statement: from this date (YYYY-MM-DD)."),
                                    QStringLiteral("DATE"));
     const QCommandLineOption until(QStringLiteral("until"),
-                                   QStringLiteral("With history: through this date (YYYY-MM-DD)."),
+                                   QStringLiteral("With history and statement: through this date "
+                                                  "(YYYY-MM-DD)."),
                                    QStringLiteral("DATE"));
-    parser.addOptions({data, format, repair, as, since, until});
+    const QCommandLineOption at(QStringLiteral("at"),
+                                QStringLiteral("With balances and aging: at the end of this date "
+                                               "(YYYY-MM-DD)."),
+                                QStringLiteral("DATE"));
+    parser.addOptions({data, format, repair, as, since, until, at});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("See the commands above."),
                                  QStringLiteral("COMMAND [ARGUMENTS]"));
 
@@ -122,13 +139,19 @@ CliParse ParseCommandLine(const QStringList& arguments)
             return Wrong(QStringLiteral("--as goes with restore only."));
         request.restoreAs = parser.value(as);
     }
-    for (const auto& [option, date] :
-         {std::pair{&since, &request.since}, std::pair{&until, &request.until}}) {
+    const bool overPeriod =
+        request.command == QLatin1String("history") || request.command == QLatin1String("statement");
+    const bool atDate =
+        request.command == QLatin1String("balances") || request.command == QLatin1String("aging");
+    for (const auto& [option, date, fits, with] :
+         {std::tuple{&since, &request.since, overPeriod, "history and statement"},
+          std::tuple{&until, &request.until, overPeriod, "history and statement"},
+          std::tuple{&at, &request.at, atDate, "balances and aging"}}) {
         if (!parser.isSet(*option))
             continue;
         const QString name = option->names().front();
-        if (request.command != QLatin1String("history"))
-            return Wrong(QStringLiteral("--%1 goes with history only.").arg(name));
+        if (!fits)
+            return Wrong(QStringLiteral("--%1 goes with %2 only.").arg(name, QLatin1String(with)));
         const QString text = parser.value(*option);
         const QDate value = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
         if (!value.isValid() || text.size() != 10)

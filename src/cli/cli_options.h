@@ -11,14 +11,16 @@
 #include <optional>
 
 struct CliRequest {
-    QString command;     // clients, rates, charges, history, check, archive, restore
+    QString command;     // clients, rates, charges, history, check, archive, restore,
+                         // statement, balances, aging
     QStringList arguments;
     QString dataFolder;  // ends in '/'; "" for the program's own
     OutputFormat format = OutputFormat::Text;
     bool repair = false;
     QString restoreAs;
-    std::optional<QDate> since; // history: the first and last dates shown
+    std::optional<QDate> since; // history, statement: the first and last dates shown
     std::optional<QDate> until;
+    std::optional<QDate> at; // balances, aging: the date they are taken at
 };
 
 // What the command line asks for: a request, or a text to print and the

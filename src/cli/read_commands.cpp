@@ -26,17 +26,10 @@ Table AmountsTable(const CommittedView& view, const QString& folder, TableColumn
     Table table;
     table.rowsKey = rowsKey;
     table.columns = {std::move(name), std::move(amount)};
-    QStringList files = view.DataFiles(folder);
-    files.removeIf([](const QString& file) { return !DisplayNameOf(file); });
-    const std::vector<ViewedEntry> heads = view.Heads(folder, files);
-    table.rows.reserve(heads.size());
-    for (qsizetype file = 0; file < files.size(); ++file) {
-        const ViewedEntry& entry = heads[static_cast<size_t>(file)];
-        if (entry.kind != ViewedEntry::Kind::File)
-            continue; // gone since the folder was read
-        table.rows.push_back(
-            {*DisplayNameOf(files.at(file)), FormatMoney(FirstMoneyOf(entry.bytes))});
-    }
+    const std::vector<std::pair<QString, Money>> amounts = ListedAmounts(view, folder);
+    table.rows.reserve(amounts.size());
+    for (const auto& [file, value] : amounts)
+        table.rows.push_back({file, FormatMoney(value)});
     return table;
 }
 
@@ -61,21 +54,6 @@ void VisitHistory(const ViewedHistory& history,
 {
     throw DataFileError(DataFileError::Action::Read, path,
                         kind == ViewedEntry::Kind::Link ? ELOOP : otherwise);
-}
-
-// The history as `history` prints it: refused, by the path, when a link or
-// anything but a folder stands in its folder's place, or a link or anything
-// but a file in a month's file's (as the writing actions refuse them), so
-// that no month is left out unsaid.
-ViewedHistory WholeHistory(const CommittedView& view)
-{
-    ViewedHistory history = ViewHistory(view);
-    if (history.folder != ViewedEntry::Kind::Missing && history.folder != ViewedEntry::Kind::Folder)
-        RefuseToRead(view.DataFolder() + HistoryFolderPath(), history.folder, ENOTDIR);
-    for (const ViewedHistoryMonth& month : history.months)
-        if (month.kind != ViewedEntry::Kind::File)
-            RefuseToRead(view.DataFolder() + month.file, month.kind, EINVAL);
-    return history;
 }
 
 // Whether a name field of the history, read as UTF-8, is `name`.
@@ -189,12 +167,47 @@ bool NeedsQuotes(QByteArrayView text)
 
 } // namespace
 
+std::vector<std::pair<QString, Money>> ListedAmounts(const CommittedView& view, const QString& folder)
+{
+    QStringList files = view.DataFiles(folder);
+    files.removeIf([](const QString& file) { return !DisplayNameOf(file); });
+    const std::vector<ViewedEntry> heads = view.Heads(folder, files);
+    std::vector<std::pair<QString, Money>> amounts;
+    amounts.reserve(heads.size());
+    for (qsizetype file = 0; file < files.size(); ++file) {
+        const ViewedEntry& entry = heads[static_cast<size_t>(file)];
+        if (entry.kind != ViewedEntry::Kind::File)
+            continue; // gone since the folder was read
+        amounts.emplace_back(*DisplayNameOf(files.at(file)), FirstMoneyOf(entry.bytes));
+    }
+    return amounts;
+}
+
 QString HoursAndMinutes(qint64 minutes)
 {
     const bool negative = minutes < 0;
     const quint64 magnitude = negative ? 0 - static_cast<quint64>(minutes) : static_cast<quint64>(minutes);
     return (negative ? QStringLiteral("-") : QString()) + QString::number(magnitude / 60)
          + QLatin1Char(':') + QStringLiteral("%1").arg(magnitude % 60, 2, 10, QLatin1Char('0'));
+}
+
+void RefuseOtherThanClientName(const QString& client)
+{
+    // Only a name in the clients folder itself, never a way out of it.
+    if (client.isEmpty() || client.startsWith(QLatin1Char('.')) || client.contains(QLatin1Char('/'))
+        || client.contains(QChar(0)))
+        throw CommandError(QStringLiteral("There is no client \"%1\".").arg(client));
+}
+
+ViewedHistory WholeHistory(const CommittedView& view)
+{
+    ViewedHistory history = ViewHistory(view);
+    if (history.folder != ViewedEntry::Kind::Missing && history.folder != ViewedEntry::Kind::Folder)
+        RefuseToRead(view.DataFolder() + HistoryFolderPath(), history.folder, ENOTDIR);
+    for (const ViewedHistoryMonth& month : history.months)
+        if (month.kind != ViewedEntry::Kind::File)
+            RefuseToRead(view.DataFolder() + month.file, month.kind, EINVAL);
+    return history;
 }
 
 Table ClientsTable(const CommittedView& view)
@@ -218,10 +231,7 @@ Table RatesTable(const CommittedView& view)
 
 Table ChargesTable(const CommittedView& view, const QString& client)
 {
-    // Only a name in the clients folder itself, never a way out of it.
-    if (client.isEmpty() || client.startsWith(QLatin1Char('.')) || client.contains(QLatin1Char('/'))
-        || client.contains(QChar(0)))
-        throw CommandError(QStringLiteral("There is no client \"%1\".").arg(client));
+    RefuseOtherThanClientName(client);
     const QString relative = DataFileOf(kClientsFolder, client);
     const ViewedEntry account = view.Look(relative, kWholeFile);
     const QString path = view.DataFolder() + relative;

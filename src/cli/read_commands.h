@@ -7,11 +7,21 @@
 
 #include "cli/table_output.h"
 #include "core/reading/committed_view.h"
+#include "core/reading/history_files.h"
+#include "core/values/money.h"
 
 #include <QDate>
 #include <QString>
 #include <optional>
+#include <utility>
+#include <vector>
 
+// Each file of `folder` the program lists, by the name it shows (files of
+// four characters or fewer left out), with its first value, in folder order.
+std::vector<std::pair<QString, Money>> ListedAmounts(const CommittedView& view, const QString& folder);
+// Refuses, as there being no such client, a name that is not one of a file
+// in the clients folder itself.
+void RefuseOtherThanClientName(const QString& client);
 // Each client with its charges to date; the total outstanding (Tot.dat).
 Table ClientsTable(const CommittedView& view);
 // Each staff member or department with its hourly rate.
@@ -34,6 +44,11 @@ struct HistoryQuery {
     std::optional<QDate> since;
     std::optional<QDate> until;
 };
+// The history as the commands read it: refused with DataFileError, by the
+// path, when a link or anything but a folder stands in its folder's place,
+// or a link or anything but a file in a month's file's (as the writing
+// actions refuse them), so that no month is left out unsaid.
+ViewedHistory WholeHistory(const CommittedView& view);
 // Every month's lines that `query` asks for, in time order (lines of the
 // same moment as they were written), as the table of them prints in
 // `format`: written straight from the file's bytes, and a sound line that

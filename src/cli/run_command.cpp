@@ -1,5 +1,6 @@
 #include "cli/run_command.h"
 
+#include "cli/account_commands.h"
 #include "cli/check_command.h"
 #include "cli/cli_error.h"
 #include "cli/read_commands.h"
@@ -140,6 +141,19 @@ CommandOutcome Repair(const CliRequest& request)
     return outcome;
 }
 
+// The report an account command asks for; nullopt for any other command.
+std::optional<AccountReport> AccountReportFor(const CliRequest& request, const CommittedView& view)
+{
+    const QString& command = request.command;
+    if (command == QLatin1String("statement"))
+        return StatementReport(view, request.arguments.value(0), request.since, request.until);
+    if (command == QLatin1String("balances"))
+        return BalancesReport(view, request.at);
+    if (command == QLatin1String("aging"))
+        return AgingReport(view, request.at, QDate::currentDate());
+    return std::nullopt;
+}
+
 CommandOutcome Run(const CliRequest& request)
 {
     const QString& folder = request.dataFolder;
@@ -171,6 +185,12 @@ CommandOutcome Run(const CliRequest& request)
                 : QStringLiteral("%1 line(s) of the history could not be read and are not "
                                  "shown; 'fendrel-cli check' names them.")
                       .arg(damaged);
+            return;
+        }
+        if (const std::optional<AccountReport> report = AccountReportFor(request, view)) {
+            outcome.output = FormatTable(report->table, request.format);
+            outcome.error = report->unvouched;
+            outcome.exitCode = report->unvouched.isEmpty() ? kExitSound : kExitProblems;
             return;
         }
         Table table;

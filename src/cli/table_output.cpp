@@ -12,6 +12,14 @@ QString Padded(const QString& text, qsizetype width, bool right)
                  : text.leftJustified(width, QLatin1Char(' '));
 }
 
+// A total's line: its other columns' totals in their places, the rest empty.
+QStringList ColumnTotals(const TableTotal& total, qsizetype count)
+{
+    QStringList cells = total.columns;
+    cells.resize(count);
+    return cells;
+}
+
 QByteArray AsText(const Table& table)
 {
     const qsizetype count = static_cast<qsizetype>(table.columns.size());
@@ -32,7 +40,7 @@ QByteArray AsText(const Table& table)
         lines.push_back(cells);
     }
     if (table.total) {
-        QStringList cells(count);
+        QStringList cells = ColumnTotals(*table.total, count);
         cells.front() = table.total->label;
         cells.back() = table.total->amount;
         if (count == 1)
@@ -74,7 +82,7 @@ QByteArray AsCsv(const Table& table)
     for (const QStringList& row : table.rows)
         text += line(row);
     if (table.total) {
-        QStringList cells(static_cast<qsizetype>(table.columns.size()));
+        QStringList cells = ColumnTotals(*table.total, static_cast<qsizetype>(table.columns.size()));
         cells.back() = table.total->amount;
         text += line(cells);
     }
@@ -101,9 +109,19 @@ QByteArray AsJson(const Table& table)
         text += QLatin1Char('}');
     }
     text += QStringLiteral("]");
-    if (table.total)
+    if (table.total) {
+        const auto number = [](const QString& amount) {
+            return amount.isEmpty() ? QStringLiteral("null") : amount;
+        };
+        for (qsizetype column = 1; column + 1 < table.total->columns.size(); ++column)
+            if (column + 1 < static_cast<qsizetype>(table.columns.size()))
+                text += QLatin1Char(',')
+                      + JsonString(QStringLiteral("total_")
+                                   + table.columns[static_cast<size_t>(column)].key)
+                      + QLatin1Char(':') + number(table.total->columns.at(column));
         text += QLatin1Char(',') + JsonString(table.total->key) + QLatin1Char(':')
-              + table.total->amount;
+              + number(table.total->amount);
+    }
     text += QStringLiteral("}\n");
     return text.toUtf8();
 }

@@ -32,7 +32,11 @@ struct TableColumn {
 struct TableTotal {
     QString key;   // JSON key
     QString label; // text
-    QString amount;
+    QString amount; // empty: not known (JSON null)
+    // The totals of other columns, by position, where a table has them (the
+    // first and the last cell are the label's and `amount`'s places); in
+    // JSON each by the key "total_" and its column's key.
+    QStringList columns = {};
 };
 
 struct Table {

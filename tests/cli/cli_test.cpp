@@ -345,7 +345,7 @@ private slots:
         QTest::newRow("a date in another form") << QStringList{"history", "--until", "3.12.2026"} << 2
                                                 << "" << "--until needs a date as YYYY-MM-DD";
         QTest::newRow("dates go with history") << QStringList{"clients", "--since", "2026-12-01"} << 2
-                                               << "" << "--since goes with history only";
+                                               << "" << "--since goes with history and statement only";
         QTest::newRow("repair goes with check") << QStringList{"clients", "--repair"} << 2 << ""
                                                 << "--repair goes with check only";
         QTest::newRow("unknown client") << QStringList{"charges", "Zeta"} << 2 << ""

@@ -107,6 +107,37 @@ private slots:
         QCOMPARE(FormatTable(table, format), bytes);
     }
 
+    // A total with other columns' totals in their places, and one not known:
+    // blank in text and CSV, null in JSON.
+    void columnTotals_data()
+    {
+        QTest::addColumn<OutputFormat>("format");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("text") << OutputFormat::Text
+                              << QByteArray("Name   Early  Late\n"
+                                            "Acme    1.00\n"
+                                            "Total   1.00\n");
+        QTest::newRow("csv") << OutputFormat::Csv
+                             << QByteArray("name,early,late\r\nAcme,1.00,\r\n,1.00,\r\n");
+        QTest::newRow("json") << OutputFormat::Json
+                              << QByteArray("{\"items\":[\n{\"name\":\"Acme\",\"early\":1.00,\"late\":null}],"
+                                            "\"total_early\":1.00,\"total\":null}\n");
+    }
+    void columnTotals()
+    {
+        QFETCH(OutputFormat, format);
+        QFETCH(QByteArray, bytes);
+        Table table{QStringLiteral("items"),
+                    {},
+                    {{QStringLiteral("name"), QStringLiteral("Name")},
+                     {QStringLiteral("early"), QStringLiteral("Early"), true},
+                     {QStringLiteral("late"), QStringLiteral("Late"), true}},
+                    {{QStringLiteral("Acme"), QStringLiteral("1.00"), QString()}},
+                    TableTotal{QStringLiteral("total"), QStringLiteral("Total"), QString(),
+                               {QString(), QStringLiteral("1.00"), QString()}}};
+        QCOMPARE(FormatTable(table, format), bytes);
+    }
+
     // The writer against the formatter, for the same columns and rows.
     void tableWriter_data()
     {

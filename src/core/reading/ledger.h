@@ -1,0 +1,116 @@
+#pragma once
+// The dated history as the account reports (statement, balances, aging) read
+// it: every line in the order it was written, a damaged one kept as a mark of
+// its place, and the rules that say what a line did to its client's charges
+// to date and where the history can vouch for an account. Each line states
+// the charges after it and what it changed, so the charges just before it
+// follow from the line alone; between two lines of a client the history
+// vouches that nothing changed only when no damaged line stands between them
+// and the first one's charges after are the second one's before. Nothing here
+// touches a file.
+
+#include "core/reading/history_files.h"
+#include "core/values/history_line.h"
+#include "core/values/money.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// One line, kept small: a year of the history is tens of thousands of them.
+struct LedgerLine {
+    qint64 julianDay = 0; // sound: its own local date
+    QByteArray client;    // as UTF-8 the program shows it; empty when not kept
+    Money amount, charges, total; // each as it reads, where `known` says so
+    int lineNumber = 0;   // in its file, from 1; 0 for a month that could not be read
+    int file = 0;         // its month's file: Ledger::files
+    int detail = -1;      // Ledger::details, for the lines that keep them
+    HistoryAction action = HistoryAction::Post;
+    quint8 known = 0;     // kAmount | kCharges | kTotal
+    bool damaged = false; // a line that is no record, or a month that could not be read
+
+    static constexpr quint8 kAmount = 1, kCharges = 2, kTotal = 4;
+    std::optional<Money> Amount() const { return Field(kAmount, amount); }
+    std::optional<Money> Charges() const { return Field(kCharges, charges); }
+    std::optional<Money> Total() const { return Field(kTotal, total); }
+
+private:
+    std::optional<Money> Field(quint8 bit, Money value) const
+    {
+        return known & bit ? std::optional(value) : std::nullopt;
+    }
+};
+
+// What a statement shows of a line besides its amounts.
+struct LedgerDetail {
+    QByteArray time; // as written
+    QString staff;
+    std::optional<std::int64_t> minutes;
+};
+
+struct Ledger {
+    std::vector<LedgerLine> lines;
+    std::vector<QString> files; // within the data folder, oldest month first
+    std::vector<LedgerDetail> details;
+};
+
+// Every line of every month, oldest month first, in file order. With
+// `onlyClient` set, only that client's lines keep their client, amounts and
+// details; every other one keeps its date alone. Without it every line
+// keeps its client, amounts and total and none its details.
+Ledger ReadLedger(const ViewedHistory& history, const QString* onlyClient);
+
+// The change a sound client line made to its client's charges to date (a
+// Reset or Delete: minus what it cleared; an Add: none), the charges after it
+// (0 once a Delete has removed the account) and before it; nullopt where the
+// line cannot say (a repair from a header that held no whole amount).
+std::optional<Money> ChangeOf(const LedgerLine& line);
+std::optional<Money> ChargesAfter(const LedgerLine& line);
+std::optional<Money> ChargesBefore(const LedgerLine& line);
+
+// Where a period starts and ends among `lines`, as positions between them
+// (0: before the first line). A damaged line lies wherever its sound
+// neighbours allow, so it falls within the period when it may.
+// The first line not dated before `sinceDay` (nullopt: 0).
+std::size_t PeriodStart(const std::vector<LedgerLine>& lines, std::optional<qint64> sinceDay);
+// One past the last line not dated after `untilDay` (nullopt: the end), never
+// before `start`.
+std::size_t PeriodEnd(const std::vector<LedgerLine>& lines, std::optional<qint64> untilDay,
+                      std::size_t start);
+
+// The lines grouped by client, for reports over every account at once.
+class LedgerIndex {
+public:
+    explicit LedgerIndex(const std::vector<LedgerLine>& lines);
+
+    const std::vector<LedgerLine>& Lines() const { return lines_; }
+    // Each client named by a line, in the order first named.
+    const std::vector<QByteArray>& Clients() const { return clients_; }
+    // Positions of the client's lines, in order.
+    const std::vector<std::size_t>& LinesOf(const QByteArray& client) const;
+    // Whether a damaged line stands at a position from `from` up to (not
+    // including) `to`.
+    bool DamagedBetween(std::size_t from, std::size_t to) const;
+
+private:
+    const std::vector<LedgerLine>& lines_;
+    QHash<QByteArray, std::vector<std::size_t>> byClient_;
+    std::vector<QByteArray> clients_;
+    std::vector<std::size_t> damaged_;
+};
+
+// An account at a position between the lines: whether it stands (taken to,
+// so that it is shown as not known, where the history cannot say), and its
+// charges to date when the history vouches for them. `now` is its charges
+// to date as the file holds them (nullopt: no file), what stands after the
+// last line.
+struct AccountAt {
+    bool stands = false;
+    std::optional<Money> charges;
+};
+AccountAt AccountAtPoint(const LedgerIndex& index, const QByteArray& client, std::size_t point,
+                         std::optional<Money> now);

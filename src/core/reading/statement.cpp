@@ -1,0 +1,175 @@
+#include "core/reading/statement.h"
+
+namespace {
+
+StatementRow::Kind KindOf(HistoryAction action)
+{
+    switch (action) {
+    case HistoryAction::AddClient: return StatementRow::Kind::Opened;
+    case HistoryAction::Recalculate: return StatementRow::Kind::Recalculated;
+    case HistoryAction::ResetClient: return StatementRow::Kind::Cleared;
+    case HistoryAction::DeleteClient: return StatementRow::Kind::Deleted;
+    case HistoryAction::RestoreClient: return StatementRow::Kind::Restored;
+    case HistoryAction::Repair: return StatementRow::Kind::Mended;
+    default: return StatementRow::Kind::Posted;
+    }
+}
+
+QString PlaceOf(const Ledger& ledger, const LedgerLine& line)
+{
+    const QString& file = ledger.files[static_cast<std::size_t>(line.file)];
+    return line.lineNumber > 0 ? QStringLiteral("line %1 of %2").arg(line.lineNumber).arg(file) : file;
+}
+
+// Walks the lines once, forward, keeping the charges to date where they are
+// known; where they are not (after a break) the rows and balances waiting
+// for them are filled from the next line that tells what stood before it.
+class StatementWalk {
+public:
+    StatementWalk(std::size_t start, std::size_t end) : start_(start), end_(end) {}
+
+    Statement Finish() { return std::move(statement_); }
+
+    // The balance at the current position is known from here on.
+    void Known(Money charges)
+    {
+        if (!balance_)
+            for (const int target : waiting_)
+                *Target(target) = charges;
+        waiting_.clear();
+        balance_ = charges;
+    }
+    void Unknown() { balance_.reset(); }
+
+    // Something the history cannot vouch for, at the current position.
+    void Break(bool inPeriod, const QString& reason)
+    {
+        balance_.reset();
+        waiting_.clear();
+        if (!inPeriod)
+            return;
+        StatementRow row;
+        row.kind = StatementRow::Kind::Unvouched;
+        row.reason = reason;
+        statement_.rows.push_back(std::move(row));
+        waiting_.push_back(static_cast<int>(statement_.rows.size() - 1));
+    }
+
+    // Marks the period's start or end at the current position.
+    void Opening() { Mark(kOpening); }
+    void Closing() { Mark(kClosing); }
+
+    const std::optional<Money>& Balance() const { return balance_; }
+    bool InPeriod(std::size_t position) const { return position >= start_ && position < end_; }
+    std::vector<StatementRow>& Rows() { return statement_.rows; }
+
+private:
+    static constexpr int kOpening = -1;
+    static constexpr int kClosing = -2;
+
+    std::optional<Money>* Target(int target)
+    {
+        if (target == kOpening)
+            return &statement_.opening;
+        if (target == kClosing)
+            return &statement_.closing;
+        return &statement_.rows[static_cast<std::size_t>(target)].balance;
+    }
+
+    void Mark(int target)
+    {
+        if (balance_)
+            *Target(target) = *balance_;
+        else
+            waiting_.push_back(target);
+    }
+
+    std::size_t start_, end_;
+    Statement statement_;
+    std::optional<Money> balance_;
+    std::vector<int> waiting_;
+};
+
+} // namespace
+
+bool Statement::Whole() const
+{
+    if (!opening || !closing)
+        return false;
+    for (const StatementRow& row : rows)
+        if (row.kind == StatementRow::Kind::Unvouched)
+            return false;
+    return true;
+}
+
+Statement BuildStatement(const Ledger& ledger, const QByteArray& client,
+                         std::optional<qint64> sinceDay, std::optional<qint64> untilDay,
+                         std::optional<Money> now)
+{
+    const std::vector<LedgerLine>& lines = ledger.lines;
+    const std::size_t start = PeriodStart(lines, sinceDay);
+    const std::size_t end = PeriodEnd(lines, untilDay, start);
+    StatementWalk walk(start, end);
+    for (std::size_t position = 0; position <= lines.size(); ++position) {
+        if (position == start) {
+            walk.Opening();
+            // A period that starts before the history does is not vouched
+            // for up to its first line.
+            if (sinceDay && position == 0)
+                walk.Break(true, QStringLiteral("the history does not reach back to the period's "
+                                                "start"));
+        }
+        if (position == lines.size()) {
+            // What the account file holds now is the balance after the last line.
+            const Money file = now.value_or(Money{});
+            if (walk.Balance() && *walk.Balance() != file)
+                walk.Break(end == lines.size(),
+                           QStringLiteral("the account file holds %1, not the %2 the history last "
+                                          "told of")
+                               .arg(FormatMoney(file), FormatMoney(*walk.Balance())));
+            walk.Known(file);
+        }
+        if (position == end)
+            walk.Closing();
+        if (position == lines.size())
+            break;
+        const LedgerLine& line = lines[position];
+        if (line.damaged) {
+            walk.Break(walk.InPeriod(position),
+                       line.lineNumber > 0
+                           ? QStringLiteral("%1 cannot be read").arg(PlaceOf(ledger, line))
+                           : QStringLiteral("%1 could not be read").arg(PlaceOf(ledger, line)));
+            continue;
+        }
+        if (line.client != client)
+            continue;
+        const std::optional<Money> before = ChargesBefore(line);
+        if (!before)
+            walk.Break(walk.InPeriod(position),
+                       QStringLiteral("%1 does not say what it changed").arg(PlaceOf(ledger, line)));
+        else if (walk.Balance() && *walk.Balance() != *before)
+            walk.Break(walk.InPeriod(position),
+                       QStringLiteral("%1 starts from %2, not the %3 the history last told of")
+                           .arg(PlaceOf(ledger, line), FormatMoney(*before), FormatMoney(*walk.Balance())));
+        if (before)
+            walk.Known(*before);
+        if (walk.InPeriod(position)) {
+            StatementRow row;
+            row.kind = KindOf(line.action);
+            if (line.detail >= 0) {
+                const LedgerDetail& detail = ledger.details[static_cast<std::size_t>(line.detail)];
+                row.time = detail.time;
+                row.staff = detail.staff;
+                row.minutes = detail.minutes;
+            }
+            row.change = before ? ChangeOf(line) : std::nullopt;
+            row.balance = ChargesAfter(line);
+            walk.Rows().push_back(std::move(row));
+        }
+        if (const std::optional<Money> after = ChargesAfter(line))
+            walk.Known(*after);
+        else
+            walk.Unknown();
+    }
+    return walk.Finish();
+}
