@@ -129,6 +129,10 @@ bool CheckPreviousInstance(Edit& edit)
 Edit* Main()
 {
     SetUpIdentity();
+    if (const QString variable = UndecodableDataHomeVariable(); !variable.isEmpty()) {
+        ShowMessage(UndecodableDataHomeMessage(variable), QMessageBox::Warning);
+        return nullptr;
+    }
     SetUpDataFolders(GetSpecialFolder(kAppDataFolder, 0));
 
     // A second copy hands over to the running one before anything of the
