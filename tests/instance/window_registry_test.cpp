@@ -331,25 +331,29 @@ private slots:
         const QString socket = runtime.Folder() + QString::number(found->process);
         const QByteArray request = "STATE " + QByteArray::number(found->id) + '\n';
 
-        // Each fills the socket with requests, says so on its output once it
-        // is full, goes on sending for a while, and never reads.
+        // Each sends requests as fast as the socket takes them and never
+        // reads; dropped, it connects again. It says so on its output once it
+        // has sent.
         const QString flood = QStringLiteral(
             "import socket, sys, time\n"
-            "s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)\n"
-            "s.connect(sys.argv[1])\n"
-            "s.setblocking(False)\n"
-            "line = sys.argv[2].encode()\n"
-            "full = False\n"
-            "end = time.monotonic() + 8\n"
+            "line = sys.argv[2].encode() * 64\n"
+            "said = False\n"
+            "end = time.monotonic() + 60\n"
             "while time.monotonic() < end:\n"
             "    try:\n"
-            "        s.send(line * 64)\n"
-            "    except BlockingIOError:\n"
-            "        if not full:\n"
-            "            print('full', flush=True)\n"
-            "            full = True\n"
-            "        time.sleep(0.005)\n"
-            "time.sleep(60)\n");
+            "        s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)\n"
+            "        s.connect(sys.argv[1])\n"
+            "        s.setblocking(False)\n"
+            "        while time.monotonic() < end:\n"
+            "            try:\n"
+            "                s.send(line)\n"
+            "                if not said:\n"
+            "                    print('sending', flush=True)\n"
+            "                    said = True\n"
+            "            except BlockingIOError:\n"
+            "                time.sleep(0.005)\n"
+            "    except OSError:\n"
+            "        time.sleep(0.01)\n");
         std::vector<std::unique_ptr<QProcess>> flooders;
         for (int i = 0; i < 20; ++i) {
             auto& flooder = flooders.emplace_back(std::make_unique<QProcess>());
@@ -364,15 +368,15 @@ private slots:
             }
         });
         // The program serves its events meanwhile, as a running one does.
-        const auto allFull = [&flooders] {
+        const auto allSending = [&flooders] {
             return std::all_of(flooders.begin(), flooders.end(),
                                [](const auto& flooder) { return flooder->canReadLine(); });
         };
         QElapsedTimer clock;
         clock.start();
-        while (!allFull() && clock.elapsed() < 30000)
+        while (!allSending() && clock.elapsed() < 30000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QVERIFY(allFull());
+        QVERIFY(allSending());
         clock.restart();
         const QByteArray reply = AskRaw(socket, request);
         const qint64 took = clock.elapsed();
