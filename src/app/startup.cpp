@@ -37,10 +37,18 @@ private:
 
 QString DataFolderBusyMessage(const QString& dataFolder)
 {
-    return QStringLiteral("The data folder \"%1\" is in use by another program: a fendrel-cli "
-                          "command that is changing it, or another copy of this program.")
-               .arg(dataFolder)
-         + QStringLiteral("\r\n\r\n")
+    QString message = QStringLiteral("The data folder \"%1\" is in use by another program: a "
+                                     "fendrel-cli command that is changing it, or another copy of "
+                                     "this program.")
+                          .arg(dataFolder);
+    // The copy already running could not be brought forward: say why.
+    if (const QString registry = UnusableWindowRegistryFolder(); !registry.isEmpty())
+        message += QStringLiteral(" A copy already running could not be shown: the folder \"%1\", "
+                                  "through which a new start finds it, is not a folder of this "
+                                  "user's own (another user may have made it). Remove it, or set "
+                                  "XDG_RUNTIME_DIR to this user's runtime folder.")
+                       .arg(registry);
+    return message + QStringLiteral("\r\n\r\n")
          + QStringLiteral("The program ends without reading or changing any file. Start it again "
                           "once the other program has finished.");
 }
@@ -121,6 +129,10 @@ bool CheckPreviousInstance(Edit& edit)
 Edit* Main()
 {
     SetUpIdentity();
+    if (const QString variable = UndecodableDataHomeVariable(); !variable.isEmpty()) {
+        ShowMessage(UndecodableDataHomeMessage(variable), QMessageBox::Warning);
+        return nullptr;
+    }
     SetUpDataFolders(GetSpecialFolder(kAppDataFolder, 0));
 
     // A second copy hands over to the running one before anything of the

@@ -5,6 +5,7 @@
 #include "cli/cli_options.h"
 #include "cli/run_command.h"
 #include "core/disk/data_file_error.h"
+#include "platform/folders.h"
 
 #include <QCoreApplication>
 
@@ -46,8 +47,13 @@ int main(int argc, char** argv)
         return parse.exitCode;
     }
     CliRequest request = *parse.request;
-    if (request.dataFolder.isEmpty())
+    if (request.dataFolder.isEmpty()) {
+        if (const QString variable = UndecodableDataHomeVariable(); !variable.isEmpty()) {
+            PrintError(UndecodableDataHomeMessage(variable));
+            return kExitCannotRun;
+        }
         request.dataFolder = DefaultDataFolder();
+    }
     const CommandOutcome outcome = RunCommand(request);
     Print(stdout, outcome.output);
     if (!outcome.error.isEmpty())

@@ -11,8 +11,10 @@
 #include "widgets/message_box.h"
 
 #include <QApplication>
+#include <QList>
 #include <QProcess>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -24,8 +26,8 @@ namespace {
 constexpr qint64 kLargestHandOff = qint64(1) << 15;
 
 // The whole file, deleted once read; empty when nothing was handed over or the
-// file cannot be used. A file that cannot be read, or is longer than any
-// link, is left where it is.
+// file cannot be used. A file that cannot be read, is longer than any link or
+// is not one link to the opener is left where it is.
 QByteArray TakeHandOff(const QString& path)
 {
     try {
@@ -38,6 +40,12 @@ QByteArray TakeHandOff(const QString& path)
         }
         const QByteArray bytes = length > 0 ? file.Read(length) : QByteArray();
         CloseAllSlots();
+        if (!IsOneLink(bytes)) {
+            std::fputs("zelk2: the hand-off file holds no single link to open (a NUL byte, or a"
+                       " leading \"-\"); it is left in place and nothing is opened\n",
+                       stderr);
+            return {};
+        }
         try {
             RemoveDataFile(path);
         } catch (const DataFileError&) {
@@ -51,6 +59,28 @@ QByteArray TakeHandOff(const QString& path)
     }
 }
 
+// What Qt says while it looks for a display, held back so that a launcher
+// without one says a single line of its own.
+struct HeldMessage {
+    QtMsgType type;
+    QByteArray category;
+    QString text;
+};
+QList<HeldMessage> heldMessages;
+
+void HoldOrGiveUp(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtFatalMsg) {
+        // Nothing can be shown or opened without a display; nobody waits for
+        // the launcher's result, so this is no failure to report either.
+        std::fputs("zelk2: no display could be reached (DISPLAY, WAYLAND_DISPLAY); nothing is"
+                   " opened\n",
+                   stderr);
+        std::_Exit(0);
+    }
+    heldMessages.append({type, QByteArray(context.category), text});
+}
+
 } // namespace
 
 int main(int, char**)
@@ -59,7 +89,12 @@ int main(int, char**)
     char name[] = "zelk2";
     char* qtArgv[] = {name, nullptr};
     int qtArgc = 1;
+    const QtMessageHandler previousHandler = qInstallMessageHandler(HoldOrGiveUp);
     QApplication app(qtArgc, qtArgv);
+    qInstallMessageHandler(previousHandler);
+    for (const HeldMessage& held : std::as_const(heldMessages))
+        qt_message_output(held.type, QMessageLogContext(nullptr, 0, nullptr, held.category.constData()),
+                          held.text);
     SetMessageTitle(QStringLiteral("TarvoLauncher"));
     SetAccessRefusedHandler([](const QString& message) {
         ShowLockMessage(message);
@@ -67,6 +102,10 @@ int main(int, char**)
         std::_Exit(0);
     });
 
+    if (const QString variable = UndecodableDataHomeVariable(); !variable.isEmpty()) {
+        std::fprintf(stderr, "zelk2: %s\n", qPrintable(UndecodableDataHomeMessage(variable)));
+        return 0;
+    }
     const QString dataPath = BuildDataPath(GetSpecialFolder(kAppDataFolder, 0), LogonUserName());
     const QByteArray link = TakeHandOff(dataPath + kHandOffFileName);
     if (link.isEmpty())

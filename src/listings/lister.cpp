@@ -8,6 +8,7 @@
 #include "widgets/release_button.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -25,12 +26,34 @@ constexpr qint64 kFrameMs = 16;
 // The size the box's font starts from before it is fitted to the box.
 constexpr qreal kBoxPointSize = 10.8;
 
-// The system fixed-pitch font at the largest size, from 10.8 points down, at
-// which `chars` characters fit into `width` pixels.
-QFont FittedFixedFont(qreal width, int chars)
+// A font of one pitch, which the listing's columns need: the system's fixed
+// font, unless the theme hands out a proportional one under that name; then
+// the font set-up's monospace, and failing that the first family of one pitch.
+QFont FixedPitchFont()
 {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setStyleHint(QFont::Monospace);
+    if (QFontInfo(font).fixedPitch())
+        return font;
+    font.setFamilies({QStringLiteral("monospace")});
+    font.setFixedPitch(true);
+    if (QFontInfo(font).fixedPitch())
+        return font;
+    for (const QString& family : QFontDatabase::families()) {
+        if (!QFontDatabase::isFixedPitch(family))
+            continue;
+        font.setFamilies({family});
+        if (QFontInfo(font).fixedPitch())
+            return font;
+    }
+    return font;
+}
+
+// The fixed-pitch font at the largest size, from 10.8 points down, at which
+// `chars` characters fit into `width` pixels.
+QFont FittedFixedFont(qreal width, int chars)
+{
+    QFont font = FixedPitchFont();
     for (qreal size = kBoxPointSize; size > 4.0; size -= 0.1) {
         font.setPointSizeF(size);
         if (QFontMetricsF(font).horizontalAdvance(QString(chars, QLatin1Char('0'))) <= width)

@@ -63,6 +63,26 @@ QString GetSpecialFolder(std::int32_t folder, std::intptr_t /*ownerWindow*/)
     return path;
 }
 
+QString UndecodableDataHomeVariable()
+{
+    for (const char* name : {"XDG_DATA_HOME", "HOME"}) {
+        const QByteArray bytes = qgetenv(name);
+        if (!bytes.startsWith('/'))
+            continue;
+        return QFile::encodeName(QFile::decodeName(bytes)) == bytes ? QString()
+                                                                    : QString::fromLatin1(name);
+    }
+    return QString();
+}
+
+QString UndecodableDataHomeMessage(const QString& variable)
+{
+    return QStringLiteral("The environment variable %1 names the data folder in bytes that are "
+                          "not UTF-8 text, and this program cannot use such a folder name. Set %1 "
+                          "to a folder whose name is UTF-8 text and start again.")
+        .arg(variable);
+}
+
 void MakeFolder(const QString& path)
 {
     if (path.isEmpty())

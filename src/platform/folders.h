@@ -29,6 +29,15 @@ QString SpecialFolderPath(std::int32_t folder);
 QString SpecialFolderPathIn(std::int32_t folder,
                             const std::function<QString(const char* name)>& environment);
 
+// The environment variable ("XDG_DATA_HOME", or "HOME" when that one gives
+// the folder) that names the per-user data folder in bytes that are not UTF-8
+// text; "" when the name is whole text or no variable gives the folder. Paths
+// are held as text, so such a folder has no name to reach it by: the programs
+// refuse to start rather than make and use some other folder.
+QString UndecodableDataHomeVariable();
+// What the programs say when they refuse for that reason.
+QString UndecodableDataHomeMessage(const QString& variable);
+
 // Creates the folder named by `path` less its last character (the trailing
 // '/'), one level only. Every failure is ignored.
 void MakeFolder(const QString& path);

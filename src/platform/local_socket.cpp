@@ -43,15 +43,21 @@ bool WaitFor(int fd, short events, const QDeadlineTimer& deadline)
 }
 
 // One accepted connection: reads lines as they come, answers each, and goes
-// when the peer closes, a line is too long, or its time is up.
+// when the peer closes, a line is too long, or its time is up. Answers are
+// written only as far as the peer takes them at once, so that no peer holds
+// up the event loop: the rest waits for room, and meanwhile nothing more is
+// read from that peer. A peer that never reads is dropped when its time is up.
 class Connection : public QObject {
 public:
     Connection(int fd, qsizetype maxLineBytes, int idleMs, const LocalListener::Answer& answer,
                QObject* parent)
         : QObject(parent), fd_(fd), maxLineBytes_(maxLineBytes), answer_(answer),
-          notifier_(new QSocketNotifier(fd, QSocketNotifier::Read, this))
+          notifier_(new QSocketNotifier(fd, QSocketNotifier::Read, this)),
+          room_(new QSocketNotifier(fd, QSocketNotifier::Write, this))
     {
+        room_->setEnabled(false);
         connect(notifier_, &QSocketNotifier::activated, this, [this] { Read(); });
+        connect(room_, &QSocketNotifier::activated, this, [this] { Flush(); });
         QTimer::singleShot(idleMs, this, [this] { Close(); });
     }
     ~Connection() override
@@ -72,28 +78,57 @@ private:
             return;
         }
         buffer_.append(chunk, got);
+        AnswerLines();
+    }
+    // Answers the whole lines read so far, while the peer takes the answers.
+    void AnswerLines()
+    {
         qsizetype end;
-        while ((end = buffer_.indexOf('\n')) >= 0) {
+        while (unsent_.isEmpty() && (end = buffer_.indexOf('\n')) >= 0) {
             if (end > maxLineBytes_) {
                 Close();
                 return;
             }
             const QByteArray line = buffer_.left(end);
             buffer_.remove(0, end + 1);
-            const QByteArray reply = answer_(line.trimmed()) + '\n';
-            // Answers are a few bytes; a peer that does not take them soon
-            // is dropped.
-            if (!LocalSocket::WriteAll(fd_, reply, QDeadlineTimer(1000))) {
-                Close();
+            unsent_ = answer_(line.trimmed()) + '\n';
+            if (!Flush())
                 return;
-            }
         }
         if (buffer_.size() > maxLineBytes_)
             Close();
     }
+    // Sends what the peer takes now; false when the connection is closed.
+    bool Flush()
+    {
+        while (!unsent_.isEmpty()) {
+            const ssize_t put = ::send(fd_, unsent_.constData(), static_cast<size_t>(unsent_.size()),
+                                       MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (put > 0) {
+                unsent_.remove(0, put);
+                continue;
+            }
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                notifier_->setEnabled(false);
+                room_->setEnabled(true);
+                return true;
+            }
+            Close();
+            return false;
+        }
+        if (room_->isEnabled()) {
+            room_->setEnabled(false);
+            notifier_->setEnabled(true);
+            AnswerLines();
+        }
+        return fd_ >= 0;
+    }
     void Close()
     {
         notifier_->setEnabled(false);
+        room_->setEnabled(false);
         if (fd_ >= 0)
             ::close(fd_);
         fd_ = -1;
@@ -104,7 +139,9 @@ private:
     qsizetype maxLineBytes_;
     LocalListener::Answer answer_;
     QSocketNotifier* notifier_;
+    QSocketNotifier* room_;
     QByteArray buffer_;
+    QByteArray unsent_;
 };
 
 } // namespace

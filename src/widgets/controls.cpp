@@ -1,5 +1,6 @@
 #include "widgets/controls.h"
 
+#include "widgets/program_accessibility.h"
 #include "widgets/release_button.h"
 
 #include <QApplication>
@@ -51,6 +52,7 @@ QLabel* MakeValueLabel(QWidget* parent, const char* name, const QRect& twips,
 
 QLineEdit* MakeTextBox(QWidget* parent, const char* name, const QRect& twips, int maxLength)
 {
+    InstallProgramAccessibility();
     auto* box = new QLineEdit(parent);
     box->setObjectName(QLatin1String(name));
     box->setGeometry(twips);
@@ -74,6 +76,7 @@ ReleaseButton* MakeButton(QWidget* parent, const char* name, const QString& capt
 Panel::Panel(QWidget* parent, const char* name, const QRect& twips, const QString& title)
     : QFrame(parent)
 {
+    InstallProgramAccessibility();
     setObjectName(QLatin1String(name));
     setAccessibleName(title);
     setGeometry(twips);

@@ -1,6 +1,7 @@
 #include "widgets/key_filter_box.h"
 
 #include "widgets/controls.h"
+#include "widgets/program_accessibility.h"
 
 #include <QKeyEvent>
 
@@ -35,6 +36,7 @@ QString TypedCharacters(const QKeyEvent& event)
 KeyFilterBox::KeyFilterBox(QWidget* parent, const char* name, const QRect& twips, int maxLength)
     : QLineEdit(parent)
 {
+    InstallProgramAccessibility();
     setObjectName(QLatin1String(name));
     setGeometry(twips);
     setFont(ProgramFont());

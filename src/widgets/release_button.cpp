@@ -1,7 +1,18 @@
 #include "widgets/release_button.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+
+namespace {
+
+bool BehindModalWindow(const QWidget& widget)
+{
+    const QWidget* modal = QApplication::activeModalWidget();
+    return modal && modal != widget.window() && !modal->isAncestorOf(&widget);
+}
+
+} // namespace
 
 ReleaseButton::ReleaseButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent)
 {
@@ -11,6 +22,10 @@ ReleaseButton::ReleaseButton(const QString& caption, QWidget* parent) : QPushBut
     // a click comes only from click() or animateClick(): the accessibility
     // press action.
     connect(this, &QAbstractButton::clicked, this, [this] {
+        // A modal window keeps this press from the windows behind it, as it
+        // keeps their clicks.
+        if (BehindModalWindow(*this))
+            return;
         setFocus(Qt::OtherFocusReason);
         emit Released();
     });

@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QtTest>
 
 namespace {
@@ -386,6 +387,28 @@ private slots:
         QCOMPARE(RunCli(session, {"clients"}).exitCode, 2);
         QVERIFY(QDir(session.dataHome.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
         QVERIFY(!QFile::exists(folder));
+    }
+
+    // A data home named in bytes that are not UTF-8 is refused by name: no
+    // other folder, spelled as text, is made or read in its place.
+    void undecodableDataHomeIsRefused()
+    {
+        CliSession session;
+        QProcess process;
+        process.setProcessEnvironment(session.Environment());
+        // The environment is set by the shell: Qt holds its values as text.
+        process.start(QStringLiteral("/bin/sh"),
+                      {QStringLiteral("-c"),
+                       QStringLiteral("XDG_DATA_HOME=\"$1/caf$(printf '\\351')\" exec \"$2\" clients"),
+                       QStringLiteral("sh"), session.dataHome.path(),
+                       qEnvironmentVariable("FENDREL_PROGRAM_DIR") + QStringLiteral("/fendrel-cli")});
+        QVERIFY(process.waitForFinished(60000));
+        const QString error = QString::fromUtf8(process.readAllStandardError());
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 2);
+        QVERIFY2(error.contains(QStringLiteral("XDG_DATA_HOME")), qPrintable(error));
+        QCOMPARE(QDir(session.dataHome.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList());
     }
 
     void unreadableFileIsNamed()

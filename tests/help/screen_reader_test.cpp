@@ -13,6 +13,7 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QLabel>
+#include <QLineEdit>
 #include <QtTest>
 
 namespace {
@@ -122,6 +123,70 @@ private slots:
         face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QTRY_COMPARE(opened, QStringLiteral("Lister"));
         QCOMPARE(Global::ListKind, ListingKind::ChargeRates);
+    }
+
+    // Text that a screen reader sets, inserts or replaces goes through the
+    // box's key filter as typed text does: what typing would refuse never
+    // reaches the box.
+    void textFromAScreenReaderIsFilteredAsTyped_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("way"); // value, insert at 1, replace all
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("hours set") << "InHrs" << "" << "value" << "ab1x" << "1";
+        QTest::newRow("minutes inserted") << "InMins" << "3" << "insert" << "x0" << "30";
+        QTest::newRow("rate set") << "StaffCostBox" << "" << "value" << "12,50 EUR" << "1250";
+        QTest::newRow("rate replaced") << "StaffCostBox" << "9.00" << "replace" << "7.5%" << "7.5";
+        QTest::newRow("client name set") << "ClientNameBox" << "" << "value" << "A/B: C*" << "AB C";
+        QTest::newRow("client name cleared") << "ClientNameBox" << "Acme" << "value" << "" << "";
+    }
+    void textFromAScreenReaderIsFilteredAsTyped()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, before);
+        QFETCH(QString, way);
+        QFETCH(QString, text);
+        QFETCH(QString, after);
+        HelpFixture f;
+        auto* box = qobject_cast<QLineEdit*>(f.Control(control));
+        QVERIFY(box);
+        box->setText(before);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(box);
+        QVERIFY(face && face->editableTextInterface() && face->textInterface());
+        if (way == QLatin1String("value"))
+            face->setText(QAccessible::Value, text);
+        else if (way == QLatin1String("insert"))
+            face->editableTextInterface()->insertText(1, text);
+        else
+            face->editableTextInterface()->replaceText(0, int(before.size()), text);
+        QCOMPARE(box->text(), after);
+        QCOMPARE(face->text(QAccessible::Value), after);
+        QCOMPARE(face->textInterface()->characterCount(), int(after.size()));
+    }
+
+    // The main window is a window, its panels are groups of controls, a text
+    // box is editable text.
+    void rolesSayWhatEachIs_data()
+    {
+        QTest::addColumn<QString>("control"); // "" the main window
+        QTest::addColumn<int>("role");
+        QTest::newRow("main window") << "" << int(QAccessible::Window);
+        QTest::newRow("time-entry panel") << "Picture1" << int(QAccessible::Grouping);
+        QTest::newRow("clients panel") << "ClientFrame" << int(QAccessible::Grouping);
+        QTest::newRow("help panel") << "Helpframe" << int(QAccessible::Grouping);
+        QTest::newRow("hours box") << "InHrs" << int(QAccessible::EditableText);
+    }
+    void rolesSayWhatEachIs()
+    {
+        QFETCH(QString, control);
+        QFETCH(int, role);
+        HelpFixture f;
+        QWidget* widget = control.isEmpty() ? static_cast<QWidget*>(&f.edit) : f.Control(control);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY(face);
+        QCOMPARE(int(face->role()), role);
     }
 
     // The Select button's name and description follow its caption.

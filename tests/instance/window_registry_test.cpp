@@ -9,9 +9,11 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <poll.h>
@@ -153,6 +155,37 @@ private slots:
         QVERIFY(QDir(elsewhere.path()).isEmpty());
     }
 
+    // Anyone may make the registry's folder first where it is shared (/tmp):
+    // one that is not this user's own folder is not used, and is named so that
+    // a start can say why it found no running copy.
+    void unusableFolderIsNamed_data()
+    {
+        QTest::addColumn<QString>("stand"); // what stands in the folder's place
+        QTest::newRow("this user's folder") << "own";
+        QTest::newRow("another user's folder") << "other";
+        QTest::newRow("a link to a folder") << "link";
+        QTest::newRow("a file") << "file";
+    }
+    void unusableFolderIsNamed()
+    {
+        QFETCH(QString, stand);
+        PrivateRuntime runtime;
+        const QString place = runtime.dir.path() + QStringLiteral("/tarvo-windows");
+        QTemporaryDir elsewhere;
+        if (stand == QLatin1String("other")) {
+            QVERIFY(QDir().mkdir(place));
+            if (::chown(QFile::encodeName(place).constData(), 65534, 65534) != 0)
+                QSKIP("another user's folder needs root to make");
+        } else if (stand == QLatin1String("link")) {
+            QVERIFY(QFile::link(elsewhere.path(), place));
+        } else if (stand == QLatin1String("file")) {
+            WriteTitles(place, "");
+        }
+        const bool usable = stand == QLatin1String("own");
+        QCOMPARE(WindowRegistryFolder(), usable ? place + QLatin1Char('/') : QString());
+        QCOMPARE(UnusableWindowRegistryFolder(), usable ? QString() : place);
+    }
+
     void withoutRuntimeFolderTheTmpFolderServes()
     {
         const bool had = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
@@ -282,6 +315,75 @@ private slots:
         QCOMPARE(AskRaw(socket, request), reply);
         QCOMPARE(shown, shownAs);
         QCOMPARE(shownToken, token);
+    }
+
+    // Local processes that send requests and never read the answers cannot
+    // hold the program up: it answers another client at once all the same.
+    void clientsThatDoNotReadCostNothing()
+    {
+        PrivateRuntime runtime;
+        QObject window;
+        WindowHooks hooks;
+        hooks.status = [] { return WindowStatus{true, false, true}; };
+        RegisterWindow(&window, QStringLiteral("Served"), hooks);
+        const auto found = FindWindowByTitle({QStringLiteral("Served")});
+        QVERIFY(found);
+        const QString socket = runtime.Folder() + QString::number(found->process);
+        const QByteArray request = "STATE " + QByteArray::number(found->id) + '\n';
+
+        // Each sends requests as fast as the socket takes them and never
+        // reads; dropped, it connects again. It says so on its output once it
+        // has sent.
+        const QString flood = QStringLiteral(
+            "import socket, sys, time\n"
+            "line = sys.argv[2].encode() * 64\n"
+            "said = False\n"
+            "end = time.monotonic() + 60\n"
+            "while time.monotonic() < end:\n"
+            "    try:\n"
+            "        s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)\n"
+            "        s.connect(sys.argv[1])\n"
+            "        s.setblocking(False)\n"
+            "        while time.monotonic() < end:\n"
+            "            try:\n"
+            "                s.send(line)\n"
+            "                if not said:\n"
+            "                    print('sending', flush=True)\n"
+            "                    said = True\n"
+            "            except BlockingIOError:\n"
+            "                time.sleep(0.005)\n"
+            "    except OSError:\n"
+            "        time.sleep(0.01)\n");
+        std::vector<std::unique_ptr<QProcess>> flooders;
+        for (int i = 0; i < 20; ++i) {
+            auto& flooder = flooders.emplace_back(std::make_unique<QProcess>());
+            flooder->start(QStringLiteral("python3"),
+                           {QStringLiteral("-c"), flood, socket, QString::fromLatin1(request)});
+            QVERIFY(flooder->waitForStarted());
+        }
+        const auto stop = qScopeGuard([&flooders] {
+            for (auto& flooder : flooders) {
+                flooder->kill();
+                flooder->waitForFinished();
+            }
+        });
+        // The program serves its events meanwhile, as a running one does.
+        // Each that has started flooding; on a busy machine some may start
+        // late, and the flood of those that did is enough to show the fault.
+        const auto sending = [&flooders] {
+            return std::count_if(flooders.begin(), flooders.end(),
+                                 [](const auto& flooder) { return flooder->canReadLine(); });
+        };
+        QElapsedTimer clock;
+        clock.start();
+        while (sending() < qsizetype(flooders.size()) && clock.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QVERIFY(sending() >= 4);
+        clock.restart();
+        const QByteArray reply = AskRaw(socket, request);
+        const qint64 took = clock.elapsed();
+        QCOMPARE(reply, QByteArray("STATE 1 0 1"));
+        QVERIFY2(took < 1000, qPrintable(QString::number(took)));
     }
 
     // A socket nobody listens on: its titles never count, and it is removed

@@ -149,6 +149,81 @@ private slots:
                  QStringList());
     }
 
+    // The opener must get the file whole as one link: a NUL byte would cut its
+    // argument short and a leading "-" would make it an option. Such a file is
+    // refused: nothing opens, the file stays as it was, one line says why.
+    void noSingleLinkIsLeft_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("NUL byte inside") << QByteArray("https://a\0b/", 12);
+        QTest::newRow("NUL byte at the end") << QByteArray("https://tarvo.example/\0", 23);
+        QTest::newRow("leading dash") << QByteArray("-https://tarvo.example/");
+        QTest::newRow("an option of the opener") << QByteArray("--manual");
+    }
+    void noSingleLinkIsLeft()
+    {
+        QFETCH(QByteArray, content);
+        LauncherSandbox box;
+        box.MakeDataFolder();
+        WriteFileBytes(box.HandOff(), content);
+
+        QProcess launcher;
+        QVERIFY(box.Run(launcher));
+        QCOMPARE(launcher.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(launcher.exitCode(), 0);
+        QVERIFY(box.opener.NoCallWithin());
+        QCOMPARE(FileBytes(box.HandOff()), content);
+        // One line of the launcher's own, whatever Qt says beside it.
+        const QList<QByteArray> lines = launcher.readAllStandardError().split('\n');
+        QList<QByteArray> own;
+        for (const QByteArray& line : lines)
+            if (line.startsWith("zelk2: "))
+                own << line;
+        QCOMPARE(own.size(), 1);
+        QVERIFY2(own[0].contains("no single link"), own[0].constData());
+    }
+
+    // Without a display the launcher neither aborts nor opens anything: one
+    // line on standard error, the end with 0, the hand-off file untouched.
+    void noDisplay_data()
+    {
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<QString>("display");
+        QTest::newRow("no display named") << QString() << QString();
+        QTest::newRow("X display that is not there") << QString("xcb") << QString(":93");
+        QTest::newRow("Wayland display that is not there") << QString("wayland") << QString();
+    }
+    void noDisplay()
+    {
+        QFETCH(QString, platform);
+        QFETCH(QString, display);
+        LauncherSandbox box;
+        box.MakeDataFolder();
+        const QByteArray link("https://tarvo.example/");
+        WriteFileBytes(box.HandOff(), link);
+
+        QProcessEnvironment environment = box.Environment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QString::fromLatin1(name));
+        if (!platform.isEmpty())
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+        if (!display.isEmpty())
+            environment.insert(QStringLiteral("DISPLAY"), display);
+        QTemporaryDir runtime;
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        QProcess launcher;
+        launcher.setProcessEnvironment(environment);
+        launcher.setWorkingDirectory(box.work.path());
+        launcher.start(LauncherFile());
+        QVERIFY(launcher.waitForFinished(30000));
+        const QByteArray err = launcher.readAllStandardError();
+        QCOMPARE(launcher.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(launcher.exitCode() == 0, err.constData());
+        QVERIFY2(err.count('\n') == 1 && err.startsWith("zelk2: no display"), err.constData());
+        QVERIFY(box.opener.NoCallWithin());
+        QCOMPARE(FileBytes(box.HandOff()), link);
+    }
+
     // The hand-off read is bounded: a link up to 32 KiB (within what one
     // argument of a started program may hold, whatever its characters) is
     // opened; a longer file, a sparse one of 4 GiB and more included, is no

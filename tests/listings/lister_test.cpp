@@ -21,6 +21,7 @@
 #include <QInputMethodEvent>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -139,6 +140,42 @@ private slots:
             QVERIFY(QFontMetricsF(font).horizontalAdvance(ListingItemLine("W", kMoneyMax)) <= room);
             QVERIFY(font.pointSizeF() <= 10.8);
         }));
+    }
+
+    // A theme may give a proportional font as the system's fixed one (qt6ct
+    // with only a colour scheme chosen does): the listing still lines up. The
+    // layout check runs again in a process whose font set-up maps monospace
+    // to a proportional font.
+    void windowLayoutUnderAProportionalFixedFont()
+    {
+        QTemporaryDir dir;
+        const QString config = dir.filePath(QStringLiteral("fonts.conf"));
+        QFile file(config);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<?xml version=\"1.0\"?>\n"
+                   "<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+                   "<fontconfig>\n"
+                   "  <match target=\"pattern\">\n"
+                   "    <test name=\"family\"><string>monospace</string></test>\n"
+                   "    <edit name=\"family\" mode=\"assign_replace\" binding=\"strong\">"
+                   "<string>sans-serif</string></edit>\n"
+                   "  </match>\n"
+                   "  <include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>\n"
+                   "</fontconfig>\n");
+        file.close();
+
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("FONTCONFIG_FILE"), config);
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("ListerTest"), QStringLiteral("windowLayout")});
+        QVERIFY(child.waitForFinished(60000));
+        const QByteArray out = child.readAll();
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, out.constData());
+        QVERIFY2(out.contains("PASS   : ListerTest::windowLayout()"), out.constData());
     }
 
     // The worked examples, read from the folders in folder order (letter case

@@ -84,6 +84,34 @@ private slots:
                      QStringList());
     }
 
+    // The variable that gives the data folder is named when its bytes are not
+    // UTF-8; one that gives no folder is not looked at.
+    void undecodableDataHomeVariable_data()
+    {
+        QTest::addColumn<QByteArray>("dataHome"); // "-" unset
+        QTest::addColumn<QByteArray>("home");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("UTF-8 data home") << QByteArray("/d/caf\xc3\xa9") << QByteArray("/h") << "";
+        QTest::newRow("Latin-1 data home") << QByteArray("/d/caf\xe9") << QByteArray("/h") << "XDG_DATA_HOME";
+        QTest::newRow("cut UTF-8 data home") << QByteArray("/d/\xc3") << QByteArray("/h") << "XDG_DATA_HOME";
+        QTest::newRow("Latin-1 home under a whole data home")
+            << QByteArray("/d") << QByteArray("/h\xe9") << "";
+        QTest::newRow("Latin-1 home, data home unset") << QByteArray("-") << QByteArray("/h\xe9") << "HOME";
+        QTest::newRow("Latin-1 home, relative data home")
+            << QByteArray("rel\xe9") << QByteArray("/h\xe9") << "HOME";
+    }
+    void undecodableDataHomeVariable()
+    {
+        QFETCH(QByteArray, dataHome);
+        QFETCH(QByteArray, home);
+        QFETCH(QString, named);
+        EnvOverride a("XDG_DATA_HOME", dataHome == "-" ? nullptr : &dataHome);
+        EnvOverride b("HOME", &home);
+        QCOMPARE(UndecodableDataHomeVariable(), named);
+        if (!named.isEmpty())
+            QVERIFY(UndecodableDataHomeMessage(named).contains(named));
+    }
+
     // A new account may have no per-user data folder yet: each missing level is
     // made, private to the user; levels that exist keep their modes.
     void missingDataFolderIsMadePrivate_data()

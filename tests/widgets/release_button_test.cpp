@@ -9,6 +9,7 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QDialog>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -88,6 +89,34 @@ private slots:
         QCOMPARE(released.count(), 1);
         QCOMPARE(QApplication::focusWidget(), button);
         QVERIFY(!button->isDown());
+    }
+
+    // The press action obeys a modal window as a click does: a button behind
+    // it does nothing, a button in it acts.
+    void pressActionObeysAModalWindow_data()
+    {
+        QTest::addColumn<bool>("inModalWindow");
+        QTest::newRow("button behind the modal window") << false;
+        QTest::newRow("button in the modal window") << true;
+    }
+    void pressActionObeysAModalWindow()
+    {
+        QFETCH(bool, inModalWindow);
+        QWidget host;
+        QDialog modal(&host);
+        modal.setModal(true);
+        ReleaseButton* button = MakeButton(inModalWindow ? static_cast<QWidget*>(&modal) : &host, "B",
+                                           QStringLiteral("Select"), TwipsRect(0, 0, 948, 300),
+                                           QStringLiteral("client"));
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        modal.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&modal));
+        QCOMPARE(QApplication::activeModalWidget(), static_cast<QWidget*>(&modal));
+        QSignalSpy released(button, &ReleaseButton::Released);
+        QVERIFY(Press(button));
+        QTest::qWait(400);
+        QCOMPARE(released.count(), inModalWindow ? 1 : 0);
     }
 
     // Several buttons share a caption; the name says what each acts on and

@@ -11,6 +11,11 @@ QString ShortPath(const QString& path)
     return path;
 }
 
+bool IsOneLink(QByteArrayView content)
+{
+    return !content.contains('\0') && !content.startsWith('-');
+}
+
 void OpenLink(const QString& link)
 {
     const std::optional<QByteArray> bytes = ToAnsi(link);

@@ -3,6 +3,7 @@
 // through a file in the data folder. The launcher reads the file whole, deletes
 // it and opens what it read.
 
+#include <QByteArrayView>
 #include <QString>
 
 // The maker's web site, behind the main window's "Web Site" link.
@@ -23,3 +24,8 @@ QString ShortPath(const QString& path);
 // Windows-1252 cannot hold is not handed over at all, since the launcher would
 // open some other address. File failures are thrown as DataFileError.
 void OpenLink(const QString& link);
+
+// Whether the desktop's opener takes these hand-off bytes as one whole link: a
+// NUL would end its argument early, and a leading "-" would make it an option.
+// Other content, blanks and line breaks included, is passed on as it is.
+bool IsOneLink(QByteArrayView content);

@@ -40,3 +40,7 @@ struct RegisteredWindow {
 // this user (a looser mode is tightened); "" when it cannot be used, and then
 // windows are found only inside this program.
 QString WindowRegistryFolder();
+// The registry's folder when it cannot be used (a link, not a folder, or
+// another user's, as anyone may make it in /tmp first), without the trailing
+// '/'; "" when it can. A start then finds no running copy through it.
+QString UnusableWindowRegistryFolder();

@@ -26,16 +26,28 @@ QString PrivateFolder(const QByteArray& path)
     return QFile::decodeName(path) + QLatin1Char('/');
 }
 
-} // namespace
-
-QString WindowRegistryFolder()
+// Where the registry's folder belongs, whether it is usable or not.
+QByteArray RegistryFolderPath()
 {
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
     struct stat info {};
     if (runtime.startsWith('/') && ::stat(runtime.constData(), &info) == 0
         && S_ISDIR(info.st_mode))
-        return PrivateFolder(runtime + "/tarvo-windows");
-    return PrivateFolder("/tmp/tarvo-windows-" + QByteArray::number(::geteuid()));
+        return runtime + "/tarvo-windows";
+    return "/tmp/tarvo-windows-" + QByteArray::number(::geteuid());
+}
+
+} // namespace
+
+QString WindowRegistryFolder()
+{
+    return PrivateFolder(RegistryFolderPath());
+}
+
+QString UnusableWindowRegistryFolder()
+{
+    const QByteArray path = RegistryFolderPath();
+    return PrivateFolder(path).isEmpty() ? QFile::decodeName(path) : QString();
 }
 
 namespace RegistryDetail {
