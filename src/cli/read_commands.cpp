@@ -28,15 +28,12 @@ Table AmountsTable(const CommittedView& view, const QString& folder, TableColumn
     table.columns = {std::move(name), std::move(amount)};
     QStringList files = view.DataFiles(folder);
     files.removeIf([](const QString& file) { return !DisplayNameOf(file); });
-    const std::vector<ViewedEntry> heads = view.Heads(folder, files);
-    table.rows.reserve(heads.size());
-    for (qsizetype file = 0; file < files.size(); ++file) {
-        const ViewedEntry& entry = heads[static_cast<size_t>(file)];
-        if (entry.kind != ViewedEntry::Kind::File)
-            continue; // gone since the folder was read
-        table.rows.push_back(
-            {*DisplayNameOf(files.at(file)), FormatMoney(FirstMoneyOf(entry.bytes))});
-    }
+    table.rows.reserve(static_cast<size_t>(files.size()));
+    view.ForEachHead(folder, files, [&](qsizetype file, const ViewedEntry& head) {
+        if (head.kind != ViewedEntry::Kind::File)
+            return; // gone since the folder was read
+        table.rows.push_back({*DisplayNameOf(files.at(file)), FormatMoney(FirstMoneyOf(head.bytes))});
+    });
     return table;
 }
 
