@@ -13,13 +13,8 @@ extern char** environ;
 pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
             const char* output)
 {
-    // Through a small shell that execs the command: a process's peak memory
-    // starts from what its parent had when it was started, so the command
-    // starts from the shell's rather than this benchmark's.
-    std::vector<std::string> command = {"/bin/sh", "-c", "exec \"$0\" \"$@\""};
-    command.insert(command.end(), argv.begin(), argv.end());
     std::vector<char*> args, vars;
-    for (const std::string& a : command)
+    for (const std::string& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     for (const std::string& v : env)

@@ -15,12 +15,13 @@ struct Ended {
 };
 
 // Starts `argv` (argv[0] a path) with exactly `env`, its standard output into
-// the file `output` (made afresh) and its errors thrown away, through a shell
-// that execs it (so that its peak memory is its own, not inherited from the
-// benchmark); ends the benchmark when the shell cannot be started.
+// the file `output` (made afresh) and its errors thrown away; ends the
+// benchmark when it cannot be started.
 pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
             const char* output = "/dev/null");
-// Waits for `pid`: the time since `start` and its peak resident memory.
+// Waits for `pid`: the time since `start` and its peak resident memory. The
+// kernel starts a child's peak from its parent's size at the spawn, so a
+// peak below the benchmark's own (about 9 MB) reads as that.
 Ended Reap(pid_t pid, Clock::time_point start);
 // This process's own environment, for a child that needs nothing else.
 std::vector<std::string> OwnEnvironment();
