@@ -61,20 +61,25 @@ QByteArray PlainRead(const QString& path)
     return bytes;
 }
 
-QString PlainMoneyText(std::int64_t units)
+int PlainMoneyChars(std::int64_t units, char* buffer)
 {
-    char buffer[32];
     char* at = buffer;
     const std::uint64_t magnitude =
         units < 0 ? ~static_cast<std::uint64_t>(units) + 1 : static_cast<std::uint64_t>(units);
     if (units < 0)
         *at++ = '-';
-    at = std::to_chars(at, std::end(buffer), magnitude / 10000).ptr;
+    at = std::to_chars(at, buffer + kPlainMoneyChars, magnitude / 10000).ptr;
     *at++ = '.';
     const unsigned cents = static_cast<unsigned>(magnitude % 10000 / 100);
     *at++ = static_cast<char>('0' + cents / 10);
     *at++ = static_cast<char>('0' + cents % 10);
-    return QString::fromLatin1(buffer, at - buffer);
+    return static_cast<int>(at - buffer);
+}
+
+QString PlainMoneyText(std::int64_t units)
+{
+    char buffer[kPlainMoneyChars];
+    return QString::fromLatin1(buffer, PlainMoneyChars(units, buffer));
 }
 
 std::int64_t PlainMoneyAt(const char* at)

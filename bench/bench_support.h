@@ -30,6 +30,9 @@ QByteArray PlainRead(const QString& path);
 // "-1234.56": sign, whole units, point, two digits of cents cut toward zero,
 // from a count of 1/10000 units; written with no help from the program.
 QString PlainMoneyText(std::int64_t units);
+// The same text into `buffer` (room for kPlainMoneyChars); its length.
+inline constexpr int kPlainMoneyChars = 32;
+int PlainMoneyChars(std::int64_t units, char* buffer);
 // The 8-byte little-endian count of 1/10000 units at `at`.
 std::int64_t PlainMoneyAt(const char* at);
 

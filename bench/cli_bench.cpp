@@ -1,22 +1,16 @@
-// How long `fendrel-cli clients --format csv` takes over a large clients
-// folder: the command as the program runs it (RunCommand: the settled read
-// of the folder, every header, the CSV text), beside the floor measured on
-// the same folder in the same run: readdir(), the names sorted as the
-// program sorts them, each header read with open(), pread() and close(),
-// and the same CSV written by a formatter of a few lines. Medians of
-// interleaved runs, and how both grow with the folder.
+// How long `fendrel-cli clients --format csv` takes over a clients folder of
+// 0 (an empty data set), 1,000, 10,000 and 100,000 clients, and
+// `fendrel-cli history --format csv` over a year of the dated history (a
+// month's file each, 10 and then 100 postings a day): whole processes,
+// from exec to their end, as a user runs them, with each one's peak memory.
+// The floor is the process cli_floor (bench/cli_floor.cpp): the same text
+// from plain calls and no library but the C and C++ ones. Program and floor
+// take turns; figures are medians, and both texts must agree.
 //
-// Then `fendrel-cli history --format csv` over a year of the dated history
-// (a month's file each, 10 and then 100 postings a day), beside the floor of
-// reading the lines: readdir(), the month files in order, each read whole
-// with open() and read(), each line after the header found by its CR LF and
-// copied out. The history's lines already are the CSV the command prints,
-// so both texts must be the same.
-//
-//   ./build/bench/cli_bench [clients ...]     (default: 1000 10000 100000)
+//   ./build/bench/cli_bench [clients ...]     (default: 0 1000 10000 100000)
 
+#include "bench_process.h"
 #include "bench_support.h"
-#include "cli/run_command.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -25,12 +19,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <dirent.h>
-#include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
-#include <functional>
-#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -51,58 +42,6 @@ void MakeOffice(const QString& folder, int clients)
     for (int b = 0; b < 8; ++b)
         bytes[b] = static_cast<char>((total >> (8 * b)) & 0xff);
     WriteFile(folder + QStringLiteral("Tot.dat"), bytes);
-}
-
-QString CsvOf(const QString& field)
-{
-    if (!field.contains(QLatin1Char(',')) && !field.contains(QLatin1Char('"')))
-        return field;
-    return QLatin1Char('"') + QString(field).replace(QStringLiteral("\""), QStringLiteral("\"\""))
-         + QLatin1Char('"');
-}
-
-// The floor: what any program printing the clients' totals as CSV must do.
-QByteArray Floor(const QString& folder)
-{
-    const QString clients = folder + QStringLiteral("Clients/");
-    QStringList names;
-    DIR* dir = ::opendir(QFile::encodeName(clients).constData());
-    if (!dir)
-        return {};
-    while (const dirent* entry = ::readdir(dir))
-        if (entry->d_name[0] != '.' && entry->d_type == DT_REG)
-            names.append(QFile::decodeName(entry->d_name));
-    ::closedir(dir);
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        const int order = QString::compare(a, b, Qt::CaseInsensitive);
-        return order != 0 ? order < 0 : a < b;
-    });
-    QString text = QStringLiteral("client,charges\r\n");
-    const int folderFd = ::open(QFile::encodeName(clients).constData(), O_RDONLY | O_DIRECTORY);
-    for (const QString& name : names) {
-        const int fd = ::openat(folderFd, QFile::encodeName(name).constData(), O_RDONLY | O_NOFOLLOW);
-        char header[8] = {};
-        const bool whole = fd >= 0 && ::pread(fd, header, 8, 0) == 8;
-        if (fd >= 0)
-            ::close(fd);
-        text += CsvOf(name.chopped(4)) + QLatin1Char(',')
-              + PlainMoneyText(whole ? PlainMoneyAt(header) : 0) + QStringLiteral("\r\n");
-    }
-    ::close(folderFd);
-    const QByteArray total = PlainRead(folder + QStringLiteral("Tot.dat"));
-    text += QLatin1Char(',') + PlainMoneyText(total.size() >= 8 ? PlainMoneyAt(total.constData()) : 0)
-          + QStringLiteral("\r\n");
-    return text.toUtf8();
-}
-
-// `command`'s CSV over the folder, through the command line's own path.
-QByteArray Program(const QString& command, const QString& folder)
-{
-    CliRequest request;
-    request.command = command;
-    request.dataFolder = folder;
-    request.format = OutputFormat::Csv;
-    return RunCommand(request).output;
 }
 
 // A year of `perDay` postings a day, spread over the working day, to 200
@@ -143,32 +82,68 @@ void MakeHistory(const QString& folder, int perDay)
     }
 }
 
-// The floor of `history`: every line of every month, as the files hold them.
-QByteArray HistoryFloor(const QString& folder)
+// One whole run of `argv`, its standard output into `output`.
+Ended RunWhole(const std::vector<std::string>& argv, const std::string& output)
 {
-    const QString history = folder + QStringLiteral(".history/");
-    QList<QByteArray> months;
-    DIR* dir = ::opendir(QFile::encodeName(history).constData());
-    if (!dir)
-        return {};
-    while (const dirent* entry = ::readdir(dir))
-        if (entry->d_name[0] != '.')
-            months.append(entry->d_name);
-    ::closedir(dir);
-    std::sort(months.begin(), months.end());
-    QByteArray text("time,action,client,staff,minutes,amount,charges,total\r\n");
-    for (const QByteArray& month : months) {
-        const QByteArray bytes = PlainRead(history + QFile::decodeName(month));
-        qsizetype at = bytes.indexOf("\r\n") + 2; // past the header
-        while (at > 1 && at < bytes.size()) {
-            const qsizetype end = bytes.indexOf("\r\n", at);
-            if (end < 0)
-                break;
-            text.append(bytes.constData() + at, end + 2 - at);
-            at = end + 2;
+    const Clock::time_point start = Clock::now();
+    return Reap(Spawn(argv, OwnEnvironment(), output.c_str()), start);
+}
+
+struct WholeFigures {
+    SizedFigure time;
+    SizedFigure memory;
+};
+
+// Program and floor in turn (A B, then B A), `runs` rounds after one that
+// warms the folder's cache; medians of time and peak memory. Both texts
+// must agree.
+WholeFigures TakeWholeTurns(long size, int runs, const std::string& command,
+                            const std::string& folder, const std::string& scratch)
+{
+    const std::vector<std::string> program = {FENDREL_CLI, "--data", folder, command, "--format",
+                                              "csv"};
+    const std::vector<std::string> floor = {CLI_FLOOR, command, folder};
+    const std::string programOut = scratch + "/program.out";
+    const std::string floorOut = scratch + "/floor.out";
+    RunWhole(program, programOut);
+    RunWhole(floor, floorOut);
+    const QByteArray programText = PlainRead(QString::fromStdString(programOut));
+    const QByteArray floorText = PlainRead(QString::fromStdString(floorOut));
+    if (programText != floorText || programText.isEmpty())
+        std::printf("  (the texts differ at %ld: %lld against %lld bytes)\n", size,
+                    static_cast<long long>(programText.size()),
+                    static_cast<long long>(floorText.size()));
+    std::vector<double> programTimes, floorTimes, programMemory, floorMemory;
+    for (int run = 0; run < runs; ++run) {
+        for (const bool programFirst : {run % 2 == 0, run % 2 != 0}) {
+            const Ended ended = RunWhole(programFirst ? program : floor,
+                                         programFirst ? programOut : floorOut);
+            (programFirst ? programTimes : floorTimes).push_back(ended.milliseconds);
+            (programFirst ? programMemory : floorMemory).push_back(ended.peakMegabytes);
         }
     }
-    return text;
+    return {{size, Median(programTimes), Median(floorTimes)},
+            {size, Median(programMemory), Median(floorMemory)}};
+}
+
+// A row per size: time and peak memory of program and floor, each with its
+// ratio; then how the times grow (sizes above 0).
+void PrintWhole(const char* title, const char* sizeLabel, const std::vector<WholeFigures>& rows)
+{
+    std::printf("%s\n%10s %11s %9s %7s %11s %9s %7s\n", title, sizeLabel, "program ms", "floor ms",
+                "ratio", "program MB", "floor MB", "ratio");
+    for (const WholeFigures& row : rows)
+        std::printf("%10ld %11.1f %9.1f %6.2fx %11.1f %9.1f %6.2fx\n", row.time.size,
+                    row.time.program, row.time.floor, row.time.program / row.time.floor,
+                    row.memory.program, row.memory.floor, row.memory.program / row.memory.floor);
+    const auto first = std::find_if(rows.begin(), rows.end(),
+                                    [](const WholeFigures& row) { return row.time.size > 0; });
+    if (first != rows.end() && first + 1 != rows.end()) {
+        const SizedFigure& from = first->time;
+        const SizedFigure& to = rows.back().time;
+        std::printf("  time's growth %ld -> %ld: program %.1fx, floor %.1fx\n", from.size, to.size,
+                    to.program / from.program, to.floor / from.floor);
+    }
 }
 
 } // namespace
@@ -176,45 +151,30 @@ QByteArray HistoryFloor(const QString& folder)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    std::vector<SizedFigure> rows;
-    for (const int clients : SizesFrom(argc, argv, {1000, 10000, 100000})) {
+    std::vector<WholeFigures> rows;
+    for (const int clients : SizesFrom(argc, argv, {0, 1000, 10000, 100000})) {
         QTemporaryDir dir;
         const QString folder = dir.path() + QLatin1Char('/');
         MakeOffice(folder, clients);
-        QByteArray floorText = Floor(folder); // warms the folder's cache
-        QByteArray programText = Program(QStringLiteral("clients"), folder);
-        // The folder was just written: the program waits for its time
-        // stamp to settle once; that wait is not what is measured.
-        rows.push_back(TakeTurns(clients, clients > 50000 ? 5 : 15,
-                                 [&] { floorText = Floor(folder); },
-                                 [&] { programText = Program(QStringLiteral("clients"), folder); }));
-        if (programText != floorText)
-            std::printf("  (the texts differ at %d clients: %lld against %lld bytes)\n", clients,
-                        static_cast<long long>(programText.size()),
-                        static_cast<long long>(floorText.size()));
+        rows.push_back(TakeWholeTurns(clients, clients > 50000 ? 5 : 15, "clients",
+                                      folder.toStdString(), dir.path().toStdString()));
     }
-    std::printf("fendrel-cli clients --format csv, medians of 15 (5 above 50,000 clients) "
-                "interleaved runs\n");
-    PrintGrowth("clients", rows);
+    PrintWhole("fendrel-cli clients --format csv, whole processes, medians of 15 (5 above "
+               "50,000 clients) runs each; 0: an empty data set",
+               "clients", rows);
 
-    std::vector<SizedFigure> historyRows;
+    std::vector<WholeFigures> historyRows;
     for (const int perDay : {10, 100}) {
         QTemporaryDir dir;
         const QString folder = dir.path() + QLatin1Char('/');
         MakeOffice(folder, 200);
         MakeHistory(folder, perDay);
-        QByteArray floorText = HistoryFloor(folder);
-        QByteArray programText = Program(QStringLiteral("history"), folder);
-        historyRows.push_back(TakeTurns(perDay * 365L, 15,
-                                        [&] { floorText = HistoryFloor(folder); },
-                                        [&] { programText = Program(QStringLiteral("history"), folder); }));
-        if (programText != floorText)
-            std::printf("  (the texts differ at %d postings a day: %lld against %lld bytes)\n",
-                        perDay, static_cast<long long>(programText.size()),
-                        static_cast<long long>(floorText.size()));
+        historyRows.push_back(TakeWholeTurns(perDay * 365L, 15, "history", folder.toStdString(),
+                                             dir.path().toStdString()));
     }
-    std::printf("\nfendrel-cli history --format csv over a year (10 and 100 postings a day), "
-                "medians of 15 interleaved runs\n");
-    PrintGrowth("lines", historyRows);
+    std::printf("\n");
+    PrintWhole("fendrel-cli history --format csv over a year (10 and 100 postings a day), whole "
+               "processes, medians of 15 runs each",
+               "lines", historyRows);
     return 0;
 }

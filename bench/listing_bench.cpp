@@ -1,9 +1,9 @@
 // How long an itemized listing takes from the Itemize handler's start until
 // its window is shown modally with the caret on the last line, offscreen,
 // beside the floor measured in the same run: the same files read with read(),
-// the same text made by a formatter of a few lines, one setPlainText into a
-// plain QPlainTextEdit that is shown, caret to the end. The floor uses none of
-// the program's listing code.
+// the same text made in place by a formatter of a few lines, one setPlainText
+// into a plain QPlainTextEdit before it is shown, caret to the end. The floor
+// uses none of the program's listing code.
 //
 //   ./build/bench/listing_bench [runs]
 //
@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 
 namespace {
@@ -67,35 +68,45 @@ double TimeHandler(ListingKind kind, Edit& edit, ModalWatch& watch)
     return watch.milliseconds;
 }
 
-// The floor's own formatter: the name in 50 characters, the money text with
-// its point in character 70, CR LF.
+// The floor's own formatter, straight into the text: the name in 50
+// characters, the money text with its point in character 70, a line end.
+// The box keeps each line as a block, so the floor writes LF, which it takes
+// as it is.
 void AppendItem(QString& text, QLatin1StringView name, std::int64_t units)
 {
-    const QString money = PlainMoneyText(units);
-    text += name.left(50);
-    text += QString(50 - std::min<qsizetype>(50, name.size()), QLatin1Char(' '));
-    text += QString(20 - (money.indexOf(QLatin1Char('.')) + 1), QLatin1Char(' '));
-    text += money;
-    text += QLatin1StringView("\r\n");
+    char money[kPlainMoneyChars];
+    const int length = PlainMoneyChars(units, money);
+    const qsizetype point = static_cast<const char*>(std::memchr(money, '.', length)) - money;
+    const QLatin1StringView shown = name.left(50);
+    text += shown;
+    text.resize(text.size() + 50 - shown.size() + 20 - (point + 1), QLatin1Char(' '));
+    text += QLatin1StringView(money, length);
+    text += QLatin1Char('\n');
 }
 
-QString TotalLine(std::int64_t units)
+void AppendTotalLine(QString& text, std::int64_t units)
 {
-    const QString tail = QStringLiteral("Total  ") + PlainMoneyText(units);
-    return QString(72 - tail.size(), QLatin1Char(' ')) + tail;
+    char money[kPlainMoneyChars];
+    const int length = PlainMoneyChars(units, money);
+    text.resize(text.size() + 72 - 7 - length, QLatin1Char(' '));
+    text += QLatin1StringView("Total  ");
+    text += QLatin1StringView(money, length);
 }
 
-// The same files read with read(), the same text, one setPlainText into a
-// plain box as large as the listing's, shown, the caret at the end.
+// The fastest plain way to show the same text: the files read with read(),
+// the text written in place into room set aside for it, one setPlainText into
+// a plain box of the listing's size before it is shown (the lines fit, so it
+// wraps none), shown, the caret at the end.
 double TimeFloor(ListingKind kind, const QString& folder, const QString& client,
                  std::int64_t total)
 {
     const auto start = Clock::now();
     QString text;
     if (kind == ListingKind::ClientCharges) {
-        text = client + QStringLiteral("\r\n\r\n");
         const QByteArray bytes = PlainRead(folder + client + QStringLiteral(".dat"));
-        text.reserve(bytes.size() / 66 * 72 + 200);
+        text.reserve(bytes.size() / 66 * 71 + 200);
+        text += client;
+        text += QLatin1StringView("\n\n");
         for (qsizetype at = 8; at + 66 <= bytes.size(); at += 66)
             AppendItem(text, QLatin1StringView(bytes.constData() + at, 50),
                        PlainMoneyAt(bytes.constData() + at + 58));
@@ -112,19 +123,20 @@ double TimeFloor(ListingKind kind, const QString& folder, const QString& client,
         std::sort(names.begin(), names.end(), [](const QByteArray& a, const QByteArray& b) {
             return qstricmp(a.constData(), b.constData()) < 0;
         });
+        text.reserve(static_cast<qsizetype>(names.size()) * 71 + 200);
         for (const QByteArray& name : names) {
             const QByteArray amount = PlainRead(folder + QLatin1StringView(name));
             AppendItem(text, QLatin1StringView(name).chopped(4),
                        amount.size() >= 8 ? PlainMoneyAt(amount.constData()) : 0);
         }
     }
-    text += TotalLine(total);
+    AppendTotalLine(text, total);
     QPlainTextEdit box;
     box.setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     box.resize(632, 334);
-    box.show();
     box.setPlainText(text);
     box.moveCursor(QTextCursor::End);
+    box.show();
     box.ensureCursorVisible();
     return MillisecondsSince(start);
 }

@@ -12,12 +12,21 @@
 //  - the same without the history line, which commits by removing the
 //    journal and flushing its folder: what a posting cost before the
 //    history, so that the line's own cost shows;
-//  - SQLite: one transaction inserting one row, synchronous=FULL, rollback
-//    journal (journal_mode=DELETE), on a connection kept open.
+//  - SQLite, the posting's four statements (charge record, account, total,
+//    history line) in one transaction on a connection kept open:
+//    synchronous=EXTRA with the rollback journal, which flushes the journal's
+//    removal as a posting flushes its commit record: the same guarantee;
+//    beside it, for what they are, synchronous=FULL with the rollback
+//    journal (a power cut may bring back the journal of a confirmed commit
+//    and undo it) and WAL (one flush a commit; the data files are flushed
+//    later, at a checkpoint);
+//  - not the program's way, for comparison only: a posting with one flush,
+//    the history line as a redo record and the data files flushed at a
+//    checkpoint every 100 postings.
 //
 //   ./build/bench/posting_bench [postings [folder]]
 //
-// The three take turns `postings` times (default 200); figures are medians.
+// All take turns `postings` times (default 200); figures are medians.
 // The folder (default: a new one under the system's temporary folder) must be
 // on the disk to be measured: its file system is printed.
 
@@ -38,10 +47,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -150,23 +162,116 @@ private:
     std::string folder_, account_, total_, journal_, history_;
 };
 
+// A posting with one flush, as a write-ahead log makes it (not the program's
+// way; measured for docs/benchmarks.md): the history line, carrying all a
+// redo needs, appended and flushed as the only flush; the record, the header
+// and Tot.dat written without one. Every kCheckpointEvery postings a
+// checkpoint flushes the account and Tot.dat and appends a line that says
+// the files hold everything before it, so that a start replays only the
+// lines after the last one. The checkpoint's cost falls on the posting that
+// makes it; the mean shows its share.
+class RedoPosting {
+public:
+    static constexpr int kCheckpointEvery = 100;
+
+    explicit RedoPosting(const std::string& folder)
+        : account_(folder + "Clients/Redo.dat"), total_(folder + ".redo-Tot.dat"),
+          history_(folder + ".redo-history.csv")
+    {
+        for (const std::string* path : {&account_, &total_})
+            WriteZero(*path);
+        const int fd = ::open(history_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 || ::fsync(fd) != 0)
+            Fail("redo: history");
+        ::close(fd);
+    }
+
+    double Post(const QByteArray& record, std::int64_t charge)
+    {
+        const auto start = Clock::now();
+        const int account = ::open(account_.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+        const int total = ::open(total_.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+        const int history = ::open(history_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+        struct stat info {};
+        char heads[16];
+        if (account < 0 || total < 0 || history < 0 || ::fstat(account, &info) != 0
+            || ::pread(account, heads, 8, 0) != 8 || ::pread(total, heads + 8, 8, 0) != 8)
+            Fail("redo: open");
+        const std::int64_t bill = PlainMoneyAt(heads) + charge;
+        const std::int64_t sum = PlainMoneyAt(heads + 8) + charge;
+        char line[160];
+        const int size = std::snprintf(
+            line, sizeof line,
+            "2026-12-17T10:45:12+01:00,post,Redo,Design,90,%lld.%02lld,%lld.%02lld,%lld.%02lld,%lld\r\n",
+            static_cast<long long>(charge / 10000), static_cast<long long>(charge / 100 % 100),
+            static_cast<long long>(bill / 10000), static_cast<long long>(bill / 100 % 100),
+            static_cast<long long>(sum / 10000), static_cast<long long>(sum / 100 % 100),
+            static_cast<long long>(info.st_size));
+        if (::write(history, line, size_t(size)) != size)
+            Fail("redo: history");
+        Flush(history, "redo: history");
+        if (::pwrite(account, record.constData(), size_t(record.size()), info.st_size) != record.size()
+            || ::pwrite(account, &bill, 8, 0) != 8 || ::pwrite(total, &sum, 8, 0) != 8)
+            Fail("redo: files");
+        if (++postings_ % kCheckpointEvery == 0) {
+            Flush(account, "redo: account");
+            Flush(total, "redo: Tot.dat");
+            if (::write(history, "checkpoint\r\n", 12) != 12)
+                Fail("redo: checkpoint");
+            Flush(history, "redo: checkpoint");
+        }
+        ::close(account);
+        ::close(total);
+        ::close(history);
+        return MillisecondsSince(start);
+    }
+
+private:
+    static void WriteZero(const std::string& path)
+    {
+        const std::int64_t zero = 0;
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 || ::write(fd, &zero, 8) != 8 || ::fsync(fd) != 0)
+            Fail(path.c_str());
+        ::close(fd);
+    }
+
+    std::string account_, total_, history_;
+    int postings_ = 0;
+};
+
 #ifdef FENDREL_BENCH_SQLITE
+// A posting as a database makes it: the posting's four statements (the
+// charge record, the account's charges to date, the total outstanding, the
+// history line) in one transaction, in a database of its own with the
+// journal mode and flushing asked for, on a connection kept open.
 class SqlitePosting {
 public:
-    explicit SqlitePosting(const std::string& path)
+    SqlitePosting(const std::string& path, const char* journalMode, const char* synchronous)
     {
         if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK)
             Die("open");
-        Exec("PRAGMA journal_mode=DELETE");
-        Exec("PRAGMA synchronous=FULL");
-        Exec("CREATE TABLE charges(name TEXT, minutes INTEGER, amount INTEGER)");
-        if (sqlite3_prepare_v2(db_, "INSERT INTO charges VALUES(?, ?, ?)", -1, &insert_, nullptr)
-            != SQLITE_OK)
-            Die("prepare");
+        Exec((std::string("PRAGMA journal_mode=") + journalMode).c_str());
+        Exec((std::string("PRAGMA synchronous=") + synchronous).c_str());
+        Exec("CREATE TABLE charges(client TEXT, staff TEXT, minutes INTEGER, amount INTEGER)");
+        Exec("CREATE TABLE accounts(client TEXT PRIMARY KEY, charges INTEGER)");
+        Exec("CREATE TABLE totals(outstanding INTEGER)");
+        Exec("CREATE TABLE history(time TEXT, action TEXT, client TEXT, staff TEXT, "
+             "minutes INTEGER, amount INTEGER, charges INTEGER, total INTEGER)");
+        Exec("INSERT INTO accounts VALUES('Program', 0)");
+        Exec("INSERT INTO totals VALUES(0)");
+        Prepare("INSERT INTO charges VALUES('Program', 'Design', ?1, ?2)", &charge_);
+        Prepare("UPDATE accounts SET charges = charges + ?1 WHERE client = 'Program'", &account_);
+        Prepare("UPDATE totals SET outstanding = outstanding + ?1", &total_);
+        Prepare("INSERT INTO history SELECT datetime('now'), 'post', 'Program', 'Design', ?1, ?2, "
+                "(SELECT charges FROM accounts WHERE client = 'Program'), "
+                "(SELECT outstanding FROM totals)",
+                &history_);
     }
     ~SqlitePosting()
     {
-        sqlite3_finalize(insert_);
+        for (sqlite3_stmt* statement : {charge_, account_, total_, history_})
+            sqlite3_finalize(statement);
         sqlite3_close(db_);
     }
 
@@ -174,12 +279,10 @@ public:
     {
         const auto start = Clock::now();
         Exec("BEGIN");
-        sqlite3_bind_text(insert_, 1, "Design", -1, SQLITE_STATIC);
-        sqlite3_bind_int64(insert_, 2, minutes);
-        sqlite3_bind_int64(insert_, 3, charge);
-        if (sqlite3_step(insert_) != SQLITE_DONE)
-            Die("insert");
-        sqlite3_reset(insert_);
+        Step(charge_, {minutes, charge});
+        Step(account_, {charge});
+        Step(total_, {charge});
+        Step(history_, {minutes, charge});
         Exec("COMMIT");
         return MillisecondsSince(start);
     }
@@ -190,6 +293,20 @@ private:
         if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
             Die(sql);
     }
+    void Prepare(const char* sql, sqlite3_stmt** statement)
+    {
+        if (sqlite3_prepare_v2(db_, sql, -1, statement, nullptr) != SQLITE_OK)
+            Die(sql);
+    }
+    void Step(sqlite3_stmt* statement, std::initializer_list<std::int64_t> values)
+    {
+        int at = 0;
+        for (const std::int64_t value : values)
+            sqlite3_bind_int64(statement, ++at, value);
+        if (sqlite3_step(statement) != SQLITE_DONE)
+            Die("step");
+        sqlite3_reset(statement);
+    }
     [[noreturn]] void Die(const char* what)
     {
         std::fprintf(stderr, "sqlite: %s: %s\n", what, sqlite3_errmsg(db_));
@@ -197,7 +314,26 @@ private:
     }
 
     sqlite3* db_ = nullptr;
-    sqlite3_stmt* insert_ = nullptr;
+    sqlite3_stmt* charge_ = nullptr;
+    sqlite3_stmt* account_ = nullptr;
+    sqlite3_stmt* total_ = nullptr;
+    sqlite3_stmt* history_ = nullptr;
+};
+
+// The databases beside the program: the first keeps the posting's guarantee.
+struct SqliteKind {
+    const char* file;
+    const char* journalMode;
+    const char* synchronous;
+    const char* label;
+};
+constexpr SqliteKind kSqliteKinds[] = {
+    {"extra.sqlite", "DELETE", "EXTRA",
+     "SQLite EXTRA, rollback journal (the same guarantee)"},
+    {"full.sqlite", "DELETE", "FULL",
+     "SQLite FULL, rollback journal (a power cut may undo a confirmed commit)"},
+    {"wal.sqlite", "WAL", "FULL",
+     "SQLite FULL, WAL (one flush; the data files flushed at checkpoints)"},
 };
 #endif
 
@@ -237,15 +373,20 @@ int main(int argc, char** argv)
     const std::string folder = QFile::encodeName(data).toStdString();
     FloorPosting floor(folder, "Floor", true);
     FloorPosting bare(folder, "Bare", false);
+    RedoPosting redo(folder);
 #ifdef FENDREL_BENCH_SQLITE
-    SqlitePosting sqlite(folder + "floor.sqlite");
+    std::vector<std::unique_ptr<SqlitePosting>> databases;
+    for (const SqliteKind& kind : kSqliteKinds)
+        databases.push_back(
+            std::make_unique<SqlitePosting>(folder + kind.file, kind.journalMode, kind.synchronous));
+    std::vector<std::vector<double>> database(databases.size());
 #endif
     const QByteArray record = *EncodeChargeRecord(
         {QStringLiteral("Design"), Money::FromWhole(90), Money::FromUnits(1350000)});
 
     PostingRequest request{folders, QStringLiteral("Program"), QStringLiteral("Design"),
                            Money::FromWhole(90), 90, Money{}, Money{}};
-    std::vector<double> program, plain, without, database;
+    std::vector<double> program, plain, without, oneFlush;
     for (int i = 0; i < postings; ++i) {
         auto start = Clock::now();
         const Posting posting = PostCharge(request, QDateTime::currentDateTime());
@@ -258,21 +399,32 @@ int main(int argc, char** argv)
         request.totalOutstanding = posting.newTotal;
         plain.push_back(floor.Post(record, 1350000));
         without.push_back(bare.Post(record, 1350000));
+        oneFlush.push_back(redo.Post(record, 1350000));
 #ifdef FENDREL_BENCH_SQLITE
-        database.push_back(sqlite.Post(90, 1350000));
+        for (std::size_t kind = 0; kind < databases.size(); ++kind)
+            database[kind].push_back(databases[kind]->Post(90, 1350000));
 #endif
     }
-    const double p = Median(program), f = Median(plain), w = Median(without),
-                 s = Median(database);
+    const double p = Median(program), f = Median(plain), w = Median(without);
     std::printf("one posting in %s on %s, medians of %d interleaved postings\n", qPrintable(data),
                 FileSystemName(data), postings);
     std::printf("  PostCharge                        %7.3f ms\n", p);
     std::printf("  floor, same steps and guarantee   %7.3f ms   program %.2fx\n", f, p / f);
     std::printf("  floor without the history line    %7.3f ms   program %.2fx, floor with it %.2fx\n",
                 w, p / w, f / w);
-    if (database.empty())
-        std::printf("  SQLite: not built (no libsqlite3-dev)\n");
-    else
-        std::printf("  SQLite, one row, FULL, DELETE     %7.3f ms   program %.2fx\n", s, p / s);
+    double oneFlushMean = 0;
+    for (const double figure : oneFlush)
+        oneFlushMean += figure / double(oneFlush.size());
+    std::printf("  one flush, the line as redo record  %7.3f ms   program %.2fx (mean with a "
+                "checkpoint every %d: %.3f ms)\n",
+                Median(oneFlush), p / Median(oneFlush), RedoPosting::kCheckpointEvery, oneFlushMean);
+#ifdef FENDREL_BENCH_SQLITE
+    for (std::size_t kind = 0; kind < databases.size(); ++kind) {
+        const double s = Median(database[kind]);
+        std::printf("  %-72s %7.3f ms   program %.2fx\n", kSqliteKinds[kind].label, s, p / s);
+    }
+#else
+    std::printf("  SQLite: not built (no libsqlite3-dev)\n");
+#endif
     return 0;
 }

@@ -1,8 +1,9 @@
 // How long the program takes to start, as whole processes, beside the floors
 // measured in the same run:
 //  (a) a second copy, with one copy running, from exec to its end (it hands
-//      over to the running copy), beside a program that only constructs
-//      QApplication and ends (bare_application);
+//      over to the running copy without reaching the display), beside a
+//      program that only constructs QCoreApplication and ends
+//      (bare_application);
 //  (b) a first start, from exec until the main window is mapped, beside a
 //      program that shows one empty window of the same size, 632 x 332
 //      (bare_window); with each one's peak memory and shared libraries; and
@@ -22,6 +23,7 @@
 // offscreen platform, the running copy taken as started once its window titles
 // file appears in the runtime folder, and (b) is not measured.
 
+#include "bench_process.h"
 #include "bench_support.h"
 
 #include <QDir>
@@ -40,9 +42,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <set>
-#include <spawn.h>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -52,45 +52,6 @@
 extern char** environ;
 
 namespace {
-
-struct Ended {
-    double milliseconds = 0;
-    double peakMegabytes = 0;
-    int status = 0;
-};
-
-pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env)
-{
-    std::vector<char*> args, vars;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    for (const std::string& v : env)
-        vars.push_back(const_cast<char*>(v.c_str()));
-    vars.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), vars.data()) != 0) {
-        std::fprintf(stderr, "cannot start %s\n", args[0]);
-        std::exit(1);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-Ended Reap(pid_t pid, Clock::time_point start)
-{
-    Ended ended;
-    struct rusage usage {};
-    while (::wait4(pid, &ended.status, 0, &usage) < 0 && errno == EINTR) {
-    }
-    ended.milliseconds = MillisecondsSince(start);
-    ended.peakMegabytes = double(usage.ru_maxrss) / 1024.0;
-    return ended;
-}
 
 // The shared libraries a process has loaded.
 int SharedLibraries(pid_t pid)

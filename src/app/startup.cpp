@@ -126,7 +126,7 @@ bool CheckPreviousInstance(Edit& edit)
     return title.has_value();
 }
 
-Edit* Main()
+std::optional<QString> StartAsOnlyCopy()
 {
     SetUpIdentity();
     if (const QString variable = UndecodableDataHomeVariable(); !variable.isEmpty()) {
@@ -134,14 +134,13 @@ Edit* Main()
         return nullptr;
     }
     SetUpDataFolders(GetSpecialFolder(kAppDataFolder, 0));
+    return FirstCopyTitle();
+}
 
-    // A second copy hands over to the running one before anything of the
-    // main window is built.
-    const std::optional<QString> title = FirstCopyTitle();
-    if (!title)
-        return nullptr;
+Edit* OpenMainWindow(const QString& title)
+{
     auto edit = std::make_unique<Edit>();
-    TakeTitle(*edit, *title);
+    TakeTitle(*edit, title);
 
     // The first copy takes the data folder before it reads any file of it,
     // and keeps it: a command of the command line that writes waits for no
@@ -168,4 +167,10 @@ Edit* Main()
     edit->CenterOnScreen();
     edit->show();
     return edit.release();
+}
+
+Edit* Main()
+{
+    const std::optional<QString> title = StartAsOnlyCopy();
+    return title ? OpenMainWindow(*title) : nullptr;
 }

@@ -37,6 +37,18 @@ bool CheckPreviousInstance(Edit& edit);
 // the user has been told, and the program must end without touching the data.
 bool HoldDataFolder(QObject* owner);
 
+// The start-up's first half, which needs Qt Core alone (no application
+// object, no display): shared state, data folders and the single-copy check,
+// before any data file is opened. The title this copy's main window takes,
+// or nullopt when this copy must end because another one runs (that copy has
+// been brought forward).
+std::optional<QString> StartAsOnlyCopy();
+
+// The start-up's second half, for the first copy, once the application object
+// exists: the window under `title`, the data folder's lock, recovery, total.
+// Returns the shown main window, or nullptr when the data folder cannot be used.
+Edit* OpenMainWindow(const QString& title);
+
 // Runs the whole start-up. Returns the shown main window, or nullptr when this
 // copy must end (another copy runs, or the data folder cannot be used).
 Edit* Main();

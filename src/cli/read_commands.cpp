@@ -26,10 +26,9 @@ Table AmountsTable(const CommittedView& view, const QString& folder, TableColumn
     Table table;
     table.rowsKey = rowsKey;
     table.columns = {std::move(name), std::move(amount)};
-    const std::vector<std::pair<QString, Money>> amounts = ListedAmounts(view, folder);
-    table.rows.reserve(amounts.size());
-    for (const auto& [file, value] : amounts)
-        table.rows.push_back({file, FormatMoney(value)});
+    ForEachListedAmount(view, folder, [&](QString file, Money value) {
+        table.rows.push_back({std::move(file), FormatMoney(value)});
+    });
     return table;
 }
 
@@ -167,19 +166,22 @@ bool NeedsQuotes(QByteArrayView text)
 
 } // namespace
 
-std::vector<std::pair<QString, Money>> ListedAmounts(const CommittedView& view, const QString& folder)
+void ForEachListedAmount(const CommittedView& view, const QString& folder,
+                         const std::function<void(QString file, Money value)>& take)
 {
     QStringList files = view.DataFiles(folder);
     files.removeIf([](const QString& file) { return !DisplayNameOf(file); });
-    const std::vector<ViewedEntry> heads = view.Heads(folder, files);
+    view.ForEachHead(folder, files, [&](qsizetype file, const ViewedEntry& head) {
+        if (head.kind != ViewedEntry::Kind::File)
+            return; // gone since the folder was read
+        take(*DisplayNameOf(files.at(file)), FirstMoneyOf(head.bytes));
+    });
+}
+
+std::vector<std::pair<QString, Money>> ListedAmounts(const CommittedView& view, const QString& folder)
+{
     std::vector<std::pair<QString, Money>> amounts;
-    amounts.reserve(heads.size());
-    for (qsizetype file = 0; file < files.size(); ++file) {
-        const ViewedEntry& entry = heads[static_cast<size_t>(file)];
-        if (entry.kind != ViewedEntry::Kind::File)
-            continue; // gone since the folder was read
-        amounts.emplace_back(*DisplayNameOf(files.at(file)), FirstMoneyOf(entry.bytes));
-    }
+    ForEachListedAmount(view, folder, [&](QString file, Money value) { amounts.emplace_back(std::move(file), value); });
     return amounts;
 }
 

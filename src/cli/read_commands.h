@@ -12,12 +12,16 @@
 
 #include <QDate>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
 
 // Each file of `folder` the program lists, by the name it shows (files of
-// four characters or fewer left out), with its first value, in folder order.
+// four characters or fewer left out), with its first value, in folder order,
+// handed over as it is read, or gathered.
+void ForEachListedAmount(const CommittedView& view, const QString& folder,
+                         const std::function<void(QString file, Money value)>& take);
 std::vector<std::pair<QString, Money>> ListedAmounts(const CommittedView& view, const QString& folder);
 // Refuses, as there being no such client, a name that is not one of a file
 // in the clients folder itself.

@@ -69,22 +69,26 @@ QByteArray AsText(const Table& table)
 
 QByteArray AsCsv(const Table& table)
 {
-    const auto line = [](const QStringList& cells) {
-        QStringList fields;
-        for (const QString& cell : cells)
-            fields.append(CsvField(cell));
-        return fields.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+    // Written in place: a line's fields are never gathered on their own.
+    QString text;
+    const auto line = [&text](const QStringList& cells) {
+        for (qsizetype cell = 0; cell < cells.size(); ++cell) {
+            if (cell > 0)
+                text += QLatin1Char(',');
+            text += CsvField(cells.at(cell));
+        }
+        text += QLatin1StringView("\r\n");
     };
     QStringList keys;
     for (const TableColumn& column : table.columns)
         keys.append(column.key);
-    QString text = line(keys);
+    line(keys);
     for (const QStringList& row : table.rows)
-        text += line(row);
+        line(row);
     if (table.total) {
         QStringList cells = ColumnTotals(*table.total, static_cast<qsizetype>(table.columns.size()));
         cells.back() = table.total->amount;
-        text += line(cells);
+        line(cells);
     }
     return text.toUtf8();
 }

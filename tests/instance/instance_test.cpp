@@ -164,8 +164,17 @@ private slots:
         QFAIL("the minute kept turning");
     }
 
+    // The second copy asks the first before it reaches for a display, so it
+    // hands over alike where no display can be reached at all.
+    void secondProgramEndsAndBringsTheFirstForward_data()
+    {
+        QTest::addColumn<bool>("display");
+        QTest::newRow("with the display") << true;
+        QTest::newRow("with no display to reach") << false;
+    }
     void secondProgramEndsAndBringsTheFirstForward()
     {
+        QFETCH(bool, display);
         TempDataHome home;
         RunningProgram first;
         const std::optional<RegisteredWindow> window = MinimisedWindowOf(first);
@@ -178,6 +187,13 @@ private slots:
 
         QProcess second;
         second.setProcessChannelMode(QProcess::ForwardedChannels);
+        if (!display) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.remove(QStringLiteral("DISPLAY"));
+            environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
+            second.setProcessEnvironment(environment);
+        }
         second.start(ProgramFile(), {});
         QVERIFY(second.waitForStarted());
         const qint64 secondId = second.processId();

@@ -62,7 +62,8 @@ void AppendHistory(JournaledChange& change, const QString& dataFolder, const QDa
         bytes = kHistoryHeader;
     else if (last != '\n')
         bytes = "\r\n";
+    const QByteArray time = HistoryTime(moment).toLatin1();
     for (const HistoryLine& line : lines)
-        bytes += HistoryRecord(moment, line);
+        bytes += HistoryRecord(time, line);
     change.SetCommitRecord(path, length, std::move(bytes));
 }

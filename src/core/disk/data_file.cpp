@@ -37,7 +37,7 @@ std::optional<QByteArray> ReadDataFile(const QString& path, quint64* identity)
     if (info.st_size > kLargestDataFile)
         error = EFBIG; // refused before any memory is set aside for it
     else
-        error = FileCalls::ReadAllFrom(fd, 0, &bytes, kLargestDataFile);
+        error = FileCalls::ReadRegularFile(fd, info.st_size, &bytes, kLargestDataFile);
     (void)FileCalls::Close(fd);
     if (error != 0)
         throw DataFileError(DataFileError::Action::Read, path, error);

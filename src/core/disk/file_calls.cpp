@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
@@ -369,6 +370,30 @@ int ReadAllFrom(int fd, off_t offset, QByteArray* bytes, qint64 limit)
             return EFBIG;
         }
         bytes->append(buffer, static_cast<qsizetype>(got));
+    }
+}
+
+int ReadRegularFile(int fd, qint64 size, QByteArray* bytes, qint64 limit)
+{
+    bytes->clear();
+    qint64 want = std::clamp<qint64>(size, 0, limit) + 1;
+    for (;;) {
+        const qsizetype have = bytes->size();
+        bytes->resize(have + static_cast<qsizetype>(want));
+        const ssize_t got = PRead(fd, bytes->data() + have, static_cast<size_t>(want), have);
+        if (got < 0) {
+            const int error = errno;
+            bytes->clear();
+            return error;
+        }
+        bytes->resize(have + static_cast<qsizetype>(got));
+        if (bytes->size() > limit) {
+            bytes->clear();
+            return EFBIG;
+        }
+        if (got < want)
+            return 0;
+        want = 65536;
     }
 }
 

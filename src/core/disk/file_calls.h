@@ -91,6 +91,11 @@ int RewriteAndClose(int fd, const QByteArray& bytes);
 // Reads everything from `offset` to the end, at most `limit` bytes: EFBIG
 // when there is more; the errno of a failure otherwise.
 int ReadAllFrom(int fd, off_t offset, QByteArray* bytes, qint64 limit);
+// Reads the whole regular file `fd` whose length was `size` when it was
+// looked at, at most `limit` bytes (EFBIG when there is more; the errno of a
+// failure otherwise): one read of one byte more than `size`, since a short
+// read of a regular file is its end, and on while the file has grown since.
+int ReadRegularFile(int fd, qint64 size, QByteArray* bytes, qint64 limit);
 // Flushes a folder's entries (new, renamed and removed names) to the disk;
 // the errno of a failure.
 int SyncFolder(const QString& folder);

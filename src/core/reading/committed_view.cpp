@@ -10,6 +10,7 @@
 #include "core/values/layouts.h"
 
 #include <QFile>
+#include <QHash>
 
 #include <algorithm>
 #include <cerrno>
@@ -265,32 +266,27 @@ ViewedEntry CommittedView::HeadAt(int folder, const QString& relativeFolder, con
     throw DataFileError(DataFileError::Action::Read, path(), error);
 }
 
-std::vector<ViewedEntry> CommittedView::Heads(const QString& relativeFolder, const QStringList& files) const
+void CommittedView::ForEachHead(const QString& relativeFolder, const QStringList& files,
+                                const std::function<void(qsizetype, const ViewedEntry&)>& take) const
 {
-    std::vector<ViewedEntry> heads;
-    heads.reserve(static_cast<size_t>(files.size()));
     // Files the journal keeps in this folder are seen as they were.
     const QByteArray prefix = QFile::encodeName(relativeFolder);
     bool kept = false;
     for (auto key = kept_.keyBegin(); key != kept_.keyEnd() && !kept; ++key)
         kept = FolderPart(*key) == prefix;
     const int folder = tree_->Folder(prefix.chopped(prefix.endsWith('/') ? 1 : 0));
-    if (folder < 0) {
-        // Each file as Look sees it, which names the fault if there is one.
-        for (const QString& file : files)
-            heads.push_back(Look(relativeFolder + file, kMoneyBytes));
-        return heads;
-    }
-    for (const QString& file : files) {
-        if (kept && kept_.contains(prefix + QFile::encodeName(file)))
-            heads.push_back(Look(relativeFolder + file, kMoneyBytes));
+    for (qsizetype file = 0; file < files.size(); ++file) {
+        const QString& name = files.at(file);
+        // Without the folder, each file as Look sees it, which names the
+        // fault if there is one.
+        if (folder < 0 || (kept && kept_.contains(prefix + QFile::encodeName(name))))
+            take(file, Look(relativeFolder + name, kMoneyBytes));
         else
-            heads.push_back(HeadAt(folder, relativeFolder, file));
+            take(file, HeadAt(folder, relativeFolder, name));
     }
-    return heads;
 }
 
-std::vector<ViewedName> CommittedView::Names(const QString& relativeFolder) const
+std::vector<ViewedName> CommittedView::NamesUnordered(const QString& relativeFolder) const
 {
     const QString folder = dataFolder_ + relativeFolder;
     const QByteArray prefix = QFile::encodeName(relativeFolder);
@@ -298,8 +294,17 @@ std::vector<ViewedName> CommittedView::Names(const QString& relativeFolder) cons
     std::vector<FileCalls::FolderEntry> entries;
     if (const int error = fd < 0 ? errno : FileCalls::ReadFolderAt(fd, &entries))
         throw DataFileError(DataFileError::Action::Read, folder, error);
-    QMap<QByteArray, Kind> names;
-    for (const FileCalls::FolderEntry& entry : entries) {
+    // The files the journal keeps here stand as they were before it: gone
+    // when it made them, there (as files) when it removed or replaced them.
+    QHash<QByteArray, bool> keptHere;
+    for (auto kept = kept_.constBegin(); kept != kept_.constEnd(); ++kept)
+        if (FolderPart(kept.key()) == prefix)
+            keptHere.insert(kept.key().mid(prefix.size()), kept->how != Kept::How::Absent);
+    std::vector<ViewedName> names;
+    names.reserve(entries.size() + static_cast<size_t>(keptHere.size()));
+    for (FileCalls::FolderEntry& entry : entries) {
+        if (!keptHere.isEmpty() && keptHere.contains(entry.name))
+            continue;
         Kind kind = Kind::File;
         if (!entry.regular) {
             struct stat info {};
@@ -307,27 +312,26 @@ std::vector<ViewedName> CommittedView::Names(const QString& relativeFolder) cons
                 continue; // gone since the folder was read
             kind = KindOf(info);
         }
-        names.insert(entry.name, kind);
+        names.push_back(ViewedName{std::move(entry.name), kind});
     }
-    for (auto kept = kept_.constBegin(); kept != kept_.constEnd(); ++kept) {
-        if (FolderPart(kept.key()) != prefix)
-            continue;
-        const QByteArray name = kept.key().mid(prefix.size());
-        if (kept->how == Kept::How::Absent)
-            names.remove(name);
-        else
-            names.insert(name, Kind::File);
-    }
-    std::vector<ViewedName> result;
-    for (auto name = names.constBegin(); name != names.constEnd(); ++name)
-        result.push_back(ViewedName{name.key(), name.value()});
-    return result;
+    for (auto kept = keptHere.constBegin(); kept != keptHere.constEnd(); ++kept)
+        if (kept.value())
+            names.push_back(ViewedName{kept.key(), Kind::File});
+    return names;
+}
+
+std::vector<ViewedName> CommittedView::Names(const QString& relativeFolder) const
+{
+    std::vector<ViewedName> names = NamesUnordered(relativeFolder);
+    std::sort(names.begin(), names.end(),
+              [](const ViewedName& a, const ViewedName& b) { return a.raw < b.raw; });
+    return names;
 }
 
 QStringList CommittedView::DataFiles(const QString& relativeFolder) const
 {
     QStringList files;
-    for (const ViewedName& name : Names(relativeFolder)) {
+    for (const ViewedName& name : NamesUnordered(relativeFolder)) {
         if (std::optional<QString> listed = ListedFileName(name.raw, name.kind == Kind::File))
             files.append(std::move(*listed));
     }

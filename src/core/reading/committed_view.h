@@ -14,6 +14,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -56,7 +57,8 @@ public:
 
     // Every name of the folder `relativeFolder` ("" for the data folder,
     // kClientsFolder and so on) but "." and "..", hidden ones included. Throws
-    // DataFileError (Read, naming the folder) when it cannot be read.
+    // DataFileError (Read, naming the folder) when it cannot be read. In the
+    // order of their bytes.
     std::vector<ViewedName> Names(const QString& relativeFolder) const;
     // The files the program lists there, as ListDataFiles gives them.
     QStringList DataFiles(const QString& relativeFolder) const;
@@ -67,12 +69,14 @@ public:
     ViewedEntry Look(const QString& relative, qint64 count) const;
 
     // What Look(relativeFolder + file, kMoneyBytes) gives for each of
-    // `files` (names of that folder, as DataFiles gives them), in their
-    // order, but for a file's length, which is left 0: the folder is opened
-    // once and each file is reached by its name within it and read with one
-    // call. A name that was a file when the folder was read is taken for one
-    // still unless that read fails.
-    std::vector<ViewedEntry> Heads(const QString& relativeFolder, const QStringList& files) const;
+    // `files` (names of that folder, as DataFiles gives them), handed to
+    // `take` with the file's place in `files`, in their order, but for a
+    // file's length, which is left 0: the folder is opened once and each file
+    // is reached by its name within it and read with one call. A name that
+    // was a file when the folder was read is taken for one still unless that
+    // read fails.
+    void ForEachHead(const QString& relativeFolder, const QStringList& files,
+                     const std::function<void(qsizetype file, const ViewedEntry& head)>& take) const;
 
 private:
     struct Kept {
@@ -80,6 +84,8 @@ private:
         QByteArray bytes; // Whole: content; Head: first bytes; Linked: kept path
         qint64 length = 0;
     };
+    // Names() before it is put in order.
+    std::vector<ViewedName> NamesUnordered(const QString& relativeFolder) const;
     ViewedEntry LookOnDisk(const QString& relative, qint64 count) const;
     // What stands at `name` within the open folder `folder`; errors name
     // `path`.

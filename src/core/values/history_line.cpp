@@ -112,9 +112,9 @@ QString HistoryTime(const QDateTime& moment)
                .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
-QByteArray HistoryRecord(const QDateTime& moment, const HistoryLine& line)
+QByteArray HistoryRecord(const QByteArray& time, const HistoryLine& line)
 {
-    QByteArray out = HistoryTime(moment).toLatin1();
+    QByteArray out = time;
     out += ',';
     out += ActionName(line.action);
     out += ',';

@@ -76,5 +76,7 @@ bool IsHistoryFileName(const QByteArray& name);
 QString HistoryTime(const QDateTime& moment);
 // The action's name in the file: "post", "add-client", ...
 QByteArray HistoryActionName(HistoryAction action);
-// One record with its line break.
-QByteArray HistoryRecord(const QDateTime& moment, const HistoryLine& line);
+// One record with its line break, stamped `time` (HistoryTime's text, worked
+// out once for all the lines of one action: each working out of a local
+// time's offset asks the system's time zone again).
+QByteArray HistoryRecord(const QByteArray& time, const HistoryLine& line);

@@ -18,14 +18,25 @@ namespace {
 // request is dropped, so that no peer can pin the program's sockets.
 constexpr int kIdleConnectionMs = 5000;
 
+QPointer<Registry>& MadeRegistry()
+{
+    static QPointer<Registry> instance;
+    return instance;
+}
+
 } // namespace
 
 Registry& Registry::Instance()
 {
-    static QPointer<Registry> instance;
+    QPointer<Registry>& instance = MadeRegistry();
     if (!instance)
         instance = new Registry(QCoreApplication::instance());
     return *instance;
+}
+
+const Registry* Registry::Existing()
+{
+    return MadeRegistry().data();
 }
 
 Registry::~Registry()

@@ -24,6 +24,10 @@ public:
     // The one registry of this program, made on first use and owned by the
     // application object.
     static Registry& Instance();
+    // The registry when it has been made, or nullptr: a search for another
+    // copy's window, which may run before the application object exists,
+    // makes none.
+    static const Registry* Existing();
 
     ~Registry() override;
 

@@ -27,7 +27,8 @@ bool SameWindowTitle(const QString& a, const QString& b)
 
 QList<RegisteredWindow> ListRegisteredWindows()
 {
-    QList<RegisteredWindow> windows = Registry::Instance().Windows();
+    const Registry* own = Registry::Existing();
+    QList<RegisteredWindow> windows = own ? own->Windows() : QList<RegisteredWindow>();
     const QString folder = WindowRegistryFolder();
     if (!folder.isEmpty())
         windows.append(PeerWindows(folder));
