@@ -3,6 +3,7 @@
 #include "app/edit.h"
 #include "core/actions/recovery.h"
 #include "core/disk/data_file.h"
+#include "core/disk/private_folder.h"
 #include "core/journal/journal.h"
 #include "core/values/clock_stamp.h"
 #include "core/values/data_name.h"
@@ -58,9 +59,9 @@ void SetUpDataFolders(const QString& specialFolder, const QString& fallbackRoot)
 {
     Global::DataPath = BuildDataPath(specialFolder, Global::UserName, fallbackRoot);
     Global::StaffPath = Global::DataPath + kStaffFolder;
-    MakeFolder(Global::StaffPath);
+    MakePrivateFolder(Global::StaffPath);
     Global::ClientsPath = Global::DataPath + kClientsFolder;
-    MakeFolder(Global::ClientsPath);
+    MakePrivateFolder(Global::ClientsPath);
 }
 
 void LoadTotal()
@@ -121,7 +122,7 @@ bool CheckPreviousInstance(Edit& edit)
 Edit* Main()
 {
     SetUpIdentity();
-    SetUpDataFolders(GetSpecialFolder(kAppDataFolder, 0));
+    SetUpDataFolders(SpecialFolderPath(kAppDataFolder));
 
     // A second copy hands over to the running one before anything of the
     // main window is built.

@@ -586,6 +586,46 @@ private slots:
         QCOMPARE(panel->ClientSelect->text(), QStringLiteral("Clear"));
     }
 
+    // The archive folder's name is flushed into the clients folder before the
+    // account goes into it: when that flush fails, the action changes
+    // nothing, and no unflushed folder is left for a later action to trust.
+    void archiveFolderThatCannotBeFlushedIsNotKept_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("reset") << "reset";
+        QTest::newRow("delete") << "delete";
+    }
+    void archiveFolderThatCannotBeFlushedIsNotKept()
+    {
+        QFETCH(QString, button);
+        AccountsFixture f(2000);
+        WriteFileBytes(f.ClientFile("Acme"), AcmeAccount());
+        ClientPanel* panel = f.Client();
+        f.Pick(panel->ClientSelect, "Acme");
+        f.edit.TotalFrame->Total->setText(QStringLiteral("20.00"));
+        bool made = false; // the flush that follows a folder's making fails
+        SetFileCallHook([&](const char* call) {
+            if (QByteArray(call) == "mkdir")
+                made = true;
+            else if (made && QByteArray(call) == "fsync")
+                return EIO;
+            return 0;
+        });
+        SeenMessage failure;
+        AnswerNextModal([&failure](QWidget* modal) {
+            qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
+            AcceptNextMessage(&failure);
+        });
+        PressRelease(button == "reset" ? panel->ClientReset : panel->ClientDelete);
+        SetFileCallHook({});
+        QVERIFY(made);
+        QCOMPARE(failure.count, 1);
+        QVERIFY2(failure.text.endsWith("Nothing was changed."), qPrintable(failure.text));
+        QCOMPARE(FileBytes(f.ClientFile("Acme")), AcmeAccount());
+        QCOMPARE(FileBytes(f.TotalFile()), MoneyBytes(2000));
+        QVERIFY(!QFileInfo::exists(f.home.ClientsPath() + ".archive"));
+    }
+
     // With a clients folder the user may not write to, Delete changes nothing
     // and says so, however often it is tried.
     void deleteThatCannotDeleteChangesNothing()

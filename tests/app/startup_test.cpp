@@ -140,10 +140,30 @@ private slots:
             qputenv("XDG_DATA_HOME", QFile::encodeName(base + dataHome));
         qputenv("HOME", QFile::encodeName(base + home));
 
+        // Each folder made is flushed into its parent before the next is
+        // made, and all of them before Tot.dat is written.
+        QStringList calls;
+        SetFileCallHook([&calls](const char* call) {
+            for (const char* counted : {"mkdir", "fsync", "pwrite"})
+                if (qstrcmp(call, counted) == 0)
+                    calls.append(QString::fromLatin1(call));
+            return 0;
+        });
         std::unique_ptr<Edit> edit(Main());
+        SetFileCallHook(nullptr);
         QVERIFY(edit);
         QVERIFY(edit->isVisible());
         const QString data = base + made.last() + QStringLiteral("/Tarvo Software/Quillet/");
+        made << made.last() + QStringLiteral("/Tarvo Software")
+             << made.last() + QStringLiteral("/Tarvo Software/Quillet")
+             << made.last() + QStringLiteral("/Tarvo Software/Quillet/Staff")
+             << made.last() + QStringLiteral("/Tarvo Software/Quillet/Clients");
+        const qsizetype firstWrite = calls.indexOf(QStringLiteral("pwrite"));
+        QVERIFY2(firstWrite > 0, qPrintable(calls.join(' ')));
+        const QStringList beforeWriting = calls.first(firstWrite);
+        QVERIFY2(beforeWriting.count(QStringLiteral("fsync")) == made.size(),
+                 qPrintable(calls.join(' ')));
+        QCOMPARE(beforeWriting.last(), QStringLiteral("fsync"));
         QCOMPARE(Global::DataPath, data);
         QVERIFY(QFileInfo(Global::StaffPath).isDir());
         QVERIFY(QFileInfo(Global::ClientsPath).isDir());
