@@ -154,10 +154,10 @@ private slots:
         QVERIFY(edit);
         QVERIFY(edit->isVisible());
         const QString data = base + made.last() + QStringLiteral("/Tarvo Software/Quillet/");
-        made << made.last() + QStringLiteral("/Tarvo Software")
-             << made.last() + QStringLiteral("/Tarvo Software/Quillet")
-             << made.last() + QStringLiteral("/Tarvo Software/Quillet/Staff")
-             << made.last() + QStringLiteral("/Tarvo Software/Quillet/Clients");
+        const QString dataHomeMade = made.last();
+        for (const char* level : {"/Tarvo Software", "/Tarvo Software/Quillet",
+                                  "/Tarvo Software/Quillet/Staff", "/Tarvo Software/Quillet/Clients"})
+            made << dataHomeMade + QLatin1String(level);
         const qsizetype firstWrite = calls.indexOf(QStringLiteral("pwrite"));
         QVERIFY2(firstWrite > 0, qPrintable(calls.join(' ')));
         const QStringList beforeWriting = calls.first(firstWrite);
