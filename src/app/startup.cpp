@@ -3,6 +3,7 @@
 #include "app/edit.h"
 #include "core/actions/recovery.h"
 #include "core/disk/data_file.h"
+#include "core/disk/private_folder.h"
 #include "core/journal/journal.h"
 #include "core/values/clock_stamp.h"
 #include "core/values/data_name.h"
@@ -66,9 +67,9 @@ void SetUpDataFolders(const QString& specialFolder, const QString& fallbackRoot)
 {
     Global::DataPath = BuildDataPath(specialFolder, Global::UserName, fallbackRoot);
     Global::StaffPath = Global::DataPath + kStaffFolder;
-    MakeFolder(Global::StaffPath);
+    MakePrivateFolder(Global::StaffPath);
     Global::ClientsPath = Global::DataPath + kClientsFolder;
-    MakeFolder(Global::ClientsPath);
+    MakePrivateFolder(Global::ClientsPath);
 }
 
 void LoadTotal()
@@ -129,16 +130,19 @@ bool CheckPreviousInstance(Edit& edit)
 std::optional<QString> StartAsOnlyCopy()
 {
     SetUpIdentity();
-    if (const QString variable = UndecodableDataHomeVariable(); !variable.isEmpty()) {
-        ShowMessage(UndecodableDataHomeMessage(variable), QMessageBox::Warning);
-        return nullptr;
-    }
-    SetUpDataFolders(GetSpecialFolder(kAppDataFolder, 0));
+    // A data home that cannot be named leaves the data folder unset; the
+    // first copy says so once it can show a message.
+    if (UndecodableDataHomeVariable().isEmpty())
+        SetUpDataFolders(SpecialFolderPath(kAppDataFolder));
     return FirstCopyTitle();
 }
 
 Edit* OpenMainWindow(const QString& title)
 {
+    if (const QString variable = UndecodableDataHomeVariable(); !variable.isEmpty()) {
+        ShowMessage(UndecodableDataHomeMessage(variable), QMessageBox::Warning);
+        return nullptr;
+    }
     auto edit = std::make_unique<Edit>();
     TakeTitle(*edit, title);
 

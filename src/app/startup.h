@@ -15,7 +15,8 @@ class QObject;
 void SetUpIdentity();
 
 // Sets DataPath, StaffPath and ClientsPath and makes the folder tree one level
-// at a time. `specialFolder` is GetSpecialFolder's answer ("<bad>" for none).
+// at a time, each folder made private and flushed (core/disk/private_folder.h).
+// `specialFolder` is SpecialFolderPath's answer ("<bad>" for none).
 void SetUpDataFolders(const QString& specialFolder, const QString& fallbackRoot = kFallbackRoot);
 
 // Reads Tot.dat into TotalOutstanding, creating it holding 0 when it is

@@ -138,6 +138,9 @@ CliParse ParseCommandLine(const QStringList& arguments)
         if (request.command != QLatin1String("restore"))
             return Wrong(QStringLiteral("--as goes with restore only."));
         request.restoreAs = parser.value(as);
+        // Empty, it would mean no --as at all: the archived name, unasked.
+        if (request.restoreAs.isEmpty())
+            return Wrong(QStringLiteral("--as needs a name."));
     }
     const bool overPeriod =
         request.command == QLatin1String("history") || request.command == QLatin1String("statement");

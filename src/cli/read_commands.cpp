@@ -164,6 +164,22 @@ bool NeedsQuotes(QByteArrayView text)
     return false;
 }
 
+// The answer of every command to a client that has no account.
+[[noreturn]] void ThrowNoClient(const CommittedView& view, const QString& client)
+{
+    throw CommandError(QStringLiteral("There is no client \"%1\": the data file \"%2\" does "
+                                      "not exist.")
+                           .arg(client, view.DataFolder() + DataFileOf(kClientsFolder, client)));
+}
+
+// The account of `client`, its first `bytes` read; a name that could not be
+// one in the clients folder itself (a way out of it) is refused as no client.
+ViewedEntry LookAtAccount(const CommittedView& view, const QString& client, qint64 bytes)
+{
+    RefuseOtherThanClientName(client);
+    return view.Look(DataFileOf(kClientsFolder, client), bytes);
+}
+
 } // namespace
 
 void ForEachListedAmount(const CommittedView& view, const QString& folder,
@@ -233,15 +249,11 @@ Table RatesTable(const CommittedView& view)
 
 Table ChargesTable(const CommittedView& view, const QString& client)
 {
-    RefuseOtherThanClientName(client);
-    const QString relative = DataFileOf(kClientsFolder, client);
-    const ViewedEntry account = view.Look(relative, kWholeFile);
-    const QString path = view.DataFolder() + relative;
+    const ViewedEntry account = LookAtAccount(view, client, kWholeFile);
+    const QString path = view.DataFolder() + DataFileOf(kClientsFolder, client);
     switch (account.kind) {
     case ViewedEntry::Kind::Missing:
-        throw CommandError(QStringLiteral("There is no client \"%1\": the data file \"%2\" does "
-                                          "not exist.")
-                               .arg(client, path));
+        ThrowNoClient(view, client);
     case ViewedEntry::Kind::Link:
     case ViewedEntry::Kind::Folder:
     case ViewedEntry::Kind::Other:
@@ -332,11 +344,14 @@ QByteArray HistoryOutput(const CommittedView& view, const HistoryQuery& query, O
         writer.Reserve(length);
         *damaged = 0;
         std::array<QByteArray, 6> own;
+        bool clientNamed = false; // by any line, whatever its date
         VisitHistory(
             history,
             [&](const HistoryEntry& entry) {
-                if ((!query.client.isEmpty() && !named(entry.client, entry.ascii))
-                    || entry.julianDay < since || entry.julianDay > until)
+                if (!query.client.isEmpty() && !named(entry.client, entry.ascii))
+                    return;
+                clientNamed = true;
+                if (entry.julianDay < since || entry.julianDay > until)
                     return;
                 bool same = true; // every cell is its field's text
                 const QByteArrayView cells[] = {
@@ -359,6 +374,11 @@ QByteArray HistoryOutput(const CommittedView& view, const HistoryQuery& query, O
                 writer.Row(entry.utcSeconds, cells, same ? entry.line : QByteArrayView());
             },
             [&](int) { ++*damaged; });
+        // A client neither the clients folder nor the history knows is
+        // answered as charges answers it.
+        if (!query.client.isEmpty() && !clientNamed
+            && LookAtAccount(view, query.client, 0).kind == ViewedEntry::Kind::Missing)
+            ThrowNoClient(view, query.client);
         if (sorting || writer.InOrder())
             return writer.Finish();
     }

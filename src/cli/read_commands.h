@@ -56,7 +56,9 @@ ViewedHistory WholeHistory(const CommittedView& view);
 // Every month's lines that `query` asks for, in time order (lines of the
 // same moment as they were written), as the table of them prints in
 // `format`: written straight from the file's bytes, and a sound line that
-// already is its CSV row is copied whole. `damaged` counts the lines left
+// already is its CSV row is copied whole. A client that has no account and
+// that no line names is refused with CommandError, as ChargesTable refuses
+// it. `damaged` counts the lines left
 // out because they could not be read. A link or anything but a folder in
 // the history folder's place, or a link or anything but a file in a month
 // file's, is refused with DataFileError naming it.

@@ -85,19 +85,23 @@ QByteArray AsCsv(const Table& table)
     line(keys);
     for (const QStringList& row : table.rows)
         line(row);
-    if (table.total) {
-        QStringList cells = ColumnTotals(*table.total, static_cast<qsizetype>(table.columns.size()));
-        cells.back() = table.total->amount;
-        line(cells);
-    }
     return text.toUtf8();
+}
+
+// A cell as JSON: null where it does not apply (empty), else an amount as
+// the number it is or a text as a string.
+QString JsonValue(const QString& cell, bool amount)
+{
+    if (cell.isEmpty())
+        return QStringLiteral("null");
+    return amount ? cell : JsonString(cell);
 }
 
 QByteArray AsJson(const Table& table)
 {
     QString text = QStringLiteral("{");
     for (const auto& [key, value] : table.fields)
-        text += JsonString(key) + QLatin1Char(':') + JsonString(value) + QLatin1Char(',');
+        text += JsonString(key) + QLatin1Char(':') + JsonValue(value, false) + QLatin1Char(',');
     text += JsonString(table.rowsKey) + QStringLiteral(":[");
     for (size_t row = 0; row < table.rows.size(); ++row) {
         text += row > 0 ? QStringLiteral(",\n{") : QStringLiteral("\n{");
@@ -106,9 +110,7 @@ QByteArray AsJson(const Table& table)
             const QString cell = table.rows[row].value(static_cast<qsizetype>(column));
             if (column > 0)
                 text += QLatin1Char(',');
-            text += JsonString(heading.key) + QLatin1Char(':')
-                  + (heading.amount ? (cell.isEmpty() ? QStringLiteral("null") : cell)
-                                    : JsonString(cell));
+            text += JsonString(heading.key) + QLatin1Char(':') + JsonValue(cell, heading.amount);
         }
         text += QLatin1Char('}');
     }

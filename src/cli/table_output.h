@@ -7,12 +7,13 @@
 // Text: a title line, then one line a row in columns two blanks apart,
 // amounts set to the right, then the total's label and amount. Characters
 // that would break a line show as blanks there.
-// CSV (RFC 4180, UTF-8, CR LF): a line of the column keys, one line a row,
-// then the total as a last line whose other cells are empty (no name the
-// program writes is empty, so that line cannot be taken for a row).
+// CSV (RFC 4180, UTF-8, CR LF): a line of the column keys, then one line a
+// row and nothing else, so that a spreadsheet's sum of a column counts each
+// amount once; the total is the text's and JSON's alone.
 // JSON: one object: the fields, the rows as an array of objects by column
-// key (amounts as numbers, written exactly as the text shows them; an empty
-// one as null), the total by its key.
+// key (amounts as numbers, written exactly as the text shows them), the
+// total by its key. A field or cell that does not apply (empty) is null,
+// name or number alike.
 
 #include <QByteArray>
 #include <QString>

@@ -156,10 +156,10 @@ void TableWriter::Row(qint64 key, const QByteArrayView* cells, QByteArrayView cs
         for (qsizetype column = 0; column < count; ++column) {
             const TableColumn& heading = columns_[static_cast<size_t>(column)];
             out_.append(jsonKeys_[static_cast<size_t>(column)]);
-            if (!heading.amount)
-                AppendJsonString(out_, cells[column]);
-            else if (cells[column].isEmpty())
+            if (cells[column].isEmpty())
                 out_ += "null";
+            else if (!heading.amount)
+                AppendJsonString(out_, cells[column]);
             else
                 out_.append(cells[column]);
         }

@@ -5,6 +5,7 @@
 
 #include "core/actions/hand_off.h"
 #include "core/disk/data_file.h"
+#include "core/disk/private_folder.h"
 #include "core/values/ansi_text.h"
 #include "core/values/data_path.h"
 #include "platform/folders.h"
@@ -106,7 +107,7 @@ int main(int, char**)
         std::fprintf(stderr, "zelk2: %s\n", qPrintable(UndecodableDataHomeMessage(variable)));
         return 0;
     }
-    const QString dataPath = BuildDataPath(GetSpecialFolder(kAppDataFolder, 0), LogonUserName());
+    const QString dataPath = BuildDataPath(SpecialFolderPath(kAppDataFolder), LogonUserName());
     const QByteArray link = TakeHandOff(dataPath + kHandOffFileName);
     if (link.isEmpty())
         return 0;

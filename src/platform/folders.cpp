@@ -12,26 +12,6 @@
 #include <climits>
 #include <cstdlib>
 
-namespace {
-
-// Makes each missing level of an absolute path, mode 0700; stops at the first
-// level that cannot be made.
-void MakePrivateFolderPath(const QString& path)
-{
-    const QByteArray bytes = QFile::encodeName(path);
-    for (qsizetype end = 1; end <= bytes.size(); ++end) {
-        if (end < bytes.size() && bytes.at(end) != '/')
-            continue;
-        if (bytes.at(end - 1) == '/')
-            continue; // the root, or a doubled '/'
-        const QByteArray level = bytes.left(end);
-        if (::mkdir(level.constData(), 0700) != 0 && errno != EEXIST)
-            return;
-    }
-}
-
-} // namespace
-
 QString SpecialFolderPath(std::int32_t folder)
 {
     return SpecialFolderPathIn(folder, [](const char* name) { return qEnvironmentVariable(name); });
@@ -55,14 +35,6 @@ QString SpecialFolderPathIn(std::int32_t folder,
     return path;
 }
 
-QString GetSpecialFolder(std::int32_t folder, std::intptr_t /*ownerWindow*/)
-{
-    const QString path = SpecialFolderPath(folder);
-    if (path != QLatin1String("<bad>"))
-        MakePrivateFolderPath(path);
-    return path;
-}
-
 QString UndecodableDataHomeVariable()
 {
     for (const char* name : {"XDG_DATA_HOME", "HOME"}) {
@@ -81,14 +53,6 @@ QString UndecodableDataHomeMessage(const QString& variable)
                           "not UTF-8 text, and this program cannot use such a folder name. Set %1 "
                           "to a folder whose name is UTF-8 text and start again.")
         .arg(variable);
-}
-
-void MakeFolder(const QString& path)
-{
-    if (path.isEmpty())
-        return;
-    const QByteArray folder = QFile::encodeName(path.left(path.size() - 1));
-    (void)::mkdir(folder.constData(), 0777);
 }
 
 QString LogonUserName()

@@ -222,9 +222,14 @@ private slots:
             QStringLiteral("The name cannot hold any of the characters \\ / : * ? \" < > | .");
         const QString control = QStringLiteral(
             "The name cannot hold a line break, a tab or another control character.");
-        const QString trailing = QStringLiteral("The name cannot end in a blank or a point.");
         QTest::newRow("50 characters") << QString(50, QLatin1Char('n')) << "";
         QTest::newRow("leading blanks") << "  Acme" << "";
+        // Followed by ".dat", trailing blanks and points stay in the file name.
+        QTest::newRow("trailing point") << "Acme Inc." << "";
+        QTest::newRow("abbreviation") << "Admin Dept." << "";
+        QTest::newRow("ampersand and point") << "Smith & Co." << "";
+        QTest::newRow("trailing blank") << "Acme " << "";
+        QTest::newRow("blanks only") << "   " << "";
         QTest::newRow("Windows-1252 letters") << QString::fromUtf8("Société Générale €") << "";
         for (const QChar ch : QStringLiteral("\\/:*?\"<>|"))
             QTest::newRow(qPrintable(QStringLiteral("pasted '%1'").arg(ch)))
@@ -232,9 +237,6 @@ private slots:
         QTest::newRow("pasted NUL") << QString("a") + QChar(0) + "b" << control;
         QTest::newRow("pasted line break") << "Acme\nLtd" << control;
         QTest::newRow("pasted tab") << "Acme\tLtd" << control;
-        QTest::newRow("blanks only") << "   " << trailing;
-        QTest::newRow("trailing blank") << "Acme " << trailing;
-        QTest::newRow("trailing point") << "Acme Inc." << trailing;
         QTest::newRow("pasted leading point") << ".acme" << "The name cannot begin with a point.";
         QTest::newRow("pasted point") << "." << "The name cannot begin with a point.";
         QTest::newRow("pasted two points") << ".." << "The name cannot begin with a point.";
@@ -272,6 +274,47 @@ private slots:
         QCOMPARE(FileBytes(f.TotalFile()), MoneyBytes(500));
         QCOMPARE(f.Entry()->InClient->text(), QString());
         QVERIFY(!panel->ClientDelete->isEnabled());
+    }
+
+    // Where the data comes from, names that differ only in letter case are
+    // one file: Add answers such a name as it answers the same name, and a
+    // folder that holds both already keeps them both.
+    void addRefusesANameOnlyTheCaseTellsApart_data()
+    {
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("capitals") << QStringList{"Acme Ltd"} << "ACME LTD";
+        QTest::newRow("small letters") << QStringList{"Acme Ltd"} << "acme ltd";
+        QTest::newRow("one letter") << QStringList{"Acme Ltd"} << "Acme LTd";
+        QTest::newRow("trailing point") << QStringList{"Acme Inc."} << "ACME INC.";
+        QTest::newRow("both there already") << QStringList{"Acme Ltd", "ACME LTD"} << "acme Ltd";
+    }
+    void addRefusesANameOnlyTheCaseTellsApart()
+    {
+        QFETCH(QStringList, existing);
+        QFETCH(QString, name);
+        AccountsFixture f(500);
+        QStringList files;
+        for (const QString& one : existing) {
+            WriteFileBytes(f.ClientFile(one), MoneyBytes(0));
+            files.append(one + ".dat");
+        }
+        ClientPanel* panel = f.Client();
+        panel->ClientNameBox->setText(name);
+        SeenMessage seen;
+        AcceptNextMessage(&seen);
+        PressRelease(panel->ClientAdd);
+        QCOMPARE(seen.count, 1);
+        QCOMPARE(seen.text, kDuplicate);
+        QStringList after = f.ClientFiles();
+        after.sort();
+        files.sort();
+        QCOMPARE(after, files);
+        QCOMPARE(panel->ClientNameBox->text(), name);
+        QStringList shown;
+        QVERIFY(f.WithPickList(panel->ClientSelect,
+                               [&](PickList* list) { shown = ListedNames(list); }));
+        QCOMPARE(shown.size(), existing.size());
     }
 
     void addLeavesTheNewClientUnpicked()
@@ -541,6 +584,46 @@ private slots:
         QCOMPARE(panel->ClientBill->text(), QStringLiteral("12.50"));
         QCOMPARE(f.edit.TotalFrame->Total->text(), QStringLiteral("20.00"));
         QCOMPARE(panel->ClientSelect->text(), QStringLiteral("Clear"));
+    }
+
+    // The archive folder's name is flushed into the clients folder before the
+    // account goes into it: when that flush fails, the action changes
+    // nothing, and no unflushed folder is left for a later action to trust.
+    void archiveFolderThatCannotBeFlushedIsNotKept_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("reset") << "reset";
+        QTest::newRow("delete") << "delete";
+    }
+    void archiveFolderThatCannotBeFlushedIsNotKept()
+    {
+        QFETCH(QString, button);
+        AccountsFixture f(2000);
+        WriteFileBytes(f.ClientFile("Acme"), AcmeAccount());
+        ClientPanel* panel = f.Client();
+        f.Pick(panel->ClientSelect, "Acme");
+        f.edit.TotalFrame->Total->setText(QStringLiteral("20.00"));
+        bool made = false; // the flush that follows a folder's making fails
+        SetFileCallHook([&](const char* call) {
+            if (QByteArray(call) == "mkdir")
+                made = true;
+            else if (made && QByteArray(call) == "fsync")
+                return EIO;
+            return 0;
+        });
+        SeenMessage failure;
+        AnswerNextModal([&failure](QWidget* modal) {
+            qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
+            AcceptNextMessage(&failure);
+        });
+        PressRelease(button == "reset" ? panel->ClientReset : panel->ClientDelete);
+        SetFileCallHook({});
+        QVERIFY(made);
+        QCOMPARE(failure.count, 1);
+        QVERIFY2(failure.text.endsWith("Nothing was changed."), qPrintable(failure.text));
+        QCOMPARE(FileBytes(f.ClientFile("Acme")), AcmeAccount());
+        QCOMPARE(FileBytes(f.TotalFile()), MoneyBytes(2000));
+        QVERIFY(!QFileInfo::exists(f.home.ClientsPath() + ".archive"));
     }
 
     // With a clients folder the user may not write to, Delete changes nothing

@@ -21,45 +21,72 @@ private slots:
     void checkDataName_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<RefusalKind>("problem");
-        QTest::newRow("plain") << "Acme Ltd" << RefusalKind::None;
-        QTest::newRow("leading blank") << " Acme" << RefusalKind::None;
-        QTest::newRow("Windows-1252 letters") << QString::fromUtf8("Café Ünal €") << RefusalKind::None;
-        QTest::newRow("point inside") << "A.B" << RefusalKind::None;
-        QTest::newRow("empty") << "" << RefusalKind::EmptyName;
-        // A name must come back from its file name and from a charge record.
-        QTest::newRow("trailing blank") << "Design " << RefusalKind::NameEndsInBlankOrPoint;
-        QTest::newRow("blanks only") << "   " << RefusalKind::NameEndsInBlankOrPoint;
-        QTest::newRow("trailing point") << "Acme Inc." << RefusalKind::NameEndsInBlankOrPoint;
-        QTest::newRow("climbs up") << "../Tot" << RefusalKind::NameHasReserved;
+        QTest::addColumn<RefusalKind>("problem");       // as a client's name
+        QTest::addColumn<RefusalKind>("problemAsRate"); // as a rate's name
+        QTest::newRow("plain") << "Acme Ltd" << RefusalKind::None << RefusalKind::None;
+        QTest::newRow("leading blank") << " Acme" << RefusalKind::None << RefusalKind::None;
+        QTest::newRow("Windows-1252 letters") << QString::fromUtf8("Café Ünal €")
+            << RefusalKind::None << RefusalKind::None;
+        QTest::newRow("point inside") << "A.B" << RefusalKind::None << RefusalKind::None;
+        QTest::newRow("empty") << "" << RefusalKind::EmptyName << RefusalKind::EmptyName;
+        // Followed by ".dat", trailing blanks and points stay in a file name;
+        // only a charge record drops trailing blanks, and it names a rate.
+        QTest::newRow("trailing blank") << "Design " << RefusalKind::None
+                                        << RefusalKind::NameEndsInBlank;
+        QTest::newRow("blanks only") << "   " << RefusalKind::None << RefusalKind::NameEndsInBlank;
+        QTest::newRow("trailing point") << "Acme Inc." << RefusalKind::None << RefusalKind::None;
+        QTest::newRow("trailing points") << "Admin Dept.." << RefusalKind::None
+                                         << RefusalKind::None;
+        QTest::newRow("climbs up") << "../Tot"
+            << RefusalKind::NameHasReserved << RefusalKind::NameHasReserved;
         for (const QChar ch : QStringLiteral("\\/:*?\"<>|"))
             QTest::newRow(qPrintable(QStringLiteral("'%1' inside").arg(ch)))
-                << QStringLiteral("a%1b").arg(ch) << RefusalKind::NameHasReserved;
-        QTest::newRow("NUL") << QString("a") + QChar(0) + "b" << RefusalKind::NameHasControl;
-        QTest::newRow("line break") << "Acme\nLtd" << RefusalKind::NameHasControl;
-        QTest::newRow("carriage return") << "Acme\r" << RefusalKind::NameHasControl;
-        QTest::newRow("tab") << "Acme\tLtd" << RefusalKind::NameHasControl;
-        QTest::newRow("paste shortcut (22)") << QString("a") + QChar(22) << RefusalKind::NameHasControl;
-        QTest::newRow("DEL") << QString("a") + QChar(0x7F) << RefusalKind::NameHasControl;
-        QTest::newRow("C1 control") << QString("a") + QChar(0x85) << RefusalKind::NameHasControl;
-        QTest::newRow("hidden") << ".acme" << RefusalKind::NameBeginsWithPoint;
-        QTest::newRow("point") << "." << RefusalKind::NameBeginsWithPoint;
-        QTest::newRow("two points") << ".." << RefusalKind::NameBeginsWithPoint;
-        QTest::newRow("CJK") << QString::fromUtf8("日本") << RefusalKind::NameNotAnsi;
-        QTest::newRow("emoji") << QString::fromUtf8("a\U0001F600") << RefusalKind::NameNotAnsi;
+                << QStringLiteral("a%1b").arg(ch)
+                << RefusalKind::NameHasReserved << RefusalKind::NameHasReserved;
+        QTest::newRow("NUL") << QString("a") + QChar(0) + "b"
+            << RefusalKind::NameHasControl << RefusalKind::NameHasControl;
+        QTest::newRow("line break") << "Acme\nLtd"
+            << RefusalKind::NameHasControl << RefusalKind::NameHasControl;
+        QTest::newRow("carriage return") << "Acme\r"
+            << RefusalKind::NameHasControl << RefusalKind::NameHasControl;
+        QTest::newRow("tab") << "Acme\tLtd"
+            << RefusalKind::NameHasControl << RefusalKind::NameHasControl;
+        QTest::newRow("paste shortcut (22)") << QString("a") + QChar(22)
+            << RefusalKind::NameHasControl << RefusalKind::NameHasControl;
+        QTest::newRow("DEL") << QString("a") + QChar(0x7F)
+            << RefusalKind::NameHasControl << RefusalKind::NameHasControl;
+        QTest::newRow("C1 control") << QString("a") + QChar(0x85)
+            << RefusalKind::NameHasControl << RefusalKind::NameHasControl;
+        QTest::newRow("hidden") << ".acme"
+            << RefusalKind::NameBeginsWithPoint << RefusalKind::NameBeginsWithPoint;
+        QTest::newRow("point") << "."
+            << RefusalKind::NameBeginsWithPoint << RefusalKind::NameBeginsWithPoint;
+        QTest::newRow("two points") << ".."
+            << RefusalKind::NameBeginsWithPoint << RefusalKind::NameBeginsWithPoint;
+        QTest::newRow("CJK") << QString::fromUtf8("日本")
+            << RefusalKind::NameNotAnsi << RefusalKind::NameNotAnsi;
+        QTest::newRow("emoji") << QString::fromUtf8("a\U0001F600")
+            << RefusalKind::NameNotAnsi << RefusalKind::NameNotAnsi;
         // 251 bytes + ".dat" is the longest a file name may be.
-        QTest::newRow("longest") << QString(251, QLatin1Char('x')) << RefusalKind::None;
-        QTest::newRow("one byte over") << QString(252, QLatin1Char('x')) << RefusalKind::NameTooLong;
+        QTest::newRow("longest") << QString(251, QLatin1Char('x'))
+            << RefusalKind::None << RefusalKind::None;
+        QTest::newRow("one byte over") << QString(252, QLatin1Char('x'))
+            << RefusalKind::NameTooLong << RefusalKind::NameTooLong;
         // Two bytes each in UTF-8 on disk: 126 of them do not fit.
         QTest::newRow("over in bytes, not in characters")
-            << QString(126, QChar(0xE9)) << RefusalKind::NameTooLong;
+            << QString(126, QChar(0xE9)) << RefusalKind::NameTooLong << RefusalKind::NameTooLong;
     }
     void checkDataName()
     {
         QFETCH(QString, name);
         QFETCH(RefusalKind, problem);
-        QCOMPARE(CheckDataName(name).kind(), problem);
-        QCOMPARE(CheckDataName(name).sentence().isEmpty(), problem == RefusalKind::None);
+        QFETCH(RefusalKind, problemAsRate);
+        for (const auto& [kind, expected] :
+             {std::pair{EntryKind::Client, problem}, std::pair{EntryKind::Rate, problemAsRate}}) {
+            QCOMPARE(CheckDataName(name, kind).kind(), expected);
+            QCOMPARE(CheckDataName(name, kind).sentence().isEmpty(),
+                     expected == RefusalKind::None);
+        }
     }
 
     void refusedNameKeys_data()

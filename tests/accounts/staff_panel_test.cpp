@@ -28,7 +28,7 @@ const QString kReserved =
     QStringLiteral("The name cannot hold any of the characters \\ / : * ? \" < > | .");
 const QString kControl =
     QStringLiteral("The name cannot hold a line break, a tab or another control character.");
-const QString kTrailing = QStringLiteral("The name cannot end in a blank or a point.");
+const QString kTrailing = QStringLiteral("The name cannot end in a blank.");
 
 } // namespace
 
@@ -217,10 +217,13 @@ private slots:
         QTest::newRow("too large")              << "Design" << "99999999999999999999" << " The charge rate is too large. " << 0 << "StaffCostBox";
         QTest::newRow("duplicate")              << "Legal"  << "75"   << kDuplicate << 1 << "InHrs";
         QTest::newRow("pasted leading point")   << ".."     << "75"   << "The name cannot begin with a point." << 1 << "InHrs";
-        // A name must come back unchanged from its file name and from the
-        // charge records, which drop trailing blanks.
+        // The charge records drop trailing blanks: Recalculate would not find
+        // the rate's file again.
         QTest::newRow("trailing blank")         << "Design " << "75"  << kTrailing << 1 << "InHrs";
-        QTest::newRow("trailing point")         << "Design." << "75"  << kTrailing << 1 << "InHrs";
+        QTest::newRow("blanks only")            << "   "     << "75"  << kTrailing << 1 << "InHrs";
+        // Where the data comes from, letter case does not tell names apart.
+        QTest::newRow("duplicate in capitals")  << "LEGAL"   << "75"  << kDuplicate << 1 << "InHrs";
+        QTest::newRow("duplicate, one letter")  << "legal"   << "75"  << kDuplicate << 1 << "InHrs";
         QTest::newRow("pasted line break")      << "De\nsign" << "75" << kControl << 1 << "InHrs";
         QTest::newRow("pasted DEL")             << QString("Design") + QChar(0x7F) << "75" << kControl << 1 << "InHrs";
         // clang-format on
@@ -251,6 +254,29 @@ private slots:
         QCOMPARE(FileBytes(f.StaffFile("Legal")), MoneyBytes(9000));
         QCOMPARE(panel->StaffNameBox->text(), name);
         QCOMPARE(panel->StaffCostBox->text(), rate);
+    }
+
+    // Followed by ".dat", a trailing point stays in the file name, and a
+    // charge record keeps it too.
+    void addTakesATrailingPoint_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("abbreviation") << "Admin Dept.";
+        QTest::newRow("company") << "Smith & Co.";
+        QTest::newRow("two points") << "Design..";
+    }
+    void addTakesATrailingPoint()
+    {
+        QFETCH(QString, name);
+        AccountsFixture f;
+        StaffPanel* panel = f.Staff();
+        panel->StaffNameBox->setText(name);
+        panel->StaffCostBox->setText("75");
+        PressRelease(panel->StaffAdd);
+        QCOMPARE(f.StaffFiles(), QStringList{name + ".dat"});
+        QCOMPARE(FileBytes(f.StaffFile(name)), MoneyBytes(7500));
+        QCOMPARE(panel->StaffNameBox->text(), QString());
+        QCOMPARE(f.Asterisks(), 0);
     }
 
     void storedRate_data()

@@ -4,7 +4,9 @@
 #include "app/edit.h"
 #include "app/startup.h"
 #include "app/totals_panel.h"
+#include "core/actions/account_actions.h"
 #include "core/actions/recovery.h"
+#include "core/disk/file_calls.h"
 #include "core/journal/journal.h"
 #include "core/values/global.h"
 #include "core/values/layouts.h"
@@ -138,10 +140,30 @@ private slots:
             qputenv("XDG_DATA_HOME", QFile::encodeName(base + dataHome));
         qputenv("HOME", QFile::encodeName(base + home));
 
+        // Each folder made is flushed into its parent before the next is
+        // made, and all of them before Tot.dat is written.
+        QStringList calls;
+        SetFileCallHook([&calls](const char* call) {
+            for (const char* counted : {"mkdir", "fsync", "pwrite"})
+                if (qstrcmp(call, counted) == 0)
+                    calls.append(QString::fromLatin1(call));
+            return 0;
+        });
         std::unique_ptr<Edit> edit(Main());
+        SetFileCallHook(nullptr);
         QVERIFY(edit);
         QVERIFY(edit->isVisible());
         const QString data = base + made.last() + QStringLiteral("/Tarvo Software/Quillet/");
+        const QString dataHomeMade = made.last();
+        for (const char* level : {"/Tarvo Software", "/Tarvo Software/Quillet",
+                                  "/Tarvo Software/Quillet/Staff", "/Tarvo Software/Quillet/Clients"})
+            made << dataHomeMade + QLatin1String(level);
+        const qsizetype firstWrite = calls.indexOf(QStringLiteral("pwrite"));
+        QVERIFY2(firstWrite > 0, qPrintable(calls.join(' ')));
+        const QStringList beforeWriting = calls.first(firstWrite);
+        QVERIFY2(beforeWriting.count(QStringLiteral("fsync")) == made.size(),
+                 qPrintable(calls.join(' ')));
+        QCOMPARE(beforeWriting.last(), QStringLiteral("fsync"));
         QCOMPARE(Global::DataPath, data);
         QVERIFY(QFileInfo(Global::StaffPath).isDir());
         QVERIFY(QFileInfo(Global::ClientsPath).isDir());
@@ -173,21 +195,36 @@ private slots:
     void unusableJournalIsSetAsideAndTheStartGoesOn_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("not written whole") << "garbled";
-        QTest::newRow("a pipe") << "pipe";
+        QTest::addColumn<int>("earlier"); // journals set aside before, each kept
+        QTest::addColumn<QString>("aside"); // the name this one takes
+        QTest::newRow("not written whole") << "garbled" << 0 << ".journal.damaged";
+        QTest::newRow("a pipe") << "pipe" << 0 << ".journal.damaged";
+        QTest::newRow("a folder") << "folder" << 0 << ".journal.damaged";
+        QTest::newRow("beside one set aside") << "garbled" << 1 << ".journal.damaged-2";
+        QTest::newRow("a folder beside one set aside") << "folder" << 1 << ".journal.damaged-2";
+        QTest::newRow("beside two set aside") << "pipe" << 2 << ".journal.damaged-3";
     }
     void unusableJournalIsSetAsideAndTheStartGoesOn()
     {
-        // The record of a stopped action that cannot be used is set aside and
-        // reported; the window opens on the files as they are, and the next
-        // start says nothing.
+        // The record of a stopped action that cannot be used is set aside
+        // under a name of its own, never over an earlier one, and the message
+        // says where; the window opens on the files as they are, actions
+        // work, and the next start says nothing.
         QFETCH(QString, kind);
+        QFETCH(int, earlier);
+        QFETCH(QString, aside);
         StartUpHome env;
         const QString data = env.home.path() + QStringLiteral("/Tarvo Software/Quillet/");
-        QVERIFY(QDir().mkpath(data));
+        QVERIFY(QDir().mkpath(data + "Clients"));
+        QVERIFY(QDir().mkpath(data + "Staff"));
         WriteFileBytes(data + "Tot.dat", EncodeMoney(Money::FromUnits(123400)));
+        const QStringList kept{".journal.damaged", ".journal.damaged-2"};
+        for (int i = 0; i < earlier; ++i)
+            WriteFileBytes(data + kept.at(i), "kept " + QByteArray::number(i));
         if (kind == "garbled")
             WriteFileBytes(data + ".journal", "not a journal");
+        else if (kind == "folder")
+            QVERIFY(QDir().mkpath(data + ".journal/inside"));
         else
             QCOMPARE(::mkfifo(QFile::encodeName(data + ".journal").constData(), 0600), 0);
         SeenMessage seen;
@@ -196,14 +233,46 @@ private slots:
         QVERIFY(edit);
         QCOMPARE(seen.count, 1);
         QVERIFY2(seen.text.contains(data + ".journal"), qPrintable(seen.text));
+        QVERIFY2(seen.text.contains("\"" + data + aside + "\""), qPrintable(seen.text));
         QVERIFY(!QFileInfo::exists(data + ".journal"));
-        QVERIFY(QFileInfo(data + ".journal.damaged").exists());
+        const QFileInfo setAside(data + aside);
+        QVERIFY(setAside.exists() || setAside.isSymLink());
+        QCOMPARE(setAside.isDir(), kind == "folder");
+        for (int i = 0; i < earlier; ++i)
+            QCOMPARE(FileBytes(data + kept.at(i)), "kept " + QByteArray::number(i));
         QCOMPARE(edit->TotalFrame->Total->text(), QStringLiteral("12.34"));
+        QCOMPARE(AddClient(Global::Folders(), "Newco", Global::TotalOutstanding,
+                           QDateTime::currentDateTime())
+                     .kind(),
+                 RefusalKind::None);
+        QVERIFY(QFileInfo::exists(data + "Clients/Newco.dat"));
         try {
             RecoverInterruptedChange(data);
         } catch (const DataFileError& error) {
             QFAIL(qPrintable("the next start is stopped again: " + error.UserMessage()));
         }
+    }
+
+    void journalThatCannotBeSetAsideIsNamed()
+    {
+        // Moving the journal fails: the start stops, saying which one to
+        // remove, and leaves every file as it is.
+        StartUpHome env;
+        const QString data = env.home.path() + QStringLiteral("/Tarvo Software/Quillet/");
+        QVERIFY(QDir().mkpath(data));
+        WriteFileBytes(data + "Tot.dat", EncodeMoney(Money::FromUnits(123400)));
+        WriteFileBytes(data + ".journal", "not a journal");
+        SetFileCallHook([](const char* call) { return qstrcmp(call, "renameat2") == 0 ? EIO : 0; });
+        SeenMessage seen;
+        AcceptNextMessage(&seen);
+        std::unique_ptr<Edit> edit(Main());
+        SetFileCallHook(nullptr);
+        QVERIFY(!edit);
+        QCOMPARE(seen.count, 1);
+        QVERIFY2(seen.text.contains("Remove \"" + data + ".journal\""), qPrintable(seen.text));
+        QCOMPARE(FileBytes(data + ".journal"), QByteArray("not a journal"));
+        QVERIFY(!QFileInfo::exists(data + ".journal.damaged"));
+        QCOMPARE(FileBytes(data + "Tot.dat"), EncodeMoney(Money::FromUnits(123400)));
     }
 
     void fallbackFolder_data()

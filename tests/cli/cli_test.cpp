@@ -132,8 +132,8 @@ private slots:
         QTest::newRow("history of a client between dates")
             << QStringList{"history", "Acme", "--since", "2026-12-02", "--until", "2026-12-03"}
             << "history" << historyKeys << Rows{postAdmin} << "" << "";
-        QTest::newRow("history of no line") << QStringList{"history", "Zeta"} << "history"
-                                            << historyKeys << Rows{} << "" << "";
+        QTest::newRow("history of no line") << QStringList{"history", "Acme", "--since", "2030-01-01"}
+                                            << "history" << historyKeys << Rows{} << "" << "";
         QTest::newRow("archive") << QStringList{"archive"} << "archive"
                                  << QStringList{"entry", "client", "archived", "charges"}
                                  << Rows{{kArchivedEntry, "Old Co", "2026-11-02 09:15:00", "30.00"}}
@@ -167,23 +167,18 @@ private slots:
         if (!totalKey.isEmpty())
             QVERIFY2(lines.last().endsWith(' ' + total), qPrintable(lines.last()));
 
-        // CSV: the keys, the rows, the total on a last line of its own.
+        // CSV: the keys and the rows alone, so that a column's sum counts
+        // each amount once.
         run = RunCli(session, QStringList{"--data", folder, "--format", "csv"} + arguments);
         QCOMPARE(run.exitCode, 0);
         bool ok = false;
         const Rows records = ParseCsv(run.output, &ok);
         QVERIFY2(ok, run.output.constData());
         QCOMPARE(records.front(), keys);
-        Rows expected = rows;
-        if (!totalKey.isEmpty()) {
-            QStringList last(keys.size());
-            last.back() = total;
-            expected.push_back(last);
-        }
-        QCOMPARE(Rows(records.begin() + 1, records.end()), expected);
+        QCOMPARE(Rows(records.begin() + 1, records.end()), rows);
 
         // JSON: the rows by key, amounts as numbers with their two places
-        // (minutes whole), an empty amount as null.
+        // (minutes whole), an empty cell as null, name or number.
         run = RunCli(session, QStringList{"--data", folder, "--format", "json"} + arguments);
         QCOMPARE(run.exitCode, 0);
         QJsonParseError error;
@@ -198,6 +193,7 @@ private slots:
                 const QJsonValue value = item.value(keys.at(column));
                 const QString& want = rows[row].at(column);
                 QVERIFY(!value.isUndefined());
+                QCOMPARE(value.isNull(), want.isEmpty());
                 QCOMPARE(value.isDouble()
                              ? QString::number(value.toDouble(), 'f', want.contains('.') ? 2 : 0)
                              : value.toString(),
@@ -232,7 +228,7 @@ private slots:
             << time + " post Acme Design 7 75.00 0.00 12.50";
         QTest::newRow("a name with quotes") << time + ",post,\"Say \"\"hi\"\"\",,,,,12.50\r\n"
             << time + ",post,\"Say \"\"hi\"\"\",,,,,12.50\r\n"
-            << jsonTime + "\"client\":\"Say \\\"hi\\\"\",\"staff\":\"\",\"minutes\":null,\"amount\":null,\"charges\":null,\"total\":12.50}"
+            << jsonTime + "\"client\":\"Say \\\"hi\\\"\",\"staff\":null,\"minutes\":null,\"amount\":null,\"charges\":null,\"total\":12.50}"
             << time + " post Say \"hi\" 12.50";
         QTest::newRow("a byte order mark, a byte that is not UTF-8")
             << time + ",post,\xef\xbb\xbf" "Bom,St\xff,1,0.10,0.10,12.50\r\n"
@@ -311,7 +307,7 @@ private slots:
         bool ok = false;
         const Rows rows = ParseCsv(run.output, &ok);
         QVERIFY(ok);
-        QCOMPARE(rows.size(), size_t(4));
+        QCOMPARE(rows.size(), size_t(3));
         QCOMPARE((QStringList{rows[1].front(), rows[2].front()}), posted);
 
         // history leaves a damaged line out, says so, and shows the rest.
@@ -353,6 +349,16 @@ private slots:
                                         << "Clients/Zeta.dat\" does not exist";
         QTest::newRow("no way out of the folder") << QStringList{"charges", "../Tot"} << 2 << ""
                                                   << "There is no client \"../Tot\"";
+        // history answers a client it cannot know as charges does.
+        QTest::newRow("history of an unknown client") << QStringList{"history", "acme ltd"} << 2 << ""
+                                                      << "Clients/acme ltd.dat\" does not exist";
+        QTest::newRow("history of an unknown client, some days")
+            << QStringList{"history", "Zeta", "--since", "2026-12-01"} << 2 << ""
+            << "There is no client \"Zeta\": the data file";
+        QTest::newRow("history of a client only the history knows")
+            << QStringList{"history", "Old Co", "--since", "2030-01-01"} << 0 << "Time" << "";
+        QTest::newRow("restore under an empty name")
+            << QStringList{"restore", kArchivedEntry, "--as", ""} << 2 << "" << "--as needs a name.";
         QTest::newRow("the program's own data folder") << QStringList{"clients"} << 0
                                                        << "Total outstanding" << "";
     }
@@ -434,15 +440,15 @@ private slots:
         QTest::addColumn<QStringList>("problems"); // what check finds, within the folder
         const QByteArray before = "posted,staff,time,amount\r\n2026-12-01T00:10:00+01:00,Design,1:00,75.00\r\n"
                                   "2026-12-03T16:45:00+01:00,Admin,0:20,20.00\r\n";
-        QTest::newRow("posting") << "posting" << QByteArray("Acme,95.00|107.50") << before + ",,,95.00\r\n"
+        QTest::newRow("posting") << "posting" << QByteArray("Acme,95.00|107.50") << before
                                  << 1 << QStringList{".journal"};
         QTest::newRow("recalculation") << "recalculation" << QByteArray("Acme,95.00|107.50")
-                                       << before + ",,,95.00\r\n" << 1
+                                       << before << 1
                                        << QStringList{".journal", "Clients/.recalc/"};
         // Its history line whole: the posting stands, as the next start
         // will find it; only its journal is left.
         QTest::newRow("posting committed") << "committed" << QByteArray("Acme,170.00|182.50")
-                                           << before + "2026-12-04T10:00:00+01:00,Design,1:00,75.00\r\n,,,170.00\r\n"
+                                           << before + "2026-12-04T10:00:00+01:00,Design,1:00,75.00\r\n"
                                            << 2 << QStringList{".journal"};
     }
 
@@ -466,10 +472,13 @@ private slots:
         QCOMPARE(run.exitCode, 0);
         const QList<QByteArray> acmeAndTotal = clients.split('|');
         QVERIFY2(run.output.startsWith("client,charges\r\n" + acmeAndTotal[0] + "\r\n"), run.output.constData());
-        QVERIFY2(run.output.endsWith("," + acmeAndTotal[1] + "\r\n"), run.output.constData());
+        run = RunCli(session, {"--data", folder, "clients"});
+        QVERIFY2(run.output.endsWith(" " + acmeAndTotal[1] + "\n"), run.output.constData());
         run = RunCli(session, {"--data", folder, "charges", "Acme", "--format", "csv"});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.output, charges);
+        run = RunCli(session, {"--data", folder, "charges", "Acme"});
+        QVERIFY2(run.output.endsWith(" " + acmeAndTotal[0].mid(5) + "\n"), run.output.constData());
         run = RunCli(session, {"--data", folder, "history", "--since", "2026-12-04"});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(QString::fromUtf8(run.output).split('\n', Qt::SkipEmptyParts).size(), linesSince);

@@ -98,9 +98,9 @@ private slots:
         CliRun run = RunCli(session, {"restore", kArchivedEntry, "--as", "Old Co 2"});
         QCOMPARE(run.exitCode, 2);
         QVERIFY2(run.error.contains("another command is writing to it"), qPrintable(run.error));
-        run = RunCli(session, {"clients", "--format", "csv"});
+        run = RunCli(session, {"clients"});
         QCOMPARE(run.exitCode, 0);
-        QVERIFY2(run.output.endsWith(",107.50\r\n"), run.output.constData());
+        QVERIFY2(run.output.endsWith(" 107.50\n"), run.output.constData());
 
         QProcess program;
         QProcessEnvironment programEnvironment = session.Environment();

@@ -88,7 +88,7 @@ private slots:
         QCOMPARE(run.exitCode, 0);
         bool ok = false;
         const std::vector<QStringList> rows = ParseCsv(run.output, &ok);
-        QVERIFY2(ok && rows.size() == 4, run.output.constData());
+        QVERIFY2(ok && rows.size() == 3, run.output.constData());
         QCOMPARE((QStringList{rows[1].front(), rows[2].front()}), (QStringList{"", ""}));
     }
 };

@@ -85,11 +85,10 @@ private slots:
                                            "\"Line\nbreak\r\",0.00\r\n"
                                            "Zo\xc3\xab \xc3\x98rsted,\r\n"
                                            "\"Smith, John\",12.50\r\n"
-                                           "Tab\there\\,100.00\r\n"
-                                           ",116.75\r\n");
+                                           "Tab\there\\,100.00\r\n");
         QTest::newRow("json") << OutputFormat::Json
                               << QByteArray("{\"client\":\"Acme \\\"A\\\"\",\"items\":[\n"
-                                            "{\"name\":\"\",\"amount\":7.25},\n"
+                                            "{\"name\":null,\"amount\":7.25},\n"
                                             "{\"name\":\"Say \\\"hi\\\"\",\"amount\":-3.00},\n"
                                             "{\"name\":\"Line\\u000abreak\\u000d\",\"amount\":0.00},\n"
                                             "{\"name\":\"Zo\xc3\xab \xc3\x98rsted\",\"amount\":null},\n"

@@ -104,12 +104,16 @@ private slots:
         // The launcher makes only the data folder itself, as the billing program's rule does.
         QCOMPARE(QDir(box.DataPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList());
-        if (!dataHomeBelow.isEmpty()) {
-            for (const QString& level : {box.DataHome(), QFileInfo(box.DataHome()).path()}) {
-                struct stat info {};
-                QCOMPARE(::stat(QFile::encodeName(level).constData(), &info), 0);
-                QCOMPARE(info.st_mode & 07777, mode_t(0700));
-            }
+        // Every level it makes is private to the user, the data folder's own too.
+        QStringList made;
+        if (!emptyFileThere)
+            made << box.DataPath() << QFileInfo(QDir::cleanPath(box.DataPath())).path();
+        if (!dataHomeBelow.isEmpty())
+            made << box.DataHome() << QFileInfo(box.DataHome()).path();
+        for (const QString& level : made) {
+            struct stat info {};
+            QCOMPARE(::stat(QFile::encodeName(level).constData(), &info), 0);
+            QCOMPARE(info.st_mode & 07777, mode_t(0700));
         }
         QVERIFY(box.opener.NoCallWithin());
     }

@@ -1,4 +1,5 @@
-// The per-user data folder (made when missing), folder making, the user name and the program folder.
+// The per-user data folder, the user name and the program folder (the making of
+// the data folder's levels: tests/core/disk/private_folder_test.cpp).
 
 #include "platform/folders.h"
 
@@ -7,7 +8,6 @@
 #include <QtTest>
 #include <QTemporaryDir>
 
-#include <sys/stat.h>
 
 namespace {
 
@@ -36,14 +36,6 @@ private:
     QByteArray old_;
     bool had_;
 };
-
-int ModeOf(const QString& path)
-{
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
-        return -1;
-    return static_cast<int>(info.st_mode & 07777);
-}
 
 } // namespace
 
@@ -77,7 +69,7 @@ private slots:
         const QByteArray homeBytes = QFile::encodeName(place(home));
         EnvOverride a("XDG_DATA_HOME", dataHome == QLatin1String("-") ? nullptr : &dataHomeBytes);
         EnvOverride b("HOME", &homeBytes);
-        QCOMPARE(GetSpecialFolder(folder, 0), place(expected));
+        QCOMPARE(SpecialFolderPath(folder), place(expected));
         // No other folder is ever made.
         if (expected == QLatin1String("<bad>"))
             QCOMPARE(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
@@ -110,79 +102,6 @@ private slots:
         QCOMPARE(UndecodableDataHomeVariable(), named);
         if (!named.isEmpty())
             QVERIFY(UndecodableDataHomeMessage(named).contains(named));
-    }
-
-    // A new account may have no per-user data folder yet: each missing level is
-    // made, private to the user; levels that exist keep their modes.
-    void missingDataFolderIsMadePrivate_data()
-    {
-        QTest::addColumn<QString>("dataHome"); // under the temporary root; "-" unset
-        QTest::addColumn<QString>("home");     // under the temporary root
-        QTest::addColumn<QStringList>("made");
-        QTest::newRow("data home missing")
-            << "data" << "me" << QStringList{"data"};
-        QTest::newRow("data home and its parents missing")
-            << "a/b/data" << "me" << QStringList{"a", "a/b", "a/b/data"};
-        QTest::newRow("home without .local")
-            << "-" << "me" << QStringList{"me/.local", "me/.local/share"};
-        QTest::newRow("home with .local only")
-            << "-" << "old" << QStringList{"old/.local/share"};
-        QTest::newRow("home itself missing")
-            << "-" << "new" << QStringList{"new", "new/.local", "new/.local/share"};
-    }
-    void missingDataFolderIsMadePrivate()
-    {
-        QFETCH(QString, dataHome);
-        QFETCH(QString, home);
-        QFETCH(QStringList, made);
-        QTemporaryDir root;
-        const QString base = root.path() + QLatin1Char('/');
-        QVERIFY(QDir().mkpath(base + QStringLiteral("me")));
-        QVERIFY(QDir().mkpath(base + QStringLiteral("old/.local")));
-        ::chmod(QFile::encodeName(base + QStringLiteral("me")).constData(), 0751);
-        ::chmod(QFile::encodeName(base + QStringLiteral("old/.local")).constData(), 0755);
-        const QByteArray dataHomeBytes = QFile::encodeName(base + dataHome);
-        const QByteArray homeBytes = QFile::encodeName(base + home);
-        EnvOverride a("XDG_DATA_HOME", dataHome == QLatin1String("-") ? nullptr : &dataHomeBytes);
-        EnvOverride b("HOME", &homeBytes);
-
-        const QString folder = GetSpecialFolder(kAppDataFolder, 0);
-        QCOMPARE(folder, base + made.last());
-        for (const QString& level : made)
-            QCOMPARE(ModeOf(base + level), 0700);
-        QCOMPARE(ModeOf(base + QStringLiteral("me")), 0751);
-        QCOMPARE(ModeOf(base + QStringLiteral("old/.local")), 0755);
-        // Asked again, nothing changes.
-        ::chmod(QFile::encodeName(folder).constData(), 0750);
-        QCOMPARE(GetSpecialFolder(kAppDataFolder, 0), folder);
-        QCOMPARE(ModeOf(folder), 0750);
-    }
-
-    void dataFolderThatCannotBeMade()
-    {
-        // A file stands where a level should be: the path is still given, and
-        // nothing is made; opening a file beneath it reports the failure.
-        QTemporaryDir root;
-        const QString blocker = root.path() + QStringLiteral("/file");
-        QFile file(blocker);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.close();
-        const QByteArray dataHome = QFile::encodeName(blocker + QStringLiteral("/data"));
-        EnvOverride a("XDG_DATA_HOME", &dataHome);
-        QCOMPARE(GetSpecialFolder(kAppDataFolder, 0), blocker + QStringLiteral("/data"));
-        QVERIFY(QFileInfo(blocker).isFile());
-    }
-
-    void makeFolderOneLevelAndSilent()
-    {
-        QTemporaryDir dir;
-        const QString base = dir.path() + QLatin1Char('/');
-        MakeFolder(base + QStringLiteral("one/"));
-        QVERIFY(QFileInfo(base + QStringLiteral("one")).isDir());
-        MakeFolder(base + QStringLiteral("one/")); // exists already: ignored
-        MakeFolder(base + QStringLiteral("missing/two/")); // parent missing: ignored
-        QVERIFY(!QFileInfo::exists(base + QStringLiteral("missing")));
-        MakeFolder(QString()); // nothing to do
     }
 
     void userAndProgramFolder()

@@ -211,13 +211,14 @@ private slots:
             DeleteRate(folders, "Design", total, moment);
         }) << 4 << 1;
         // Journal (2), the emptied account under its hidden name, Tot.dat,
-        // the clients folder, the archive, the history.
+        // the clients folder, the archive, the history; and, the first time,
+        // the clients folder for the archive folder made.
         QTest::newRow("reset") << false << false << Action([=](const DataFolders& folders) {
             ResetClient(folders, "Acme", acme, total, moment);
-        }) << 7 << 1;
+        }) << 8 << 1;
         QTest::newRow("delete") << false << false << Action([=](const DataFolders& folders) {
             DeleteClient(folders, "Acme", acme, total, moment);
-        }) << 6 << 1;
+        }) << 7 << 1;
         // Nothing to archive: the account written in place, or removed.
         QTest::newRow("reset, never charged") << false << false << Action([=](const DataFolders& folders) {
             ResetClient(folders, "Beta", Money{}, total, moment);

@@ -3,18 +3,28 @@
 #include "core/actions/archive.h"
 #include "core/actions/history.h"
 #include "core/disk/data_file.h"
+#include "core/disk/folder_listing.h"
 #include "core/journal/journal.h"
 #include "core/values/data_name.h"
 #include "core/values/layouts.h"
 
+#include <algorithm>
+
 namespace {
 
-// Why `name` cannot be a new entry of `folder`.
-Refusal CheckNewName(const QString& folder, const QString& name)
+// Why `name` cannot be a new entry of `kind` in `folder`. A name that
+// differs from a listed one only in letter case is a duplicate: where the
+// data comes from, both are one file.
+Refusal CheckNewName(const QString& folder, const QString& name, EntryKind kind)
 {
-    if (Refusal refusal = CheckDataName(name))
+    if (Refusal refusal = CheckDataName(name, kind))
         return refusal;
-    if (DataFileExists(folder, name + QStringLiteral(".dat")))
+    const QString file = DataFileOf(QString(), name);
+    if (DataFileExists(folder, file))
+        return Refusal(RefusalKind::DuplicateName);
+    const QStringList listed = ListDataFiles(folder, UnreadableFolder::Throws);
+    if (std::any_of(listed.begin(), listed.end(),
+                    [&](const QString& other) { return IsSameFileName(other, file); }))
         return Refusal(RefusalKind::DuplicateName);
     return Refusal();
 }
@@ -94,7 +104,7 @@ void DropAccount(const DataFolders& folders, const QString& client, bool fresh, 
 Refusal AddClient(const DataFolders& folders, const QString& name, Money totalOutstanding,
                   const QDateTime& moment)
 {
-    if (Refusal refusal = CheckNewName(folders.clients, name))
+    if (Refusal refusal = CheckNewName(folders.clients, name, EntryKind::Client))
         return refusal;
     CreateEntry(folders, DataFileOf(folders.clients, name), Money{}, moment,
                 HistoryLine{HistoryAction::AddClient, name, QString(), std::nullopt, std::nullopt,
@@ -130,7 +140,7 @@ Refusal AddRate(const DataFolders& folders, const QString& name, const QString& 
     const std::optional<Money> rate = RateFromText(rateText);
     if (!rate)
         return Refusal(RefusalKind::RateTooLarge);
-    if (Refusal refusal = CheckNewName(folders.staff, name))
+    if (Refusal refusal = CheckNewName(folders.staff, name, EntryKind::Rate))
         return refusal;
     CreateEntry(folders, DataFileOf(folders.staff, name), *rate, moment,
                 HistoryLine{HistoryAction::AddRate, QString(), name, std::nullopt, *rate,

@@ -2,6 +2,7 @@
 
 #include "core/disk/data_file.h"
 #include "core/disk/file_calls.h"
+#include "core/disk/private_folder.h"
 #include "core/values/layouts.h"
 
 #include <QFile>
@@ -16,10 +17,8 @@ QString MakeArchiveFolder(const QString& clientsFolder)
 {
     const QString folder = clientsFolder + kArchiveFolderName;
     const QByteArray name = QFile::encodeName(folder.chopped(1));
-    if (FileCalls::MakeFolder(name, 0700) == 0)
-        return folder;
-    if (errno != EEXIST)
-        throw DataFileError(DataFileError::Action::Write, folder, errno);
+    if (const int error = MakePrivateFolder(folder))
+        throw DataFileError(DataFileError::Action::Write, folder, error);
     struct stat info {};
     if (FileCalls::LStat(name, &info) != 0)
         throw DataFileError(DataFileError::Action::Open, folder, errno);

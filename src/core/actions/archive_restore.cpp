@@ -83,7 +83,7 @@ ArchiveRestore RestoreArchivedAccount(const DataFolders& folders, const QString&
             return Refused(Refusal(RefusalKind::ArchiveNamesNoClient, entry));
         client = parsed->client;
     }
-    if (const Refusal refusal = CheckDataName(client))
+    if (const Refusal refusal = CheckDataName(client, EntryKind::Client))
         return Refused(refusal.NameFirst(client));
     const QString path = DataFileOf(folders.clients, client);
     if (LookAtDataFile(path).kind != DataEntry::Kind::Missing)

@@ -2,6 +2,7 @@
 
 #include "core/disk/data_file.h"
 #include "core/disk/file_calls.h"
+#include "core/disk/private_folder.h"
 #include "core/journal/journal.h"
 #include "core/values/data_set_names.h"
 
@@ -28,10 +29,9 @@ void MakeHistoryFolder(const QString& dataFolder)
     }
     if (errno != ENOENT)
         throw DataFileError(DataFileError::Action::Open, folder, errno);
-    if (FileCalls::MakeFolder(name, 0700) != 0)
-        throw DataFileError(DataFileError::Action::Write, folder, errno);
     // Its name lasts before the journal can name a file in it.
-    SyncDataFolder(dataFolder);
+    if (const int error = MakePrivateFolder(folder))
+        throw DataFileError(DataFileError::Action::Write, folder, error);
 }
 
 } // namespace

@@ -61,7 +61,7 @@ std::optional<Money> RateBook::Look(std::string_view field)
     const QString name = FromAnsi(QByteArray(field.data(), static_cast<qsizetype>(field.size())));
     // A name Add would refuse ("../Tot", "a/b", "") was not written by the
     // program and is not looked up at all.
-    if (CheckDataName(name))
+    if (CheckDataName(name, EntryKind::Rate))
         return std::nullopt;
     const QString file = FileFor(name);
     if (file.isEmpty())

@@ -12,6 +12,8 @@
 // journal; removes the hidden files that stopped actions leave; mends a
 // recalculation stopped under the program's previous version. A damaged
 // journal, or one with a file that cannot be put back for a lasting reason,
-// is set aside as ".journal.damaged" and reported as JournalSetAside, once
-// the rest is done. Throws DataFileError.
+// is set aside as ".journal.damaged" (or the next free name of its series,
+// never over an earlier one) and reported as JournalSetAside, once the rest
+// is done. Throws DataFileError, saying which journal to remove when it
+// cannot be set aside.
 void RecoverInterruptedChange(const QString& dataFolder);

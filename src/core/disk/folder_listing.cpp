@@ -11,11 +11,6 @@
 
 namespace {
 
-char16_t FoldAscii(char16_t c)
-{
-    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
-}
-
 bool FullFolderOrderLess(const QString& a, const QString& b)
 {
     const int folded = a.compare(b, Qt::CaseInsensitive);
@@ -40,8 +35,8 @@ bool FolderOrderLess(const QString& a, const QString& b)
             continue;
         if (l >= 0x80 || r >= 0x80)
             return FullFolderOrderLess(a, b);
-        const char16_t foldedLeft = FoldAscii(l);
-        const char16_t foldedRight = FoldAscii(r);
+        const char16_t foldedLeft = FoldAsciiLetter(l);
+        const char16_t foldedRight = FoldAsciiLetter(r);
         if (foldedLeft != foldedRight)
             return foldedLeft < foldedRight;
     }

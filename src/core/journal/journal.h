@@ -41,13 +41,11 @@
 //      disk when the commit did would be lost with nothing left to undo the
 //      rest. A folder whose names stayed (a posting's, a rate
 //      change's) is not flushed, nor a file a second time. The archive
-//      folder, when an action first makes it, is an entry of the clients
-//      folder, which that action flushes anyway (the account's own name
-//      changed there). The history folder, when an action first makes it,
-//      is made and the data folder flushed before the journal is written, so
-//      that the journal never names a file in a folder that may not last;
-//      the month's first line then makes a name in it, flushed with the
-//      line (d).
+//      folder and the history folder, when an action first makes them, are
+//      made and their parents flushed before the journal is written
+//      (core/disk/private_folder.h), so that the journal never names a file
+//      in a folder that may not last; the month's first line then makes a
+//      name in the history folder, flushed with the line (d).
 //   d. The commit point, which an action is reported done only once it
 //      lasts. An action that writes a history line makes that line its
 //      commit record: the journal holds the bytes it will append, and they
@@ -80,7 +78,8 @@
 // file it writes no history line and flushes 4 (a: 2; b: Tot.dat; d: the
 // data folder). A month's first line costs one more (the history folder, for
 // the name made in it), and the very first line another (the data folder,
-// for the history folder made).
+// for the history folder made); the first Reset or Delete that archives
+// another (the clients folder, for the archive folder made).
 
 #include "core/disk/data_file_error.h"
 #include "core/journal/journal_restore.h"

@@ -198,6 +198,35 @@ void RestoreAllIn(OpenDataSet& tree, const std::vector<JournalEntry>& entries)
 }
 
 
+// The most journals kept set aside side by side: past it, a start says what
+// to remove instead of looking further.
+constexpr int kMostSetAside = 999;
+
+// Moves the journal, whatever it is (a file, a folder, a pipe, a link), to
+// the first free name of the set-aside series, never over an earlier one, and
+// flushes the move: the name it took. When it cannot be moved, throws
+// DataFileError saying what to remove.
+QString SetJournalAside(const QString& dataFolder)
+{
+    const QString journal = dataFolder + kJournalName;
+    int error = 0;
+    for (int number = 1; number <= kMostSetAside; ++number) {
+        const QString aside = dataFolder + DamagedJournalName(number);
+        if (FileCalls::RenameNoReplace(QFile::encodeName(journal), QFile::encodeName(aside)) == 0) {
+            (void)FileCalls::SyncFolder(dataFolder);
+            return aside;
+        }
+        error = errno;
+        if (error != EEXIST)
+            break;
+    }
+    DataFileError failure(DataFileError::Action::Write, journal, error);
+    failure.SetOutcome(QStringLiteral("The record of a stopped action cannot be used and could not "
+                                      "be set aside. Remove \"%1\", then start the program again.")
+                           .arg(journal));
+    throw failure;
+}
+
 } // namespace
 
 void RestoreAll(const QString& dataFolder, const std::vector<JournalEntry>& entries)
@@ -232,15 +261,13 @@ void ReplayPendingJournal(const QString& dataFolder)
     const JournalVerdict verdict = JudgeJournal(*tree, fd);
     if (verdict.state == JournalVerdict::State::None)
         return;
-    const auto setAside = [&] {
-        (void)FileCalls::Rename(QFile::encodeName(journal),
-                                QFile::encodeName(dataFolder + kDamagedJournalName));
-        (void)FileCalls::SyncFolder(dataFolder);
-    };
     if (verdict.state == JournalVerdict::State::Damaged) {
         // Not one the program wrote whole: its states cannot be trusted.
-        setAside();
-        throw JournalSetAside(DataFileError(DataFileError::Action::Read, journal, verdict.error));
+        const QString aside = SetJournalAside(dataFolder);
+        DataFileError failure(DataFileError::Action::Read, journal, verdict.error);
+        failure.SetOutcome(
+            QStringLiteral("It was set aside as \"%1\"; every file was left as it is.").arg(aside));
+        throw JournalSetAside(failure);
     }
     const std::vector<JournalEntry>& entries = verdict.entries;
     try {
@@ -252,12 +279,12 @@ void ReplayPendingJournal(const QString& dataFolder)
     } catch (LastingRestoreFailure& failure) {
         // Kept, it would stop every start the same way: every other file is
         // back, and the user is told which one is not.
-        setAside();
+        const QString aside = SetJournalAside(dataFolder);
         failure.SetOutcome(
             QStringLiteral("That file could not be put back as it was before the program was "
                            "stopped; every other file was. The record of the stopped action was "
                            "set aside as \"%1\".")
-                .arg(dataFolder + kDamagedJournalName));
+                .arg(aside));
         throw JournalSetAside(failure);
     } catch (DataFileError& failure) {
         failure.SetUndoPending();

@@ -19,7 +19,9 @@ public:
 };
 
 // Thrown when the journal left by a stopped action was set aside as
-// ".journal.damaged" (it is not one the program wrote whole, or a file it
+// ".journal.damaged", or the next free name of its series
+// (DamagedJournalName; its message names it), because it is not one the
+// program wrote whole, or a file it
 // names cannot be put back for a reason that does not pass): no later try
 // would do better, and everything else of the recovery is done, so a start
 // goes on once the user has been told.
@@ -45,10 +47,12 @@ void RestoreOne(const QString& dataFolder, const JournalEntry& entry);
 // stands whole on disk (core/journal/journal.h) belongs to a change that committed:
 // it is finished instead (the old files' second names and the journal
 // removed), nothing put back. A journal that is damaged (not
-// written by a whole Begin) is set aside as ".journal.damaged" and reported,
+// written by a whole Begin), in whatever shape, is set aside under the next
+// free name of ".journal.damaged"'s series and reported,
 // and so is one with a file that cannot be put back for a lasting reason
 // (the message names the file; every other file is back), so that no
 // journal keeps the program from starting time after time. Throws
 // DataFileError, marked undoPending when files could not be put back for a
-// reason that may pass (the journal then stays for the next try).
+// reason that may pass (the journal then stays for the next try), or saying
+// which journal to remove when one to set aside cannot be moved.
 void ReplayPendingJournal(const QString& dataFolder);

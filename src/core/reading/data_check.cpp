@@ -32,7 +32,7 @@ QString NameOf(const QByteArray& raw)
 
 // Why the program could not have made this entry of the clients or staff
 // folder under this name, or as this kind of thing; "" when it could.
-QString EntryFault(const CheckedEntry& checked)
+QString EntryFault(const CheckedEntry& checked, EntryKind kind)
 {
     const std::optional<QString> name = LosslessFileName(checked.rawName);
     if (!name)
@@ -51,7 +51,7 @@ QString EntryFault(const CheckedEntry& checked)
     if (!name->endsWith(kDataSuffix))
         return QStringLiteral("Its name does not end in \".dat\", as every name the program "
                               "writes does.");
-    return CheckDataName(name->chopped(kDataSuffix.size())).sentence();
+    return CheckDataName(name->chopped(kDataSuffix.size()), kind).sentence();
 }
 
 void CheckAccount(const QString& file, const ViewedEntry& account, std::vector<DataProblem>& out)
@@ -97,7 +97,9 @@ void CheckFolder(const QString& folder, std::vector<CheckedEntry> entries, bool 
     });
     for (const CheckedEntry& checked : entries) {
         const QString file = folder + NameOf(checked.rawName);
-        if (const QString fault = EntryFault(checked); !fault.isEmpty())
+        if (const QString fault =
+                EntryFault(checked, accounts ? EntryKind::Client : EntryKind::Rate);
+            !fault.isEmpty())
             out.push_back(Problem(file, fault));
         // What cannot be reached by its name was not read.
         if (checked.entry.kind != Kind::File || !LosslessFileName(checked.rawName))

@@ -51,8 +51,9 @@ DataFolderImage ReadDataFolderImage(const CommittedView& view)
             if (IsLegacyWaitingName(name.raw))
                 image.leftovers.append(folders.clients + QFile::decodeName(name.raw));
     }
-    if (view.Look(kDamagedJournalName, 0).kind != ViewedEntry::Kind::Missing)
-        image.damagedJournals.append(kDamagedJournalName);
+    for (const ViewedName& name : view.Names(QString()))
+        if (IsDamagedJournalName(name.raw))
+            image.damagedJournals.append(QFile::decodeName(name.raw));
     image.history = ViewHistory(view);
     return image;
 }

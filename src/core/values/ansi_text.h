@@ -22,6 +22,13 @@ inline bool IsAscii(QByteArrayView bytes)
     return true;
 }
 
+// The letter in lower case for A-Z, any other character as it is: the case
+// the file systems the data comes from ignore in names.
+inline char16_t FoldAsciiLetter(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
+}
+
 // Windows-1252 bytes as text. The five bytes that the code page leaves
 // undefined stand for the control characters of the same number, both ways.
 QString FromAnsi(QByteArrayView bytes);

@@ -14,7 +14,7 @@ const QString kReservedCharacters = QStringLiteral("\\/:*?\"<>|");
 
 } // namespace
 
-Refusal CheckDataName(const QString& name)
+Refusal CheckDataName(const QString& name, EntryKind kind)
 {
     if (name.isEmpty())
         return Refusal(RefusalKind::EmptyName);
@@ -24,13 +24,23 @@ Refusal CheckDataName(const QString& name)
         return Refusal(RefusalKind::NameHasReserved);
     if (name.startsWith(QLatin1Char('.')))
         return Refusal(RefusalKind::NameBeginsWithPoint);
-    if (name.endsWith(QLatin1Char(' ')) || name.endsWith(QLatin1Char('.')))
-        return Refusal(RefusalKind::NameEndsInBlankOrPoint);
+    if (kind == EntryKind::Rate && name.endsWith(QLatin1Char(' ')))
+        return Refusal(RefusalKind::NameEndsInBlank);
     if (!ToAnsi(name))
         return Refusal(RefusalKind::NameNotAnsi);
     if (QFile::encodeName(name + QStringLiteral(".dat")).size() > kMaxFileNameBytes)
         return Refusal(RefusalKind::NameTooLong);
     return Refusal();
+}
+
+bool IsSameFileName(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (FoldAsciiLetter(a[i].unicode()) != FoldAsciiLetter(b[i].unicode()))
+            return false;
+    return true;
 }
 
 bool IsRefusedNameKey(QChar ch)

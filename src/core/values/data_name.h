@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 #include <optional>
 
 // Every data file's name is its entry's name and these four characters (".dat").
@@ -26,9 +27,22 @@ std::optional<QString> DisplayNameOf(const QString& fileName);
 // folders take.
 inline constexpr int kMaxFileNameBytes = 255;
 
-// Why `name` cannot name an entry: a refusal of one of the name kinds, or
-// none.
-Refusal CheckDataName(const QString& name);
+// What an entry's name stands for.
+enum class EntryKind {
+    Client, // an account in the clients folder
+    Rate,   // a staff member's or department's rate in the staff folder
+};
+
+// Why `name` cannot name an entry of `kind`: a refusal of one of the name
+// kinds, or none. A name followed by ".dat" keeps its trailing blanks and
+// points on every file system the data comes from, so only a rate refuses
+// trailing blanks: a charge record holds the staff name padded with blanks,
+// and Recalculate finds the rate's file by that name with the blanks cut.
+Refusal CheckDataName(const QString& name, EntryKind kind);
+
+// Whether two names stand for one file where the data comes from: names
+// whose letters differ only in case (A-Z against a-z) do.
+bool IsSameFileName(QStringView a, QStringView b);
 
 // Whether a character typed into a name box is kept out of it: the characters
 // that file names on the systems the data came from cannot hold ("/\\<>?*:|"),

@@ -26,14 +26,11 @@ inline DataFolders DataFoldersIn(const QString& dataFolder)
 // data folder.
 inline const QString kFallbackRoot = QStringLiteral("/home/");
 
-// The data folder ("Tarvo Software/Quillet/" under the per-user data folder),
-// ending in '/', making each level that is missing. `specialFolder` is the
-// answer of GetSpecialFolder; when it is "<bad>", the fallback
-// root + user (or "All Users") + "/.local/share/" is built level by level.
-QString BuildDataPath(const QString& specialFolder, const QString& userName,
-                      const QString& fallbackRoot = kFallbackRoot);
-
-// The folder BuildDataPath gives for the same arguments, with no level made.
+// The data folder ("Tarvo Software/Quillet/" under the per-user data folder
+// `specialFolder`, SpecialFolderPath's answer), ending in '/', with no level
+// made (core/disk/private_folder.h makes them). When `specialFolder` is
+// "<bad>": the fallback root + user (or "All Users") + "/.local/share/"
+// beneath it.
 QString DataPathWithin(const QString& specialFolder, const QString& userName,
                        const QString& fallbackRoot = kFallbackRoot);
 

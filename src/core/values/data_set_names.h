@@ -13,7 +13,8 @@
 //   .journal                   the old states of a writing action under way
 //                              (core/journal/journal.h)
 //   .journal.tmp               the journal while it is written
-//   .journal.damaged           a journal set aside because it cannot be trusted
+//   .journal.damaged           a journal set aside because it cannot be trusted;
+//   .journal.damaged-<n>       each later one beside it under the next number
 //   <folder>/.creating.tmp     a new data file while it is written
 //   <folder>/.replacing.tmp    a data file's new content while it is written
 //   .recalculating             the previous version's mark of a recalculation
@@ -35,6 +36,24 @@ inline const QString kHistoryFolder = QStringLiteral(".history/");
 inline const QString kJournalName = QStringLiteral(".journal");
 inline const QString kJournalTemporaryName = QStringLiteral(".journal.tmp");
 inline const QString kDamagedJournalName = QStringLiteral(".journal.damaged");
+// The name of the `number`th journal set aside (from 1): each keeps its own,
+// so that no set-aside overwrites the evidence of an earlier one.
+inline QString DamagedJournalName(int number)
+{
+    return number <= 1 ? kDamagedJournalName
+                       : kDamagedJournalName + QStringLiteral("-%1").arg(number);
+}
+// Whether `name`, in the data folder, is one that DamagedJournalName gives.
+inline bool IsDamagedJournalName(const QByteArray& name)
+{
+    const QByteArray first = kDamagedJournalName.toLatin1();
+    if (name == first)
+        return true;
+    if (!name.startsWith(first + '-'))
+        return false;
+    bool number = false;
+    return name.mid(first.size() + 1).toInt(&number) > 1 && number;
+}
 
 // The hidden names under which a data file is made or replaced whole, in its
 // own folder: fixed, since one action runs at a time and the next start

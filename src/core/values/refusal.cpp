@@ -16,8 +16,8 @@ QString SentenceOf(RefusalKind kind, const QString& subject)
         return QStringLiteral("The name cannot hold any of the characters \\ / : * ? \" < > | .");
     case RefusalKind::NameBeginsWithPoint:
         return QStringLiteral("The name cannot begin with a point.");
-    case RefusalKind::NameEndsInBlankOrPoint:
-        return QStringLiteral("The name cannot end in a blank or a point.");
+    case RefusalKind::NameEndsInBlank:
+        return QStringLiteral("The name cannot end in a blank.");
     case RefusalKind::NameTooLong:
         return QStringLiteral("The name is too long for a file name.");
     case RefusalKind::NameNotAnsi:

@@ -16,11 +16,12 @@ enum class RefusalKind {
     NameHasReserved,        // one of \ / : * ? " < > |: another folder, or a name the
                             // file systems the data came from refuse
     NameBeginsWithPoint,    // a hidden file, or "." and ".." themselves
-    NameEndsInBlankOrPoint, // dropped by those file systems, and trailing blanks by
-                            // the charge records: the name would not come back
+    NameEndsInBlank,        // a rate's name: the charge records drop trailing blanks,
+                            // so Recalculate would not find its file again
     NameTooLong,            // the file name with ".dat" is longer than the file system allows
     NameNotAnsi,            // a character Windows-1252 cannot hold
-    DuplicateName,          // the folder already holds an entry of that name
+    DuplicateName,          // the folder already holds an entry of that name, or of one
+                            // that differs from it only in letter case
     // Adding or changing a rate.
     NoRate,       // Add with an empty rate box
     ZeroRate,     // Add with a rate that reads as zero
