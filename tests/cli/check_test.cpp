@@ -4,6 +4,7 @@
 // under the journal, and leaves a cut record for a person.
 
 #include "cli/cli_fixture.h"
+#include "core/disk/open_data_set.h"
 #include "core/journal/journal_format.h"
 #include "support/test_registry.h"
 
@@ -102,7 +103,8 @@ private slots:
             << "" << "" << true;
         QTest::newRow("pending journal") << Break([](const QString& f) {
             // Rate Admin changed under a journal that was never removed.
-            WriteJournalFile(f, {JournalEntry{JournalEntry::Kind::Whole, "Staff/Admin.dat",
+            OpenDataSet tree(f);
+            WriteJournalFile(tree, {JournalEntry{JournalEntry::Kind::Whole, "Staff/Admin.dat",
                                               ReadBytes(f + "Staff/Admin.dat"), 0}});
             WriteBytes(f + "Staff/Admin.dat", AmountBytes(9900));
         }) << ".journal" << "stopped half way" << true;
@@ -203,7 +205,8 @@ private slots:
         Append(folder + "Clients/Gamma.dat", AmountBytes(0) + "cut");
         WriteBytes(folder + "Tot.dat", AmountBytes(77));
         const QByteArray acme = ReadBytes(folder + "Clients/Acme.dat");
-        WriteJournalFile(folder, {JournalEntry{JournalEntry::Kind::Head, "Clients/Acme.dat",
+        OpenDataSet tree(folder);
+        WriteJournalFile(tree, {JournalEntry{JournalEntry::Kind::Head, "Clients/Acme.dat",
                                                acme.left(8), acme.size()}});
         WriteBytes(folder + "Clients/Acme.dat", AmountBytes(1) + acme.mid(8) + ChargeRecordBytes("X", 1, 1));
         const QByteArray gamma = ReadBytes(folder + "Clients/Gamma.dat");

@@ -197,45 +197,38 @@ void RestoreAllIn(OpenDataSet& tree, const std::vector<JournalEntry>& entries)
     (void)FileCalls::FSync(tree.Root());
 }
 
-
 } // namespace
 
-void RestoreAll(const QString& dataFolder, const std::vector<JournalEntry>& entries)
+void RestoreAll(OpenDataSet& tree, const std::vector<JournalEntry>& entries)
 {
-    OpenDataSet tree(dataFolder);
     RestoreAllIn(tree, entries);
 }
 
-void RestoreOne(const QString& dataFolder, const JournalEntry& entry)
+void RestoreOne(OpenDataSet& tree, const JournalEntry& entry)
 {
-    OpenDataSet tree(dataFolder);
     Restore(tree, entry);
 }
 
-void ReplayPendingJournal(const QString& dataFolder)
+void ReplayPendingJournal(OpenDataSet& tree)
 {
+    const QString& dataFolder = tree.DataFolder();
     const QString journal = dataFolder + kJournalName;
-    const int fd = OpenJournal(AT_FDCWD, QFile::encodeName(journal));
-    // No data folder at all is start-up's to report, on Tot.dat.
-    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR))
-        return;
-    const int openError = errno;
-    std::optional<OpenDataSet> tree;
-    try {
-        tree.emplace(dataFolder);
-    } catch (const DataFileError&) {
-        if (fd >= 0)
-            (void)FileCalls::Close(fd);
-        throw;
+    if (tree.Root() < 0) {
+        // No data folder at all is start-up's to report, on Tot.dat.
+        if (tree.RootError() == ENOENT || tree.RootError() == ENOTDIR)
+            return;
+        throw DataFileError(DataFileError::Action::Open, dataFolder, tree.RootError());
     }
-    errno = openError;
-    const JournalVerdict verdict = JudgeJournal(*tree, fd);
+    const int fd = OpenJournal(tree.Root(), QFile::encodeName(kJournalName));
+    if (fd < 0 && errno == ENOENT)
+        return;
+    const JournalVerdict verdict = JudgeJournal(tree, fd);
     if (verdict.state == JournalVerdict::State::None)
         return;
     const auto setAside = [&] {
-        (void)FileCalls::Rename(QFile::encodeName(journal),
-                                QFile::encodeName(dataFolder + kDamagedJournalName));
-        (void)FileCalls::SyncFolder(dataFolder);
+        (void)FileCalls::RenameAt(tree.Root(), QFile::encodeName(kJournalName), tree.Root(),
+                                  QFile::encodeName(kDamagedJournalName));
+        (void)FileCalls::FSync(tree.Root());
     };
     if (verdict.state == JournalVerdict::State::Damaged) {
         // Not one the program wrote whole: its states cannot be trusted.
@@ -244,11 +237,11 @@ void ReplayPendingJournal(const QString& dataFolder)
     }
     const std::vector<JournalEntry>& entries = verdict.entries;
     try {
-        if (CommitStands(*tree, entries)) {
-            FinishCommitted(*tree, entries);
+        if (CommitStands(tree, entries)) {
+            FinishCommitted(tree, entries);
             return;
         }
-        RestoreAllIn(*tree, entries);
+        RestoreAllIn(tree, entries);
     } catch (LastingRestoreFailure& failure) {
         // Kept, it would stop every start the same way: every other file is
         // back, and the user is told which one is not.
