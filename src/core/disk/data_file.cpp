@@ -53,7 +53,7 @@ std::optional<QByteArray> ReadDataFile(const Spot& spot, quint64* identity)
     if (info.st_size > kLargestDataFile)
         error = EFBIG; // refused before any memory is set aside for it
     else
-        error = FileCalls::ReadAllFrom(fd, 0, &bytes, kLargestDataFile);
+        error = FileCalls::ReadAllKnown(fd, info.st_size, &bytes, kLargestDataFile);
     (void)FileCalls::Close(fd);
     if (error != 0)
         throw DataFileError(DataFileError::Action::Read, spot.path, error);

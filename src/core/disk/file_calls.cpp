@@ -360,4 +360,29 @@ int ReadAllFrom(int fd, off_t offset, QByteArray* bytes, qint64 limit)
     }
 }
 
+int ReadAllKnown(int fd, qint64 length, QByteArray* bytes, qint64 limit)
+{
+    bytes->clear();
+    if (length < 0 || length >= limit)
+        return ReadAllFrom(fd, 0, bytes, limit);
+    bytes->resize(length + 1);
+    const ssize_t got = PRead(fd, bytes->data(), static_cast<size_t>(length + 1), 0);
+    if (got < 0) {
+        bytes->clear();
+        return errno;
+    }
+    bytes->resize(got);
+    // A regular file's read ends short only at its end.
+    if (got <= length)
+        return 0;
+    // Grown since it was looked at: the rest as it comes.
+    QByteArray rest;
+    if (const int error = ReadAllFrom(fd, got, &rest, limit - got)) {
+        bytes->clear();
+        return error;
+    }
+    bytes->append(rest);
+    return 0;
+}
+
 } // namespace FileCalls

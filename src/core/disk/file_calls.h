@@ -93,4 +93,8 @@ int RewriteAndClose(int fd, const QByteArray& bytes);
 // Reads everything from `offset` to the end, at most `limit` bytes: EFBIG
 // when there is more; the errno of a failure otherwise.
 int ReadAllFrom(int fd, off_t offset, QByteArray* bytes, qint64 limit);
+// The same from the start of a file that fstat gave as `length` bytes long:
+// the first read asks for one byte more, so that a file still that long is
+// read whole in one read with no second one to find its end.
+int ReadAllKnown(int fd, qint64 length, QByteArray* bytes, qint64 limit);
 } // namespace FileCalls
