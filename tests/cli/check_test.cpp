@@ -4,6 +4,7 @@
 // under the journal, and leaves a cut record for a person.
 
 #include "cli/cli_fixture.h"
+#include "core/disk/open_data_set.h"
 #include "core/journal/journal_format.h"
 #include "support/test_registry.h"
 
@@ -102,7 +103,8 @@ private slots:
             << "" << "" << true;
         QTest::newRow("pending journal") << Break([](const QString& f) {
             // Rate Admin changed under a journal that was never removed.
-            WriteJournalFile(f, {JournalEntry{JournalEntry::Kind::Whole, "Staff/Admin.dat",
+            OpenDataSet tree(f);
+            WriteJournalFile(tree, {JournalEntry{JournalEntry::Kind::Whole, "Staff/Admin.dat",
                                               FileBytes(f + "Staff/Admin.dat"), 0}});
             WriteFileBytes(f + "Staff/Admin.dat", MoneyBytes(9900));
         }) << ".journal" << "stopped half way" << true;
@@ -147,7 +149,7 @@ private slots:
         QTest::newRow("journal set aside") << Break([](const QString& f) { WriteFileBytes(f + ".journal.damaged", "x"); })
                                            << ".journal.damaged" << "set aside as damaged" << false;
         QTest::newRow("a later journal set aside")
-            << Break([](const QString& f) { WriteBytes(f + ".journal.damaged-2", "x"); })
+            << Break([](const QString& f) { WriteFileBytes(f + ".journal.damaged-2", "x"); })
             << ".journal.damaged-2" << "set aside as damaged" << false;
     }
 
@@ -206,7 +208,8 @@ private slots:
         Append(folder + "Clients/Gamma.dat", MoneyBytes(0) + "cut");
         WriteFileBytes(folder + "Tot.dat", MoneyBytes(77));
         const QByteArray acme = FileBytes(folder + "Clients/Acme.dat");
-        WriteJournalFile(folder, {JournalEntry{JournalEntry::Kind::Head, "Clients/Acme.dat",
+        OpenDataSet tree(folder);
+        WriteJournalFile(tree, {JournalEntry{JournalEntry::Kind::Head, "Clients/Acme.dat",
                                                acme.left(8), acme.size()}});
         WriteFileBytes(folder + "Clients/Acme.dat", MoneyBytes(1) + acme.mid(8) + ChargeRecordBytes("X", 1, 1));
         const QByteArray gamma = FileBytes(folder + "Clients/Gamma.dat");

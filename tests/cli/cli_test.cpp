@@ -5,6 +5,7 @@
 // folder_lock_test.cpp.
 
 #include "cli/cli_fixture.h"
+#include "core/disk/open_data_set.h"
 #include "core/journal/journal_format.h"
 #include "core/values/layouts.h"
 #include "support/test_registry.h"
@@ -44,7 +45,8 @@ void StopPosting(const QString& folder, bool committed)
     JournalEntry total{JournalEntry::Kind::Whole, "Tot.dat", FileBytes(folder + "Tot.dat"), 0};
     JournalEntry line{JournalEntry::Kind::Head, ".history/2026-12.csv", history.left(8), history.size()};
     JournalEntry record{JournalEntry::Kind::Record, ".history/2026-12.csv", posted, history.size()};
-    WriteJournalFile(folder, {head, total, line, record});
+    OpenDataSet tree(folder);
+    WriteJournalFile(tree, {head, total, line, record});
     WriteFileBytes(folder + "Clients/Acme.dat",
                MoneyBytes(17000) + acme.mid(8) + ChargeRecordBytes("Design", 60, 7500));
     if (committed) {
@@ -59,7 +61,8 @@ void StopRecalculationHalfWay(const QString& folder)
 {
     QVERIFY(QDir().mkpath(folder + "Clients/.recalc"));
     QVERIFY(QFile::copy(folder + "Clients/Acme.dat", folder + "Clients/.recalc/1.old"));
-    WriteJournalFile(folder, {JournalEntry{JournalEntry::Kind::Linked, "Clients/Acme.dat",
+    OpenDataSet tree(folder);
+    WriteJournalFile(tree, {JournalEntry{JournalEntry::Kind::Linked, "Clients/Acme.dat",
                                            "Clients/.recalc/1.old", 0},
                               JournalEntry{JournalEntry::Kind::Whole, "Tot.dat",
                                            FileBytes(folder + "Tot.dat"), 0}});

@@ -57,14 +57,14 @@ private:
                 change.KeepHead(folder_ + "Clients/Acme.dat");
                 change.Keep(folder_ + "Clients/Newco.dat");
                 change.Begin();
-                OverwriteDataFile(folder_ + "Tot.dat", EncodeMoney(Money::FromWhole(1)));
+                OverwriteDataFile(change.SpotOf(folder_ + "Tot.dat"), EncodeMoney(Money::FromWhole(1)));
                 OpenDataFile(folder_ + "Clients/Acme.dat");
                 Slot(1).Seek(head_.size());
                 Slot(1).Write(QByteArray(66, 'n'));
                 Slot(1).Seek(0);
                 Slot(1).WriteMoney(Money::FromWhole(2));
                 Slot(1).Close();
-                CreateDataFile(folder_ + "Clients/Newco.dat", QByteArray(8, '\0'));
+                CreateDataFile(change.SpotOf(folder_ + "Clients/Newco.dat"), QByteArray(8, '\0'));
                 failing = stuck;
                 throw DataFileError(DataFileError::Action::Write, folder_ + "Tot.dat", EIO);
             });
@@ -88,7 +88,8 @@ private slots:
     // With nothing pending, an action pays one failed open before it starts;
     // start-up pays a fixed few calls whatever the size of the data: one look
     // for the previous version's marker, the data set's folders opened (here
-    // the data folder and the clients folder; there is no staff folder), one
+    // the data folder, the clients folder, and a failed open of the staff
+    // folder, which is missing), one
     // removal per hidden name that a stopped action can leave in a folder
     // that is there (a look for the missing archive for each of its two),
     // and the folders closed.
@@ -105,10 +106,11 @@ private slots:
         calls.clear();
         RecoverInterruptedChange(folder_);
         const QStringList startup = calls;
-        QStringList expected{"open", "lstat", "open", "open", "open"};
-        for (int i = 0; i < 5; ++i)
-            expected << "unlink";
-        expected << "open" << "open" << "rmdir" << "close" << "close";
+        // The data folder opened, its journal looked for, the marker looked
+        // for, then each folder opened as its first hidden name is reached.
+        const QStringList expected{"open",   "open",   "lstat",  "unlink", "unlink",
+                                   "unlink", "open",   "unlink", "unlink", "open",
+                                   "open",   "open",   "rmdir",  "close",  "close"};
         QCOMPARE(startup, expected);
         for (int i = 0; i < 300; ++i)
             WriteFileBytes(folder_ + QStringLiteral("Clients/Client %1.dat").arg(i), whole_);

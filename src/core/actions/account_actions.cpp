@@ -38,7 +38,7 @@ void CreateEntry(const DataFolders& folders, const QString& path, Money value,
         change.Keep(path);
         AppendHistory(change, folders.data, moment, {line});
         change.Begin();
-        CreateDataFile(path, EncodeMoney(value));
+        CreateDataFile(change.SpotOf(path), EncodeMoney(value));
     });
 }
 
@@ -75,7 +75,7 @@ void DropAccount(const DataFolders& folders, const QString& client, bool fresh, 
         const bool archived = old && IsWorthArchiving(*old);
         QString archive;
         if (archived) {
-            asAccounts([&] { archive = ArchivePathFor(folders.clients, client, moment); });
+            asAccounts([&] { archive = ArchivePathFor(change.DataSet(), client, moment); });
             change.Keep(archive);
         }
         change.Keep(folders.TotalFile());
@@ -84,18 +84,19 @@ void DropAccount(const DataFolders& folders, const QString& client, bool fresh, 
                                    client, QString(), std::nullopt, charges,
                                    fresh ? std::optional<Money>(Money{}) : std::nullopt, total}});
         change.Begin();
+        const Spot account = change.SpotOf(path);
         if (archived)
-            asAccounts([&] { KeepInArchive(path, archive, *old); });
+            asAccounts([&] { KeepInArchive(account, change.SpotOf(archive), *old); });
         const QByteArray empty = EncodeMoney(Money{});
         if (!fresh)
-            RemoveDataFile(path);
+            RemoveDataFile(account);
         else if (!old)
-            CreateDataFile(path, empty);
+            CreateDataFile(account, empty);
         else if (archived)
-            ReplaceDataFileContent(path, empty); // a new file: the old one is the archive's
+            ReplaceDataFileContent(account, empty); // a new file: the old one is the archive's
         else
-            OverwriteDataFile(path, empty);
-        OverwriteDataFile(folders.TotalFile(), EncodeMoney(total));
+            OverwriteDataFile(account, empty);
+        OverwriteDataFile(change.SpotOf(folders.TotalFile()), EncodeMoney(total));
     });
 }
 
@@ -163,7 +164,7 @@ RateChange ChangeRate(const DataFolders& folders, const QString& name, const QSt
                       {HistoryLine{HistoryAction::ChangeRate, QString(), name, std::nullopt, *rate,
                                    std::nullopt, totalOutstanding}});
         change.Begin();
-        OverwriteDataFile(path, EncodeMoney(*rate));
+        OverwriteDataFile(change.SpotOf(path), EncodeMoney(*rate));
     });
     return RateChange{Refusal(), *rate};
 }
@@ -179,6 +180,6 @@ void DeleteRate(const DataFolders& folders, const QString& name, Money totalOuts
                       {HistoryLine{HistoryAction::DeleteRate, QString(), name, std::nullopt,
                                    std::nullopt, std::nullopt, totalOutstanding}});
         change.Begin();
-        RemoveDataFile(path);
+        RemoveDataFile(change.SpotOf(path));
     });
 }

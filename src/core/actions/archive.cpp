@@ -2,7 +2,9 @@
 
 #include "core/disk/data_file.h"
 #include "core/disk/file_calls.h"
+#include "core/disk/open_data_set.h"
 #include "core/disk/private_folder.h"
+#include "core/values/data_path.h"
 #include "core/values/layouts.h"
 
 #include <QFile>
@@ -13,20 +15,27 @@
 
 namespace {
 
-QString MakeArchiveFolder(const QString& clientsFolder)
+// The archive folder, made when it is missing, beneath the clients folder
+// held open: never a link, so that nothing is written outside the data set.
+int MakeArchiveFolder(OpenDataSet& tree)
 {
-    const QString folder = clientsFolder + kArchiveFolderName;
-    const QByteArray name = QFile::encodeName(folder.chopped(1));
-    if (const int error = MakePrivateFolder(folder))
+    const QString folder = DataFoldersIn(tree.DataFolder()).clients + kArchiveFolderName;
+    const QByteArray clientsName = QFile::encodeName(kClientsFolder.chopped(1));
+    const QByteArray name = QFile::encodeName(kArchiveFolderName.chopped(1));
+    const int clients = tree.Folder(clientsName);
+    if (clients < 0)
+        throw DataFileError(DataFileError::Action::Write, folder, errno);
+    if (const int error = MakePrivateFolderAt(clients, name))
         throw DataFileError(DataFileError::Action::Write, folder, error);
-    struct stat info {};
-    if (FileCalls::LStat(name, &info) != 0)
+    const int archive = tree.Folder(clientsName + '/' + name);
+    if (archive >= 0)
+        return archive;
+    if (errno != ENOTDIR)
         throw DataFileError(DataFileError::Action::Open, folder, errno);
-    if (S_ISLNK(info.st_mode))
-        throw DataFileError(DataFileError::Action::Open, folder, ELOOP);
-    if (!S_ISDIR(info.st_mode))
-        throw DataFileError(DataFileError::Action::Open, folder, ENOTDIR);
-    return folder;
+    // A link in the folder's place is not opened: it is told as a link.
+    struct stat info {};
+    const bool link = FileCalls::FStatAt(clients, name, &info) == 0 && S_ISLNK(info.st_mode);
+    throw DataFileError(DataFileError::Action::Open, folder, link ? ELOOP : ENOTDIR);
 }
 
 // The stem cut, whole characters at a time, so that the file name stays
@@ -40,28 +49,29 @@ QString FittingStem(QString stem, const QString& tail)
 
 } // namespace
 
-QString ArchivePathFor(const QString& clientsFolder, const QString& client, const QDateTime& moment)
+QString ArchivePathFor(OpenDataSet& tree, const QString& client, const QDateTime& moment)
 {
-    const QString folder = MakeArchiveFolder(clientsFolder);
+    const int archive = MakeArchiveFolder(tree);
+    const QString folder = DataFoldersIn(tree.DataFolder()).clients + kArchiveFolderName;
     const QString when = moment.toString(QStringLiteral("yyyy-MM-dd hh-mm-ss"));
     for (int number = 1;; ++number) {
         const QString tail = QStringLiteral(" ") + when
                            + (number > 1 ? QStringLiteral(" (%1)").arg(number) : QString())
                            + QStringLiteral(".dat");
-        const QString path = folder + FittingStem(client, tail) + tail;
-        if (LookAtDataFile(path).kind == DataEntry::Kind::Missing)
-            return path;
+        const QString file = FittingStem(client, tail) + tail;
+        if (LookAtDataFile(Spot{archive, QFile::encodeName(file), folder + file}).kind
+            == DataEntry::Kind::Missing)
+            return folder + file;
     }
 }
 
-void KeepInArchive(const QString& accountPath, const QString& archivePath,
-                   const QByteArray& content)
+void KeepInArchive(const Spot& account, const Spot& archived, const QByteArray& content)
 {
-    if (FileCalls::Link(QFile::encodeName(accountPath), QFile::encodeName(archivePath)) == 0)
+    if (FileCalls::LinkAt(account.folder, account.name, archived.folder, archived.name) == 0)
         return;
     if (!FileCalls::KeepsNoSecondNames(errno))
-        throw DataFileError(DataFileError::Action::Write, archivePath, errno);
-    CreateDataFile(archivePath, content);
+        throw DataFileError(DataFileError::Action::Write, archived.path, errno);
+    CreateDataFile(archived, content);
 }
 
 bool IsWorthArchiving(const QByteArray& accountFile)

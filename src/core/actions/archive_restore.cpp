@@ -28,12 +28,12 @@ ArchiveRestore Refused(const Refusal& why)
 // when there is none, nor anything but a file, in its place, or when the
 // archive is reached only through a link. Throws DataFileError (Open, ELOOP
 // for a link in its place).
-std::optional<QByteArray> ReadArchived(const DataFolders& folders, const QString& entry)
+std::optional<QByteArray> ReadArchived(OpenDataSet& tree, const DataFolders& folders,
+                                       const QString& entry)
 {
     const QString path = DataFileOf(folders.clients + kArchiveFolderName, entry);
     const QByteArray relative =
         QFile::encodeName(DataFileOf(DataFoldersIn(QString()).clients + kArchiveFolderName, entry));
-    OpenDataSet tree(folders.data);
     const int folder = tree.FolderOf(relative);
     if (folder < 0) {
         if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP)
@@ -72,7 +72,8 @@ ArchiveRestore RestoreArchivedAccount(const DataFolders& folders, const QString&
         || entry.contains(QChar(0)))
         return Refused(Refusal(RefusalKind::NoArchivedAccount, entry));
     const QString archived = DataFileOf(folders.clients + kArchiveFolderName, entry);
-    const std::optional<QByteArray> content = ReadArchived(folders, entry);
+    OpenDataSet tree(folders.data);
+    const std::optional<QByteArray> content = ReadArchived(tree, folders, entry);
     if (!content)
         return Refused(Refusal(RefusalKind::NoArchivedAccount, entry));
 
@@ -92,7 +93,7 @@ ArchiveRestore RestoreArchivedAccount(const DataFolders& folders, const QString&
         return Refused(Refusal(RefusalKind::DamagedArchivedAccount, archived));
 
     ArchiveRestore done{Refusal(), client, DecodeMoney(*content), Money{}};
-    AllOrNothing(folders.data, [&](JournaledChange& change) {
+    AllOrNothing(tree, [&](JournaledChange& change) {
         if (change.Keep(path))
             throw DataFileError(DataFileError::Action::Write, path, EEXIST);
         const std::optional<QByteArray> total = change.Keep(folders.TotalFile());
@@ -107,8 +108,8 @@ ArchiveRestore RestoreArchivedAccount(const DataFolders& folders, const QString&
                       {HistoryLine{HistoryAction::RestoreClient, client, QString(), std::nullopt,
                                    done.charges, done.charges, done.total}});
         change.Begin();
-        CreateDataFile(path, *content);
-        OverwriteDataFile(folders.TotalFile(), EncodeMoney(*raised));
+        CreateDataFile(change.SpotOf(path), *content);
+        OverwriteDataFile(change.SpotOf(folders.TotalFile()), EncodeMoney(*raised));
     });
     return done;
 }

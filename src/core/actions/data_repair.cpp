@@ -84,14 +84,11 @@ std::vector<DataProblem> MendHeadersAndTotal(const DataFolders& folders,
         AppendHistory(change, folders.data, moment, lines);
         change.Begin();
         for (auto header = headers.constBegin(); header != headers.constEnd(); ++header) {
-            OpenDataFile(folders.data + header.key());
-            DataSlot& slot = Slot(1);
-            slot.WriteMoney(*header);
-            slot.Sync();
-            slot.Close();
+            WriteDataFileInPlace(change.SpotOf(folders.data + header.key()),
+                                 {{0, EncodeMoney(*header)}});
         }
         if (mendTotal)
-            OverwriteDataFile(folders.TotalFile(), EncodeMoney(*total));
+            OverwriteDataFile(change.SpotOf(folders.TotalFile()), EncodeMoney(*total));
     });
     return mended;
 }

@@ -2,6 +2,7 @@
 
 #include "core/disk/data_file.h"
 #include "core/disk/file_calls.h"
+#include "core/disk/open_data_set.h"
 #include "core/disk/private_folder.h"
 #include "core/journal/journal.h"
 #include "core/values/data_set_names.h"
@@ -13,24 +14,27 @@
 
 namespace {
 
-// Created or not, the history folder as the action may use it: never a
-// link, so that nothing is written outside the data folder.
-void MakeHistoryFolder(const QString& dataFolder)
+// Created or not, the history folder as the action may use it: beneath the
+// open data folder, never a link, so that nothing is written outside the
+// data folder.
+void MakeHistoryFolder(OpenDataSet& tree)
 {
-    const QString folder = dataFolder + kHistoryFolder;
-    const QByteArray name = QFile::encodeName(folder.chopped(1));
-    struct stat info {};
-    if (FileCalls::LStat(name, &info) == 0) {
-        if (S_ISLNK(info.st_mode))
-            throw DataFileError(DataFileError::Action::Open, folder, ELOOP);
-        if (!S_ISDIR(info.st_mode))
-            throw DataFileError(DataFileError::Action::Open, folder, ENOTDIR);
+    const QString folder = tree.DataFolder() + kHistoryFolder;
+    const QByteArray name = QFile::encodeName(kHistoryFolder.chopped(1));
+    if (tree.Folder(name) >= 0)
         return;
+    if (errno == ENOTDIR) {
+        // A link in the folder's place is not opened: it is told as a link.
+        struct stat info {};
+        const bool link = FileCalls::FStatAt(tree.Root(), name, &info) == 0 && S_ISLNK(info.st_mode);
+        throw DataFileError(DataFileError::Action::Open, folder, link ? ELOOP : ENOTDIR);
     }
     if (errno != ENOENT)
         throw DataFileError(DataFileError::Action::Open, folder, errno);
+    if (tree.Root() < 0)
+        throw DataFileError(DataFileError::Action::Write, folder, tree.RootError());
     // Its name lasts before the journal can name a file in it.
-    if (const int error = MakePrivateFolder(folder))
+    if (const int error = MakePrivateFolderAt(tree.Root(), name))
         throw DataFileError(DataFileError::Action::Write, folder, error);
 }
 
@@ -42,10 +46,10 @@ void AppendHistory(JournaledChange& change, const QString& dataFolder, const QDa
     if (lines.empty())
         return;
     const QString path = HistoryFileFor(dataFolder, moment);
-    MakeHistoryFolder(dataFolder);
+    MakeHistoryFolder(change.DataSet());
     qint64 length = 0;
     char last = '\n';
-    switch (LookAtDataFile(path).kind) {
+    switch (LookAtDataFile(change.SpotOf(path)).kind) {
     case DataEntry::Kind::Missing:
         change.Keep(path);
         break;

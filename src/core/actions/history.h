@@ -11,8 +11,8 @@
 class JournaledChange;
 
 // The history's part in one journaled change, before `change` begins: makes
-// the history folder when it is missing (and flushes the data folder, so that
-// it lasts), keeps the month's file in the journal (its old length, or that
+// the history folder beneath the change's open data folder when it is missing
+// (and flushes the data folder, so that it lasts), keeps the month's file in the journal (its old length, or that
 // it does not exist) and gives the change the records of `lines` as its
 // commit record (core/journal/journal.h), appended at the old end once every other
 // change is on disk: after the header when the file is empty or new, on a

@@ -104,15 +104,9 @@ Posting PostCharge(const PostingRequest& request, const QDateTime& moment)
                                    request.minutes, *charge, *newBill, *newTotal}});
         change.Begin();
         // The record is on disk before the header that counts it.
-        OpenDataFile(account);
-        DataSlot& slot = Slot(1);
-        slot.Seek(length);
-        slot.Write(*record);
-        slot.Seek(0);
-        slot.WriteMoney(*newBill);
-        slot.Sync();
-        slot.Close();
-        OverwriteDataFile(request.folders.TotalFile(), EncodeMoney(*newTotal));
+        WriteDataFileInPlace(change.SpotOf(account),
+                             {{length, *record}, {0, EncodeMoney(*newBill)}});
+        OverwriteDataFile(change.SpotOf(request.folders.TotalFile()), EncodeMoney(*newTotal));
     });
     return posting;
 }

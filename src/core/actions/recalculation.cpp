@@ -25,34 +25,40 @@ namespace {
 // them, and the next start removes whatever a stopped run left.
 class WaitingRoom {
 public:
-    // Makes the folder afresh, emptied of what an earlier run left. A
-    // failure to make it names the clients folder, which is what the user
-    // knows.
-    explicit WaitingRoom(const DataFolders& folders)
-        : clients_(folders.clients), folder_(clients_ + kRecalculationFolder),
-          folderName_(QFile::encodeName(folder_))
+    // Makes the folder afresh beneath the open clients folder, emptied of
+    // what an earlier run left. A failure to make it names the clients
+    // folder, which is what the user knows.
+    WaitingRoom(OpenDataSet& tree, const DataFolders& folders)
+        : clients_(folders.clients)
     {
-        OpenDataSet tree(folders.data);
         RemoveRecalculationLeftovers(tree);
-        if (FileCalls::MakeFolder(QFile::encodeName(folder_.chopped(1)), 0700) != 0)
+        const int clients = tree.Folder(QFile::encodeName(kClientsFolder.chopped(1)));
+        if (clients < 0
+            || FileCalls::MakeFolderAt(clients, QFile::encodeName(kRecalculationFolder.chopped(1)),
+                                       0700)
+                   != 0)
+            throw DataFileError(DataFileError::Action::Write, clients_, errno);
+        folder_ = tree.Folder(QFile::encodeName(kClientsFolder + kRecalculationFolder.chopped(1)));
+        if (folder_ < 0)
             throw DataFileError(DataFileError::Action::Write, clients_, errno);
     }
 
-    // The file-system name of new file `number`.
-    QByteArray NewName(std::size_t number) const
+    // The name of new file `number` in the folder.
+    static QByteArray NewName(std::size_t number)
     {
-        return folderName_ + QByteArray::number(static_cast<qulonglong>(number)) + ".new";
+        return QByteArray::number(static_cast<qulonglong>(number)) + ".new";
     }
     QString OldPath(std::size_t number) const
     {
-        return folder_ + QString::number(number) + QLatin1String(".old");
+        return clients_ + kRecalculationFolder + QString::number(number) + QLatin1String(".old");
     }
 
     // Writes the new content of `account` as new file `name`, not flushed
     // yet (Flush does that for all of them). Failures name the account file.
     void Write(const QByteArray& name, const QByteArray& content, const QString& account) const
     {
-        const int fd = FileCalls::Open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+        const int fd =
+            FileCalls::OpenAt(folder_, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
         if (fd < 0)
             throw DataFileError(DataFileError::Action::Write, account, errno);
         int error = FileCalls::WriteAllAt(fd, content, 0);
@@ -62,24 +68,30 @@ public:
             throw DataFileError(DataFileError::Action::Write, account, error);
     }
 
+    // Gives new file `name` the account's place at `account`.
+    void Rename(const QByteArray& name, const Spot& account) const
+    {
+        if (FileCalls::RenameAt(folder_, name, account.folder, account.name) != 0)
+            throw DataFileError(DataFileError::Action::Write, account.path, errno);
+    }
+
     // Puts every new file, and every second name made in the folder, on the
     // disk: one flush of the file system instead of one for each file, which
     // bench/recalc_bench measures at about a third of the time. Nothing else
     // the run writes needs it: with no new file it is left out.
     void Flush() const
     {
-        if (const int error = FileCalls::SyncFileSystemOf(folder_))
-            throw DataFileError(DataFileError::Action::Write, clients_, error);
+        if (FileCalls::SyncFs(folder_) != 0)
+            throw DataFileError(DataFileError::Action::Write, clients_, errno);
     }
 
 private:
     QString clients_;
-    QString folder_;
-    QByteArray folderName_;
+    int folder_ = -1;     // held by the data set
 };
 
 struct Replacement {
-    QByteArray waiting; // as the file system names it
+    QByteArray waiting; // its name in the run's folder
     QString account;
 };
 
@@ -110,10 +122,9 @@ void WordForRecalculation(DataFileError& error, const DataFolders& folders)
 
 // What a run leaves once it has ended either way; the next start removes what
 // cannot be removed now, and the run's outcome stands either way.
-void RemoveQuietly(const QString& dataFolder) noexcept
+void RemoveQuietly(OpenDataSet& tree) noexcept
 {
     try {
-        OpenDataSet tree(dataFolder);
         RemoveRecalculationLeftovers(tree);
     } catch (const DataFileError&) {
     }
@@ -125,16 +136,17 @@ Recalculation RecalculateBills(const DataFolders& folders, const QStringList& cl
                                const QString& clientName, const QDateTime& moment)
 {
     Recalculation result;
+    OpenDataSet tree(folders.data, OpenDataSet::MayBeMissing{});
     try {
-        AllOrNothing(folders.data, [&](JournaledChange& change) {
-            const WaitingRoom room(folders);
+        AllOrNothing(tree, [&](JournaledChange& change) {
+            const WaitingRoom room(tree, folders);
             RateBook rates(folders.staff);
             std::vector<Replacement> replacements;
             std::vector<HistoryLine> lines;
             Money total{};
             for (const QString& fileName : clientFiles) {
                 const QString path = folders.clients + fileName;
-                const std::optional<QByteArray> old = ReadDataFile(path);
+                const std::optional<QByteArray> old = ReadDataFile(change.SpotOf(path));
                 if (!old)
                     continue; // gone since the listing
                 const std::optional<RepricedAccount> repriced = RepriceAccount(*old, rates);
@@ -170,24 +182,22 @@ Recalculation RecalculateBills(const DataFolders& folders, const QStringList& cl
             AppendHistory(change, folders.data, moment, lines);
 
             change.Begin();
-            for (const Replacement& next : replacements) {
-                if (FileCalls::Rename(next.waiting, QFile::encodeName(next.account)) != 0)
-                    throw DataFileError(DataFileError::Action::Write, next.account, errno);
-            }
-            OverwriteDataFile(folders.TotalFile(), EncodeMoney(total));
+            for (const Replacement& next : replacements)
+                room.Rename(next.waiting, change.SpotOf(next.account));
+            OverwriteDataFile(change.SpotOf(folders.TotalFile()), EncodeMoney(total));
             for (const QString& rateFile : emptyRates)
-                RemoveDataFile(rateFile);
+                RemoveDataFile(change.SpotOf(rateFile));
             result.total = total;
         });
     } catch (DataFileError& error) {
         // With the undo pending, the old files kept in the folder are still
         // needed: the next start puts them back and then removes the folder.
         if (!error.undoPending())
-            RemoveQuietly(folders.data);
+            RemoveQuietly(tree);
         WordForRecalculation(error, folders);
         throw;
     }
-    RemoveQuietly(folders.data);
+    RemoveQuietly(tree);
     return result;
 }
 
@@ -232,6 +242,9 @@ void RemoveRecalculationLeftovers(OpenDataSet& tree)
             return;
         throw DataFileError(DataFileError::Action::Delete, folder, errno);
     }
+    // The folder, and every folder in it, goes: the data set keeps none of
+    // them open for the run that makes it afresh.
+    tree.Forget(clientsName + '/' + name);
     if (FileCalls::RemoveFolderAt(clients, name) == 0 || errno == ENOENT)
         return;
     if (errno == ENOTDIR) {
@@ -245,6 +258,7 @@ void RemoveRecalculationLeftovers(OpenDataSet& tree)
     if (errno != ENOTEMPTY && errno != EEXIST)
         throw DataFileError(DataFileError::Action::Delete, folder, errno);
     EmptyFolder(tree, clientsName + '/' + name, folder);
+    tree.Forget(clientsName + '/' + name);
     if (FileCalls::RemoveFolderAt(clients, name) != 0 && errno != ENOENT)
         throw DataFileError(DataFileError::Action::Delete, folder, errno);
 }

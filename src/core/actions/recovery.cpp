@@ -120,60 +120,65 @@ void RemoveLeftover(OpenDataSet& tree, const QByteArray& relative)
         throw DataFileError(DataFileError::Action::Delete, path, errno);
 }
 
-// The previous version's waiting files of a recalculation, in the clients
-// folder.
-void RemoveLegacyWaitingFiles(const QString& clientsFolder)
+// The previous version's waiting files of a recalculation, in the open
+// clients folder `clients`.
+void RemoveLegacyWaitingFiles(int clients, const QString& clientsFolder)
 {
     std::vector<FileCalls::FolderEntry> entries;
-    if (const int error = FileCalls::ReadFolder(QFile::encodeName(clientsFolder), &entries))
+    if (const int error = clients < 0 ? errno : FileCalls::ReadFolderAt(clients, &entries))
         throw DataFileError(DataFileError::Action::Read, clientsFolder, error);
     for (const FileCalls::FolderEntry& entry : entries) {
-        if (IsLegacyWaitingName(entry.name)
-            && FileCalls::Unlink(QFile::encodeName(clientsFolder) + entry.name) != 0
+        if (IsLegacyWaitingName(entry.name) && FileCalls::UnlinkAt(clients, entry.name) != 0
             && errno != ENOENT)
             throw DataFileError(DataFileError::Action::Delete,
                                 clientsFolder + QFile::decodeName(entry.name), errno);
     }
 }
 
-void MendLegacyRecalculation(const DataFolders& folders)
+void MendLegacyRecalculation(OpenDataSet& tree)
 {
+    const DataFolders folders = DataFoldersIn(tree.DataFolder());
     const QString marker = folders.data + kLegacyRecalculationMarker;
+    const Spot markerSpot{tree.Root(), QFile::encodeName(kLegacyRecalculationMarker), marker};
     struct stat info {};
-    if (FileCalls::LStat(QFile::encodeName(marker), &info) != 0) {
+    if (tree.Root() < 0 || FileCalls::FStatAt(tree.Root(), markerSpot.name, &info) != 0) {
+        const int error = tree.Root() < 0 ? tree.RootError() : errno;
         // No data folder at all is start-up's to report, on Tot.dat.
-        if (errno == ENOENT || errno == ENOTDIR)
+        if (error == ENOENT || error == ENOTDIR)
             return;
-        throw DataFileError(DataFileError::Action::Read, marker, errno);
+        throw DataFileError(DataFileError::Action::Read, marker, error);
     }
-    RemoveLegacyWaitingFiles(folders.clients);
+    RemoveLegacyWaitingFiles(tree.Folder(QFile::encodeName(kClientsFolder.chopped(1))),
+                             folders.clients);
     const std::optional<Money> total =
         SumOfHeaders(folders.clients, ListDataFiles(folders.clients, UnreadableFolder::Throws));
     // A sum beyond Money's range has no Tot.dat to give; the old one stays.
     if (total) {
         // Its new name on disk before the marker's removal is.
-        ReplaceDataFileContent(folders.TotalFile(), EncodeMoney(*total));
-        SyncDataFolder(folders.data);
+        ReplaceDataFileContent(SpotOf(tree, QFile::encodeName(kTotalFileName)),
+                               EncodeMoney(*total));
+        SyncDataFolder(tree.Root(), folders.data);
     }
-    RemoveDataFile(marker);
-    SyncDataFolder(folders.data);
+    RemoveDataFile(markerSpot);
+    SyncDataFolder(tree.Root(), folders.data);
 }
 
 } // namespace
 
 void RecoverInterruptedChange(const QString& dataFolder)
 {
+    // One data set for all of it: the journal put back, the mending, the
+    // leftovers.
+    OpenDataSet tree(dataFolder, OpenDataSet::MayBeMissing{});
     // A journal set aside stops nothing else: it is reported once the rest
     // is done.
     std::optional<JournalSetAside> setAside;
     try {
-        ReplayPendingJournal(dataFolder);
+        ReplayPendingJournal(tree);
     } catch (const JournalSetAside& failure) {
         setAside.emplace(failure);
     }
-    const DataFolders folders = DataFoldersIn(dataFolder);
-    MendLegacyRecalculation(folders);
-    OpenDataSet tree(dataFolder, OpenDataSet::MayBeMissing{});
+    MendLegacyRecalculation(tree);
     for (const QString& leftover : LeftoverNames()) {
         if (leftover == kClientsFolder + kRecalculationFolder)
             RemoveRecalculationLeftovers(tree);

@@ -9,13 +9,24 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-DataEntry LookAtDataFile(const QString& path)
+namespace {
+
+// The spot of a path, reached as the path leads: only for routines that are
+// given a path.
+Spot ByPath(const QString& path)
+{
+    return Spot{AT_FDCWD, QFile::encodeName(path), path};
+}
+
+} // namespace
+
+DataEntry LookAtDataFile(const Spot& spot)
 {
     struct stat info {};
-    if (FileCalls::LStat(QFile::encodeName(path), &info) != 0) {
+    if (FileCalls::FStatAt(spot.folder, spot.name, &info) != 0) {
         if (errno == ENOENT)
             return DataEntry{};
-        throw DataFileError(DataFileError::Action::Read, path, errno);
+        throw DataFileError(DataFileError::Action::Read, spot.path, errno);
     }
     if (S_ISLNK(info.st_mode))
         return DataEntry{DataEntry::Kind::Link, 0};
@@ -24,12 +35,17 @@ DataEntry LookAtDataFile(const QString& path)
     return DataEntry{DataEntry::Kind::File, info.st_size, info.st_ino};
 }
 
-std::optional<QByteArray> ReadDataFile(const QString& path, quint64* identity)
+DataEntry LookAtDataFile(const QString& path)
+{
+    return LookAtDataFile(ByPath(path));
+}
+
+std::optional<QByteArray> ReadDataFile(const Spot& spot, quint64* identity)
 {
     if (identity)
         *identity = 0;
     struct stat info {};
-    const int fd = OpenDataDescriptor(path, 0, &info);
+    const int fd = OpenDataDescriptor(spot, 0, &info);
     if (fd < 0)
         return std::nullopt;
     QByteArray bytes;
@@ -37,77 +53,112 @@ std::optional<QByteArray> ReadDataFile(const QString& path, quint64* identity)
     if (info.st_size > kLargestDataFile)
         error = EFBIG; // refused before any memory is set aside for it
     else
-        error = FileCalls::ReadRegularFile(fd, info.st_size, &bytes, kLargestDataFile);
+        error = FileCalls::ReadAllKnown(fd, info.st_size, &bytes, kLargestDataFile);
     (void)FileCalls::Close(fd);
     if (error != 0)
-        throw DataFileError(DataFileError::Action::Read, path, error);
+        throw DataFileError(DataFileError::Action::Read, spot.path, error);
     if (identity)
         *identity = info.st_ino;
     return bytes;
 }
 
-void CreateDataFile(const QString& path, const QByteArray& content)
+std::optional<QByteArray> ReadDataFile(const QString& path, quint64* identity)
 {
-    const QByteArray temporary = QFile::encodeName(ParentFolderOf(path) + kCreatingName);
-    if (const int error = FileCalls::WriteFlushedFile(temporary, content, 0666))
-        throw DataFileError(DataFileError::Action::Write, path, error);
-    if (FileCalls::RenameNoReplace(temporary, QFile::encodeName(path)) != 0) {
+    return ReadDataFile(ByPath(path), identity);
+}
+
+void CreateDataFile(const Spot& spot, const QByteArray& content)
+{
+    const QByteArray temporary = QFile::encodeName(kCreatingName);
+    if (const int error = FileCalls::WriteFlushedFileAt(spot.folder, temporary, content, 0666))
+        throw DataFileError(DataFileError::Action::Write, spot.path, error);
+    if (FileCalls::RenameNoReplaceAt(spot.folder, temporary, spot.folder, spot.name) != 0) {
         int error = errno;
         if (error == EEXIST) {
             try {
-                if (LookAtDataFile(path).kind == DataEntry::Kind::Link)
+                if (LookAtDataFile(spot).kind == DataEntry::Kind::Link)
                     error = ELOOP;
             } catch (const DataFileError&) {
                 // The name is taken either way; EEXIST says so.
             }
         }
-        (void)FileCalls::Unlink(temporary);
-        throw DataFileError(DataFileError::Action::Write, path, error);
+        (void)FileCalls::UnlinkAt(spot.folder, temporary);
+        throw DataFileError(DataFileError::Action::Write, spot.path, error);
     }
 }
 
-void OverwriteDataFile(const QString& path, const QByteArray& content)
+void OverwriteDataFile(const Spot& spot, const QByteArray& content)
 {
-    const int fd = OpenDataDescriptor(path, O_CREAT);
+    struct stat info {};
+    const int fd = OpenDataDescriptor(spot, O_CREAT, &info);
     if (const int error = FileCalls::RewriteAndClose(fd, content))
-        throw DataFileError(DataFileError::Action::Write, path, error);
+        throw DataFileError(DataFileError::Action::Write, spot.path, error);
+}
+
+void WriteDataFileInPlace(const Spot& spot, const std::vector<FilePiece>& pieces)
+{
+    struct stat info {};
+    const int fd = OpenDataDescriptor(spot, O_CREAT, &info);
+    int error = 0;
+    for (const FilePiece& piece : pieces) {
+        if (error == 0)
+            error = FileCalls::WriteAllAt(fd, piece.bytes, piece.at);
+    }
+    if (error == 0 && FileCalls::FSync(fd) != 0)
+        error = errno;
+    (void)FileCalls::Close(fd);
+    if (error != 0)
+        throw DataFileError(DataFileError::Action::Write, spot.path, error);
+}
+
+void RemoveDataFile(const Spot& spot)
+{
+    if (FileCalls::UnlinkAt(spot.folder, spot.name) != 0 && errno != ENOENT)
+        throw DataFileError(DataFileError::Action::Delete, spot.path, errno);
 }
 
 void RemoveDataFile(const QString& path)
 {
-    if (FileCalls::Unlink(QFile::encodeName(path)) != 0 && errno != ENOENT)
-        throw DataFileError(DataFileError::Action::Delete, path, errno);
+    RemoveDataFile(ByPath(path));
 }
 
-void SyncDataFolder(const QString& folder)
+void SyncDataFolder(int folder, const QString& shown)
 {
-    if (const int error = FileCalls::SyncFolder(folder))
-        throw DataFileError(DataFileError::Action::Write, folder, error);
+    if (FileCalls::FSync(folder) != 0)
+        throw DataFileError(DataFileError::Action::Write, shown, errno);
 }
 
 void ReplaceDataFile(const QString& path, Money value)
 {
-    ReplaceDataFileContent(path, EncodeMoney(value));
+    const int folder =
+        FileCalls::Open(QFile::encodeName(ParentFolderOf(path)), O_RDONLY | O_DIRECTORY);
+    if (folder < 0)
+        throw DataFileError(DataFileError::Action::Write, path, errno);
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    try {
+        ReplaceDataFileContent(Spot{folder, QFile::encodeName(name), path}, EncodeMoney(value));
+    } catch (const DataFileError&) {
+        (void)FileCalls::Close(folder);
+        throw;
+    }
     // The file holds the new value whether or not its new name lasts through
     // a power cut; only that is at stake here.
-    (void)FileCalls::SyncFolder(ParentFolderOf(path));
+    (void)FileCalls::FSync(folder);
+    (void)FileCalls::Close(folder);
 }
 
-void ReplaceDataFileContent(const QString& path, const QByteArray& content)
+void ReplaceDataFileContent(const Spot& spot, const QByteArray& content)
 {
-    const QString folder = ParentFolderOf(path);
-    const QByteArray temporary = QFile::encodeName(folder + kReplacingName);
-    const QByteArray target = QFile::encodeName(path);
-
+    const QByteArray temporary = QFile::encodeName(kReplacingName);
     // A link in the file's place would be replaced by a file and lost.
-    if (LookAtDataFile(path).kind == DataEntry::Kind::Link)
-        throw DataFileError(DataFileError::Action::Write, path, ELOOP);
+    if (LookAtDataFile(spot).kind == DataEntry::Kind::Link)
+        throw DataFileError(DataFileError::Action::Write, spot.path, ELOOP);
     // The bytes must be on disk before the new file takes the old one's place.
-    if (const int error = FileCalls::WriteFlushedFile(temporary, content, 0666))
-        throw DataFileError(DataFileError::Action::Write, path, error);
-    if (FileCalls::Rename(temporary, target) != 0) {
+    if (const int error = FileCalls::WriteFlushedFileAt(spot.folder, temporary, content, 0666))
+        throw DataFileError(DataFileError::Action::Write, spot.path, error);
+    if (FileCalls::RenameAt(spot.folder, temporary, spot.folder, spot.name) != 0) {
         const int error = errno;
-        (void)FileCalls::Unlink(temporary);
-        throw DataFileError(DataFileError::Action::Write, path, error);
+        (void)FileCalls::UnlinkAt(spot.folder, temporary);
+        throw DataFileError(DataFileError::Action::Write, spot.path, error);
     }
 }

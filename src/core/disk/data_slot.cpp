@@ -22,12 +22,12 @@ std::array<DataSlot, 2>& Slots()
 // Gives a read-only data file (`info` as it stands at `name`) its owner's
 // write permission; hidden files, links and anything but a file stay as they
 // are. Whether it changed anything.
-bool MakeWritable(const QByteArray& name, const QString& path, const struct stat& info)
+bool MakeWritable(const Spot& spot, const struct stat& info)
 {
     if (!S_ISREG(info.st_mode) || (info.st_mode & S_IWUSR) != 0
-        || path.mid(path.lastIndexOf(QLatin1Char('/')) + 1).startsWith(QLatin1Char('.')))
+        || spot.path.mid(spot.path.lastIndexOf(QLatin1Char('/')) + 1).startsWith(QLatin1Char('.')))
         return false;
-    return FileCalls::Chmod(name, (info.st_mode & 07777) | S_IWUSR) == 0;
+    return FileCalls::ChmodAt(spot.folder, spot.name, (info.st_mode & 07777) | S_IWUSR) == 0;
 }
 
 } // namespace
@@ -107,20 +107,19 @@ DataSlot& Slot(int number)
     return Slots().at(static_cast<std::size_t>(number - 1));
 }
 
-int OpenDataDescriptor(const QString& path, int flags, struct stat* info)
+int OpenDataDescriptor(const Spot& spot, int flags, struct stat* info)
 {
-    const QByteArray name = QFile::encodeName(path);
     // Without blocking: a pipe or a device in a data file's place may never
     // answer an open or a read. Such a thing is refused once it is open.
     const int openFlags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | flags;
-    int fd = FileCalls::Open(name, openFlags, 0666);
+    int fd = FileCalls::OpenAt(spot.folder, spot.name, openFlags, 0666);
     // A read-only data file is made writable, and opened then. The open is
     // tried first: looking at every file beforehand costs a call per file,
     // which a recalculation of many files feels.
     if (fd < 0 && errno == EACCES) {
         struct stat seen {};
-        if (FileCalls::LStat(name, &seen) == 0 && MakeWritable(name, path, seen))
-            fd = FileCalls::Open(name, openFlags, 0666);
+        if (FileCalls::FStatAt(spot.folder, spot.name, &seen) == 0 && MakeWritable(spot, seen))
+            fd = FileCalls::OpenAt(spot.folder, spot.name, openFlags, 0666);
         else
             errno = EACCES;
     }
@@ -131,18 +130,23 @@ int OpenDataDescriptor(const QString& path, int flags, struct stat* info)
         if (error == 0) {
             // Opened although read-only (by the superuser): it ends writable
             // all the same.
-            (void)MakeWritable(name, path, *info);
+            (void)MakeWritable(spot, *info);
             return fd;
         }
         (void)FileCalls::Close(fd);
-        throw DataFileError(DataFileError::Action::Open, path, error);
+        throw DataFileError(DataFileError::Action::Open, spot.path, error);
     }
     const int error = errno;
     if (error == ENOENT && (flags & O_CREAT) == 0)
         return -1;
     if (IsAccessRefused(error))
         EndWithLockMessage();
-    throw DataFileError(DataFileError::Action::Open, path, error);
+    throw DataFileError(DataFileError::Action::Open, spot.path, error);
+}
+
+int OpenDataDescriptor(const QString& path, int flags, struct stat* info)
+{
+    return OpenDataDescriptor(Spot{AT_FDCWD, QFile::encodeName(path), path}, flags, info);
 }
 
 int OpenDataDescriptor(const QString& path, int flags)

@@ -14,6 +14,7 @@
 // may be links.
 
 #include "core/disk/data_file_error.h"
+#include "core/disk/spot.h"
 #include "core/values/money.h"
 
 #include <QByteArray>
@@ -83,3 +84,5 @@ void CloseAllSlots();
 int OpenDataDescriptor(const QString& path, int flags);
 // The same, with what the open file is (`info`, as fstat gives it).
 int OpenDataDescriptor(const QString& path, int flags, struct stat* info);
+// The same for the file at `spot`, reached beneath its open folder.
+int OpenDataDescriptor(const Spot& spot, int flags, struct stat* info);

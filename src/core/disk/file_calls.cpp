@@ -101,44 +101,6 @@ int LStat(const QByteArray& path, struct stat* info)
     return ::lstat(path.constData(), info);
 }
 
-int Unlink(const QByteArray& path)
-{
-    FAULT_POINT("unlink", -1);
-    return ::unlink(path.constData());
-}
-
-int Rename(const QByteArray& from, const QByteArray& to)
-{
-    FAULT_POINT("rename", -1);
-    return ::rename(from.constData(), to.constData());
-}
-
-int RenameNoReplace(const QByteArray& from, const QByteArray& to)
-{
-    FAULT_POINT("renameat2", -1);
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-        return -1;
-    // A file system without the flag: a second name never replaces anything
-    // either, and the first one then goes.
-    if (::link(from.constData(), to.constData()) != 0)
-        return -1;
-    return ::unlink(from.constData());
-}
-
-int MakeFolder(const QByteArray& path, mode_t mode)
-{
-    FAULT_POINT("mkdir", -1);
-    return ::mkdir(path.constData(), mode);
-}
-
-int Link(const QByteArray& from, const QByteArray& to)
-{
-    FAULT_POINT("link", -1);
-    return ::link(from.constData(), to.constData());
-}
-
 bool KeepsNoSecondNames(int error)
 {
     return error == EPERM || error == EOPNOTSUPP || error == EXDEV || error == EMLINK;
@@ -148,12 +110,6 @@ int RemoveFolder(const QByteArray& path)
 {
     FAULT_POINT("rmdir", -1);
     return ::rmdir(path.constData());
-}
-
-int Chmod(const QByteArray& path, mode_t mode)
-{
-    FAULT_POINT("chmod", -1);
-    return ::chmod(path.constData(), mode);
 }
 
 int SyncFs(int fd)
@@ -190,6 +146,38 @@ int RenameAt(int fromFolder, const QByteArray& from, int toFolder, const QByteAr
 {
     FAULT_POINT("rename", -1);
     return ::renameat(fromFolder, from.constData(), toFolder, to.constData());
+}
+
+int RenameNoReplaceAt(int fromFolder, const QByteArray& from, int toFolder, const QByteArray& to)
+{
+    FAULT_POINT("renameat2", -1);
+    if (::renameat2(fromFolder, from.constData(), toFolder, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return -1;
+    // A file system without the flag: a second name never replaces anything
+    // either, and the first one then goes.
+    if (::linkat(fromFolder, from.constData(), toFolder, to.constData(), 0) != 0)
+        return -1;
+    return ::unlinkat(fromFolder, from.constData(), 0);
+}
+
+int LinkAt(int fromFolder, const QByteArray& from, int toFolder, const QByteArray& to)
+{
+    FAULT_POINT("link", -1);
+    return ::linkat(fromFolder, from.constData(), toFolder, to.constData(), 0);
+}
+
+int MakeFolderAt(int folder, const QByteArray& name, mode_t mode)
+{
+    FAULT_POINT("mkdir", -1);
+    return ::mkdirat(folder, name.constData(), mode);
+}
+
+int ChmodAt(int folder, const QByteArray& name, mode_t mode)
+{
+    FAULT_POINT("chmod", -1);
+    return ::fchmodat(folder, name.constData(), mode, 0);
 }
 
 int OpenFolderBeneath(int root, const QByteArray& relative)
@@ -327,10 +315,10 @@ int WriteAllAt(int fd, const QByteArray& bytes, off_t offset)
     return 0;
 }
 
-int WriteFlushedFile(const QByteArray& path, const QByteArray& bytes, mode_t mode)
+int WriteFlushedFileAt(int folder, const QByteArray& name, const QByteArray& bytes, mode_t mode)
 {
-    (void)Unlink(path);
-    const int fd = Open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
+    (void)UnlinkAt(folder, name);
+    const int fd = OpenAt(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
     if (fd < 0)
         return errno;
     int error = WriteAllAt(fd, bytes, 0);
@@ -339,7 +327,7 @@ int WriteFlushedFile(const QByteArray& path, const QByteArray& bytes, mode_t mod
     if (Close(fd) != 0 && error == 0)
         error = errno;
     if (error != 0)
-        (void)Unlink(path);
+        (void)UnlinkAt(folder, name);
     return error;
 }
 
@@ -373,30 +361,6 @@ int ReadAllFrom(int fd, off_t offset, QByteArray* bytes, qint64 limit)
     }
 }
 
-int ReadRegularFile(int fd, qint64 size, QByteArray* bytes, qint64 limit)
-{
-    bytes->clear();
-    qint64 want = std::clamp<qint64>(size, 0, limit) + 1;
-    for (;;) {
-        const qsizetype have = bytes->size();
-        bytes->resize(have + static_cast<qsizetype>(want));
-        const ssize_t got = PRead(fd, bytes->data() + have, static_cast<size_t>(want), have);
-        if (got < 0) {
-            const int error = errno;
-            bytes->clear();
-            return error;
-        }
-        bytes->resize(have + static_cast<qsizetype>(got));
-        if (bytes->size() > limit) {
-            bytes->clear();
-            return EFBIG;
-        }
-        if (got < want)
-            return 0;
-        want = 65536;
-    }
-}
-
 int SyncFolder(const QString& folder)
 {
     const int fd = Open(QFile::encodeName(folder), O_RDONLY | O_DIRECTORY);
@@ -408,15 +372,29 @@ int SyncFolder(const QString& folder)
     return error;
 }
 
-int SyncFileSystemOf(const QString& folder)
+int ReadAllKnown(int fd, qint64 length, QByteArray* bytes, qint64 limit)
 {
-    const int fd = Open(QFile::encodeName(folder), O_RDONLY | O_DIRECTORY);
-    if (fd < 0)
+    bytes->clear();
+    if (length < 0 || length >= limit)
+        return ReadAllFrom(fd, 0, bytes, limit);
+    bytes->resize(length + 1);
+    const ssize_t got = PRead(fd, bytes->data(), static_cast<size_t>(length + 1), 0);
+    if (got < 0) {
+        bytes->clear();
         return errno;
-    int error = SyncFs(fd) == 0 ? 0 : errno;
-    if (Close(fd) != 0 && error == 0)
-        error = errno;
-    return error;
+    }
+    bytes->resize(got);
+    // A regular file's read ends short only at its end.
+    if (got <= length)
+        return 0;
+    // Grown since it was looked at: the rest as it comes.
+    QByteArray rest;
+    if (const int error = ReadAllFrom(fd, got, &rest, limit - got)) {
+        bytes->clear();
+        return error;
+    }
+    bytes->append(rest);
+    return 0;
 }
 
 } // namespace FileCalls

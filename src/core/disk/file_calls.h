@@ -30,19 +30,10 @@ int FTruncate(int fd, off_t length);
 int FSync(int fd);
 int FStat(int fd, struct stat* info);
 int LStat(const QByteArray& path, struct stat* info);
-int Unlink(const QByteArray& path);
-int Rename(const QByteArray& from, const QByteArray& to);
-// Gives `from` the name `to` only when no entry of that name exists (EEXIST
-// otherwise), whatever the entry is: a file, a folder, a link, dangling or not.
-int RenameNoReplace(const QByteArray& from, const QByteArray& to);
-int MakeFolder(const QByteArray& path, mode_t mode);
-// A second name for a file; never replaces anything (EEXIST).
-int Link(const QByteArray& from, const QByteArray& to);
-// Whether a failed Link means that the file system (or the file) takes no
+// Whether a failed LinkAt means that the file system (or the file) takes no
 // second name, so that the caller keeps a copy instead.
 bool KeepsNoSecondNames(int error);
 int RemoveFolder(const QByteArray& path); // rmdir
-int Chmod(const QByteArray& path, mode_t mode);
 // Puts everything written to the file system that holds `fd` on the disk.
 int SyncFs(int fd);
 
@@ -54,6 +45,16 @@ int OpenAt(int folder, const QByteArray& name, int flags, mode_t mode = 0);
 int FStatAt(int folder, const QByteArray& name, struct stat* info);
 int UnlinkAt(int folder, const QByteArray& name);
 int RenameAt(int fromFolder, const QByteArray& from, int toFolder, const QByteArray& to);
+// Gives `from` the name `to` only when no entry of that name exists (EEXIST
+// otherwise), whatever the entry is: a file, a folder, a link, dangling or not.
+int RenameNoReplaceAt(int fromFolder, const QByteArray& from, int toFolder, const QByteArray& to);
+// A second name for a file (a link `from` itself is never followed); never
+// replaces anything (EEXIST).
+int LinkAt(int fromFolder, const QByteArray& from, int toFolder, const QByteArray& to);
+int MakeFolderAt(int folder, const QByteArray& name, mode_t mode);
+// chmod of the entry `name`; the caller has looked at it first (a link
+// there would be followed).
+int ChmodAt(int folder, const QByteArray& name, mode_t mode);
 // Removes the empty folder `name` (rmdir); ENOTDIR for a link or a file.
 int RemoveFolderAt(int folder, const QByteArray& name);
 // Opens the folder `relative` ("a/b") beneath the open folder `root` one part
@@ -79,11 +80,12 @@ int ReadFolderAt(int folder, std::vector<FolderEntry>* entries);
 // Writes all of `bytes` at `offset`, or returns the errno of the failure (a
 // write that makes no progress counts as a full disk).
 int WriteAllAt(int fd, const QByteArray& bytes, off_t offset);
-// Makes `path` afresh as a file holding `bytes`, flushed to the disk: whatever
-// had the name is removed first and is never written through. Returns 0, or
-// the errno of the failure with the file removed again. For the hidden files
-// that then take a data file's place whole.
-int WriteFlushedFile(const QByteArray& path, const QByteArray& bytes, mode_t mode);
+// Makes `name` in the open folder `folder` afresh as a file holding
+// `bytes`, flushed to the disk: whatever had the name is removed first and is
+// never written through. Returns 0, or the errno of the failure with the file
+// removed again. For the hidden files that then take a data file's place
+// whole.
+int WriteFlushedFileAt(int folder, const QByteArray& name, const QByteArray& bytes, mode_t mode);
 // Makes the open file `fd` hold exactly `bytes` (written from its start, cut
 // to their length, flushed) and closes it: the errno of the first failure, 0
 // otherwise. The descriptor is closed either way.
@@ -91,16 +93,11 @@ int RewriteAndClose(int fd, const QByteArray& bytes);
 // Reads everything from `offset` to the end, at most `limit` bytes: EFBIG
 // when there is more; the errno of a failure otherwise.
 int ReadAllFrom(int fd, off_t offset, QByteArray* bytes, qint64 limit);
-// Reads the whole regular file `fd` whose length was `size` when it was
-// looked at, at most `limit` bytes (EFBIG when there is more; the errno of a
-// failure otherwise): one read of one byte more than `size`, since a short
-// read of a regular file is its end, and on while the file has grown since.
-int ReadRegularFile(int fd, qint64 size, QByteArray* bytes, qint64 limit);
 // Flushes a folder's entries (new, renamed and removed names) to the disk;
 // the errno of a failure.
 int SyncFolder(const QString& folder);
-// Flushes everything written to the file system that holds the folder: one
-// flush for many files; the errno of a failure.
-int SyncFileSystemOf(const QString& folder);
-
+// The same from the start of a file that fstat gave as `length` bytes long:
+// the first read asks for one byte more, so that a file still that long is
+// read whole in one read with no second one to find its end.
+int ReadAllKnown(int fd, qint64 length, QByteArray* bytes, qint64 limit);
 } // namespace FileCalls

@@ -51,18 +51,23 @@ void OpenDataSet::OpenHeld()
 {
     const DataFolders folders = DataFoldersIn(QString());
     const QString names[] = {folders.clients, folders.staff};
-    for (std::size_t i = 0; i < std::size(held_); ++i) {
-        Held& held = held_[i];
-        held.name = QFile::encodeName(names[i].chopped(1));
-        if (root_ < 0) {
-            held.error = rootError_;
-            continue;
-        }
-        // Followed when it is a link: below the data folder, the one place
-        // where a link is followed.
-        held.fd = FileCalls::OpenAt(root_, held.name, O_RDONLY | O_DIRECTORY);
-        held.error = held.fd < 0 ? errno : 0;
+    for (std::size_t i = 0; i < std::size(held_); ++i)
+        held_[i].name = QFile::encodeName(names[i].chopped(1));
+}
+
+void OpenDataSet::Resolve(Held& held)
+{
+    if (held.resolved)
+        return;
+    held.resolved = true;
+    if (root_ < 0) {
+        held.error = rootError_;
+        return;
     }
+    // Followed when it is a link: below the data folder, the one place where
+    // a link is followed.
+    held.fd = FileCalls::OpenAt(root_, held.name, O_RDONLY | O_DIRECTORY);
+    held.error = held.fd < 0 ? errno : 0;
 }
 
 OpenDataSet::~OpenDataSet()
@@ -97,9 +102,10 @@ int OpenDataSet::Folder(const QByteArray& relativeFolder)
     const QByteArray top = slash < 0 ? relativeFolder : relativeFolder.left(slash);
     int base = root_, baseError = rootError_;
     QByteArray rest = relativeFolder;
-    for (const Held& held : held_) {
+    for (Held& held : held_) {
         if (held.name != top)
             continue;
+        Resolve(held);
         if (slash < 0)
             return reached(held.fd, held.error);
         base = held.fd;
@@ -113,6 +119,19 @@ int OpenDataSet::Folder(const QByteArray& relativeFolder)
         return -1; // not kept: the errno stays the caller's
     folders_.emplace(relativeFolder, fd);
     return fd;
+}
+
+void OpenDataSet::Forget(const QByteArray& relativeFolder)
+{
+    const QByteArray beneath = relativeFolder + '/';
+    for (auto open = folders_.begin(); open != folders_.end();) {
+        if (open->first == relativeFolder || open->first.startsWith(beneath)) {
+            (void)FileCalls::Close(open->second);
+            open = folders_.erase(open);
+        } else {
+            ++open;
+        }
+    }
 }
 
 Spot SpotOf(OpenDataSet& tree, const QByteArray& relative)

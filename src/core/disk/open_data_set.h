@@ -1,7 +1,10 @@
 #pragma once
-// The data set as the routines that must stay within it reach it (putting
-// back, the journal's trust, repair, restore, leftovers, the reading view):
-// its folders held open, and the kept files in them.
+// The data set as the routines that must stay within it reach it (every
+// writing action, putting back, the journal's trust, start-up's mending,
+// leftovers, the reading view): its folders held open, and the kept files in
+// them.
+
+#include "core/disk/spot.h"
 
 #include <QByteArray>
 #include <QString>
@@ -13,12 +16,14 @@ bool IsLasting(int error);
 
 // One data set as it is opened: the data folder, the clients folder and the
 // staff folder, each of which may be a link (a user may keep them on another
-// disk), are resolved once, following links, and held open. Every other
+// disk), are resolved once, following links, and held open (the data folder
+// at once, the other two when first reached). Every other
 // folder is opened beneath those three one part at a time without following
-// a link, so that putting back, repairing, restoring, removing leftovers and
-// reading reach nothing outside the data set whatever a journal names and
-// whatever stands in the folder (the archive, Recalculate's folder, the
-// history, a data file, anything deeper: a link there is never followed).
+// a link, and kept open, so that the actions, putting back, removing
+// leftovers and reading reach nothing outside the data set whatever a journal
+// names and whatever stands in the folder, or comes to stand there while they
+// run (the archive, Recalculate's folder, the history, a data file, anything
+// deeper: a link there is never followed).
 class OpenDataSet {
 public:
     // Throws DataFileError when the data folder cannot be opened.
@@ -44,34 +49,32 @@ public:
     // folder, the archive in it; without a closing '/'), as FolderOf reaches it.
     int Folder(const QByteArray& relativeFolder);
 
+    // Closes the open folder `relativeFolder` and every folder beneath it,
+    // for a folder about to be removed: reached again, it is opened afresh.
+    void Forget(const QByteArray& relativeFolder);
+
     static QByteArray NameOf(const QByteArray& relative)
     {
         return relative.mid(relative.lastIndexOf('/') + 1);
     }
 
 private:
-    // A folder resolved once when the data set is opened: its descriptor, or
-    // the errno of opening it.
+    // A folder resolved once, when first reached: its descriptor, or the
+    // errno of opening it.
     struct Held {
         QByteArray name;
+        bool resolved = false;
         int fd = -1;
         int error = 0;
     };
     void OpenHeld();
+    void Resolve(Held& held);
 
     QString dataFolder_;
     int root_ = -1;
     int rootError_ = 0;
     Held held_[2];
     std::map<QByteArray, int> folders_; // opened beneath a held folder
-};
-
-// One kept file as it is reached: its folder, its name there and its path
-// for messages.
-struct Spot {
-    int folder = -1;
-    QByteArray name;
-    QString path;
 };
 
 // `relative`'s folder and name; throws DataFileError (Write) when its folder

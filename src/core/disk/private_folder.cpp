@@ -13,12 +13,22 @@ int MakePrivateFolder(const QString& path)
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
     const QByteArray name = QFile::encodeName(folder);
-    if (FileCalls::MakeFolder(name, 0700) != 0)
+    if (FileCalls::MakeFolderAt(AT_FDCWD, name, 0700) != 0)
         return errno == EEXIST ? 0 : errno;
     const QString parent = ParentFolderOf(folder);
     const int error = FileCalls::SyncFolder(parent.isEmpty() ? QStringLiteral(".") : parent);
     if (error != 0)
         (void)FileCalls::RemoveFolder(name);
+    return error;
+}
+
+int MakePrivateFolderAt(int parent, const QByteArray& name)
+{
+    if (FileCalls::MakeFolderAt(parent, name, 0700) != 0)
+        return errno == EEXIST ? 0 : errno;
+    const int error = FileCalls::FSync(parent) == 0 ? 0 : errno;
+    if (error != 0)
+        (void)FileCalls::RemoveFolderAt(parent, name);
     return error;
 }
 

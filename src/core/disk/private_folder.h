@@ -4,6 +4,7 @@
 
 #include "core/values/data_path.h"
 
+#include <QByteArray>
 #include <QString>
 
 // Makes the folder `path` (a trailing '/' is allowed) with mode 0700 when it
@@ -13,6 +14,9 @@
 // it afresh. 0 when the name stands (made here or before, whatever it is), or
 // the errno of the failure.
 int MakePrivateFolder(const QString& path);
+// The same for `name` within the open folder `parent`, which is flushed; a
+// link in the name's place is no folder made here and is left to the caller.
+int MakePrivateFolderAt(int parent, const QByteArray& name);
 
 // The data folder ("Tarvo Software/Quillet/" under the per-user data folder
 // `specialFolder`), ending in '/', with each missing level of it made by

@@ -32,7 +32,7 @@ JournalEntry EntryFor(const QString& dataFolder, const QString& path)
 // Whether the action made a name appear or go where `entry` keeps a file, as
 // the folder stands now. `identity` is the file that had the name when it was
 // kept (0: none, or not known).
-bool NameChanged(const QString& dataFolder, const JournalEntry& entry, quint64 identity)
+bool NameChanged(OpenDataSet& tree, const JournalEntry& entry, quint64 identity)
 {
     switch (entry.kind) {
     case Kind::Head:
@@ -44,7 +44,7 @@ bool NameChanged(const QString& dataFolder, const JournalEntry& entry, quint64 i
     case Kind::Whole:
         break;
     }
-    const DataEntry now = LookAtDataFile(PathOf(dataFolder, entry.relative));
+    const DataEntry now = LookAtDataFile(SpotOf(tree, entry.relative));
     if (entry.kind == Kind::Absent)
         return now.kind != DataEntry::Kind::Missing;
     // Removed, or replaced whole by a rename: while the new file was written
@@ -52,11 +52,30 @@ bool NameChanged(const QString& dataFolder, const JournalEntry& entry, quint64 i
     return now.kind == DataEntry::Kind::Missing || identity == 0 || now.identity != identity;
 }
 
+// The folder `relative` (a path within the data folder, "" for the data
+// folder itself) as messages name it.
+QString ShownFolder(const QString& dataFolder, const QByteArray& relative)
+{
+    return relative.isEmpty() ? dataFolder : PathOf(dataFolder, relative + '/');
+}
+
 } // namespace
 
 JournaledChange::JournaledChange(QString dataFolder) : dataFolder_(std::move(dataFolder))
 {
-    ReplayPendingJournal(dataFolder_);
+    // Looked for by its path, so that an action with nothing pending opens
+    // its data set only when it first reaches a file.
+    const int fd = FileCalls::Open(QFile::encodeName(dataFolder_ + kJournalName), O_RDONLY);
+    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR))
+        return;
+    if (fd >= 0)
+        (void)FileCalls::Close(fd);
+    ReplayPendingJournal(DataSet());
+}
+
+JournaledChange::JournaledChange(OpenDataSet& tree) : dataFolder_(tree.DataFolder()), tree_(&tree)
+{
+    ReplayPendingJournal(tree);
 }
 
 JournaledChange::~JournaledChange()
@@ -65,11 +84,23 @@ JournaledChange::~JournaledChange()
         (void)Undo();
 }
 
+OpenDataSet& JournaledChange::DataSet()
+{
+    if (!tree_)
+        tree_ = &own_.emplace(dataFolder_, OpenDataSet::MayBeMissing{});
+    return *tree_;
+}
+
+Spot JournaledChange::SpotOf(const QString& path)
+{
+    return ::SpotOf(DataSet(), EntryFor(dataFolder_, path).relative);
+}
+
 std::optional<QByteArray> JournaledChange::Keep(const QString& path)
 {
     JournalEntry entry = EntryFor(dataFolder_, path);
     quint64 identity = 0;
-    std::optional<QByteArray> content = ReadDataFile(path, &identity);
+    std::optional<QByteArray> content = ReadDataFile(::SpotOf(DataSet(), entry.relative), &identity);
     if (content) {
         entry.kind = Kind::Whole;
         entry.bytes = *content;
@@ -83,18 +114,16 @@ qint64 JournaledChange::KeepHead(const QString& path, char* lastByte)
 {
     JournalEntry entry = EntryFor(dataFolder_, path);
     entry.kind = Kind::Head;
-    const int fd = OpenDataDescriptor(path, 0);
+    struct stat info {};
+    const int fd = OpenDataDescriptor(::SpotOf(DataSet(), entry.relative), 0, &info);
     if (fd < 0)
         throw DataFileError(DataFileError::Action::Open, path, ENOENT);
-    struct stat info {};
-    int error = FileCalls::FStat(fd, &info) == 0 ? 0 : errno;
-    if (error == 0) {
-        entry.length = info.st_size;
-        entry.bytes.resize(static_cast<qsizetype>(std::min<qint64>(kMoneyBytes, entry.length)));
-        if (FileCalls::PRead(fd, entry.bytes.data(), static_cast<size_t>(entry.bytes.size()), 0)
-            != entry.bytes.size())
-            error = errno != 0 ? errno : EIO;
-    }
+    int error = 0;
+    entry.length = info.st_size;
+    entry.bytes.resize(static_cast<qsizetype>(std::min<qint64>(kMoneyBytes, entry.length)));
+    if (FileCalls::PRead(fd, entry.bytes.data(), static_cast<size_t>(entry.bytes.size()), 0)
+        != entry.bytes.size())
+        error = errno != 0 ? errno : EIO;
     if (error == 0 && lastByte != nullptr) {
         *lastByte = 0;
         if (entry.length > 0 && FileCalls::PRead(fd, lastByte, 1, entry.length - 1) != 1)
@@ -114,7 +143,9 @@ void JournaledChange::KeepLinked(const QString& path, const QString& keptPath,
 {
     JournalEntry entry = EntryFor(dataFolder_, path);
     const JournalEntry kept = EntryFor(dataFolder_, keptPath);
-    if (FileCalls::Link(QFile::encodeName(path), QFile::encodeName(keptPath)) == 0) {
+    const Spot from = ::SpotOf(DataSet(), entry.relative);
+    const Spot to = ::SpotOf(DataSet(), kept.relative);
+    if (FileCalls::LinkAt(from.folder, from.name, to.folder, to.name) == 0) {
         entry.kind = Kind::Linked;
         entry.bytes = kept.relative;
     } else if (FileCalls::KeepsNoSecondNames(errno)) {
@@ -143,22 +174,30 @@ void JournaledChange::Begin()
     // disk, an undo now puts back (and finds nothing to put back) and removes
     // it, so that no journal outlives the action unnoticed.
     begun_ = true;
-    WriteJournalFile(dataFolder_, entries_);
+    WriteJournalFile(DataSet(), entries_);
 }
 
 void JournaledChange::Commit()
 {
     if (!begun_ || finished_)
         return;
+    OpenDataSet& tree = DataSet();
     // Every file is on disk already: its writer flushed it. What is left are
     // the names that appeared or went, each folder once.
-    std::set<QString> folders;
+    std::set<QByteArray> folders;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
-        if (NameChanged(dataFolder_, entries_[i], identities_[i]))
-            folders.insert(ParentFolderOf(PathOf(dataFolder_, entries_[i].relative)));
+        if (NameChanged(tree, entries_[i], identities_[i])) {
+            const QByteArray& relative = entries_[i].relative;
+            folders.insert(relative.left(std::max<qsizetype>(0, relative.lastIndexOf('/'))));
+        }
     }
-    for (const QString& folder : folders)
-        SyncDataFolder(folder);
+    for (const QByteArray& folder : folders) {
+        const int fd = tree.Folder(folder);
+        if (fd < 0)
+            throw DataFileError(DataFileError::Action::Write, ShownFolder(dataFolder_, folder),
+                                errno);
+        SyncDataFolder(fd, ShownFolder(dataFolder_, folder));
+    }
     if (const JournalEntry* record = CommitRecordOf(entries_)) {
         bool written = false;
         try {
@@ -170,7 +209,7 @@ void JournaledChange::Commit()
             // it.
             if (written && !PutBackBeforeTheRest(*record)) {
                 finished_ = true;
-                (void)FileCalls::Unlink(QFile::encodeName(dataFolder_ + kJournalName));
+                RemoveJournalQuietly();
                 RemoveSecondNames();
                 return;
             }
@@ -180,17 +219,18 @@ void JournaledChange::Commit()
         // removal does not last, is finished by its record at the next
         // replay: the start's, or the next action's.
         finished_ = true;
-        (void)FileCalls::Unlink(QFile::encodeName(dataFolder_ + kJournalName));
+        RemoveJournalQuietly();
         RemoveSecondNames();
         return;
     }
-    RemoveDataFile(dataFolder_ + kJournalName);
-    if (const int error = FileCalls::SyncFolder(dataFolder_)) {
+    RemoveDataFile(::SpotOf(tree, QFile::encodeName(kJournalName)));
+    if (FileCalls::FSync(tree.Root()) != 0) {
+        const int error = errno;
         // The journal's removal may not last: it comes back so that the undo
         // that follows runs under it. When even that fails, the action stands
         // (every file is flushed in its new state) and is reported as done.
         try {
-            WriteJournalFile(dataFolder_, entries_);
+            WriteJournalFile(tree, entries_);
         } catch (const DataFileError&) {
             finished_ = true;
             return;
@@ -201,10 +241,11 @@ void JournaledChange::Commit()
     RemoveSecondNames();
 }
 
-void JournaledChange::WriteCommitRecord(const JournalEntry& record, bool* written) const
+void JournaledChange::WriteCommitRecord(const JournalEntry& record, bool* written)
 {
-    const QString path = PathOf(dataFolder_, record.relative);
-    const int fd = OpenDataDescriptor(path, O_CREAT);
+    const Spot spot = ::SpotOf(DataSet(), record.relative);
+    struct stat info {};
+    const int fd = OpenDataDescriptor(spot, O_CREAT, &info);
     int error = FileCalls::WriteAllAt(fd, record.bytes, record.length);
     *written = error == 0;
     if (error == 0 && FileCalls::FSync(fd) != 0)
@@ -212,19 +253,19 @@ void JournaledChange::WriteCommitRecord(const JournalEntry& record, bool* writte
     if (FileCalls::Close(fd) != 0 && error == 0)
         error = errno;
     if (error != 0)
-        throw DataFileError(DataFileError::Action::Write, path, error);
+        throw DataFileError(DataFileError::Action::Write, spot.path, error);
     // A file begun with the record has its name last with it.
     if (record.length == 0)
-        SyncDataFolder(ParentFolderOf(path));
+        SyncDataFolder(spot.folder, ParentFolderOf(spot.path));
 }
 
-bool JournaledChange::PutBackBeforeTheRest(const JournalEntry& record) const noexcept
+bool JournaledChange::PutBackBeforeTheRest(const JournalEntry& record) noexcept
 {
     for (const JournalEntry& entry : entries_) {
         if (entry.relative != record.relative || entry.kind == Kind::Record)
             continue;
         try {
-            RestoreOne(dataFolder_, entry);
+            RestoreOne(DataSet(), entry);
             return true;
         } catch (const DataFileError&) {
             return false;
@@ -233,14 +274,22 @@ bool JournaledChange::PutBackBeforeTheRest(const JournalEntry& record) const noe
     return false;
 }
 
-void JournaledChange::RemoveSecondNames() const
+void JournaledChange::RemoveJournalQuietly()
+{
+    (void)FileCalls::UnlinkAt(DataSet().Root(), QFile::encodeName(kJournalName));
+}
+
+void JournaledChange::RemoveSecondNames()
 {
     // The old files' second names serve no undo any more. One that cannot be
     // removed is a hidden leftover, removed at the next start; the action
     // stands either way.
     for (const JournalEntry& entry : entries_) {
-        if (entry.kind == Kind::Linked)
-            (void)FileCalls::Unlink(QFile::encodeName(PathOf(dataFolder_, entry.bytes)));
+        if (entry.kind != Kind::Linked)
+            continue;
+        const int folder = DataSet().FolderOf(entry.bytes);
+        if (folder >= 0)
+            (void)FileCalls::UnlinkAt(folder, OpenDataSet::NameOf(entry.bytes));
     }
 }
 
@@ -251,16 +300,18 @@ bool JournaledChange::Undo() noexcept
         return true;
     finished_ = true;
     try {
-        RestoreAll(dataFolder_, entries_);
+        RestoreAll(DataSet(), entries_);
         return true;
     } catch (const DataFileError&) {
         return false;
     }
 }
 
-void AllOrNothing(const QString& dataFolder, const std::function<void(JournaledChange&)>& body)
+namespace {
+
+void RunAllOrNothing(JournaledChange& change,
+                     const std::function<void(JournaledChange&)>& body)
 {
-    JournaledChange change(dataFolder);
     try {
         body(change);
         change.Commit();
@@ -269,4 +320,18 @@ void AllOrNothing(const QString& dataFolder, const std::function<void(JournaledC
             error.SetUndoPending();
         throw;
     }
+}
+
+} // namespace
+
+void AllOrNothing(const QString& dataFolder, const std::function<void(JournaledChange&)>& body)
+{
+    JournaledChange change(dataFolder);
+    RunAllOrNothing(change, body);
+}
+
+void AllOrNothing(OpenDataSet& tree, const std::function<void(JournaledChange&)>& body)
+{
+    JournaledChange change(tree);
+    RunAllOrNothing(change, body);
 }

@@ -82,6 +82,7 @@
 // another (the clients folder, for the archive folder made).
 
 #include "core/disk/data_file_error.h"
+#include "core/disk/open_data_set.h"
 #include "core/journal/journal_restore.h"
 
 #include <QByteArray>
@@ -92,15 +93,30 @@
 
 struct JournalEntry; // one kept file, as the journal holds it (core/journal/journal_format.h)
 
+// Every file a change keeps, writes, renames and removes is reached beneath
+// one data set opened for the change (core/disk/open_data_set.h): the
+// journal and the putting back too, so that a link that appears below the
+// data set's three folders while the action runs is never followed.
 class JournaledChange {
 public:
     // `dataFolder` ends in '/'. When a journal is still there (an earlier
     // action whose undo could not be finished), its files are put back first.
-    // Throws DataFileError.
+    // With nothing pending this costs one failed open; the data set is opened
+    // when the change first reaches a file. Throws DataFileError.
     explicit JournaledChange(QString dataFolder);
+    // The same within a data set the caller opened and keeps.
+    explicit JournaledChange(OpenDataSet& tree);
     ~JournaledChange(); // a change begun and neither committed nor undone is undone
     JournaledChange(const JournaledChange&) = delete;
     JournaledChange& operator=(const JournaledChange&) = delete;
+
+    // The change's data set, and where it reaches `path` (a path within the
+    // data folder) for the action's own writes. Throws DataFileError (Write)
+    // when the file's folder cannot be reached without a link below the data
+    // set's folders (ELOOP, ENOTDIR), is missing, or `path` lies outside the
+    // data folder (EXDEV).
+    OpenDataSet& DataSet();
+    Spot SpotOf(const QString& path);
 
     // Before Begin, each file the action will touch, in the state it has now:
     // its whole content, or that it does not exist. Returns that content
@@ -144,12 +160,15 @@ private:
     // Appends and flushes the record (and its folder, for a file it
     // begins); `written`: whether the record was written whole, flushed or
     // not. Throws DataFileError.
-    void WriteCommitRecord(const JournalEntry& record, bool* written) const;
+    void WriteCommitRecord(const JournalEntry& record, bool* written);
     // Puts back the file the record was appended to; false when it could not.
-    bool PutBackBeforeTheRest(const JournalEntry& record) const noexcept;
-    void RemoveSecondNames() const;
+    bool PutBackBeforeTheRest(const JournalEntry& record) noexcept;
+    void RemoveSecondNames();
+    void RemoveJournalQuietly();
 
     QString dataFolder_;
+    std::optional<OpenDataSet> own_; // opened by the change itself
+    OpenDataSet* tree_ = nullptr;
     std::vector<JournalEntry> entries_;
     // For each entry, the file that had its name when it was kept (its
     // DataEntry::identity; 0: none, or not known), so that the commit can
@@ -165,3 +184,5 @@ private:
 // back and the error is thrown on, marked undoPending when not every file
 // could be put back yet.
 void AllOrNothing(const QString& dataFolder, const std::function<void(JournaledChange&)>& body);
+// The same within a data set the caller opened and keeps.
+void AllOrNothing(OpenDataSet& tree, const std::function<void(JournaledChange&)>& body);

@@ -2,6 +2,7 @@
 
 #include "core/disk/data_file.h"
 #include "core/disk/file_calls.h"
+#include "core/disk/open_data_set.h"
 #include "core/values/data_path.h"
 #include "core/values/history_line.h"
 
@@ -218,17 +219,21 @@ const JournalEntry* CommitRecordOf(const std::vector<JournalEntry>& entries)
     return nullptr;
 }
 
-void WriteJournalFile(const QString& dataFolder, const std::vector<JournalEntry>& entries)
+void WriteJournalFile(OpenDataSet& tree, const std::vector<JournalEntry>& entries)
 {
-    const QString journal = dataFolder + kJournalName;
-    const QByteArray temporary = QFile::encodeName(dataFolder + kJournalTemporaryName);
-    if (const int error = FileCalls::WriteFlushedFile(temporary, EncodeJournal(entries), 0600))
+    const QString journal = tree.DataFolder() + kJournalName;
+    const QByteArray temporary = QFile::encodeName(kJournalTemporaryName);
+    if (tree.Root() < 0)
+        throw DataFileError(DataFileError::Action::Write, journal, tree.RootError());
+    if (const int error = FileCalls::WriteFlushedFileAt(tree.Root(), temporary,
+                                                        EncodeJournal(entries), 0600))
         throw DataFileError(DataFileError::Action::Write, journal, error);
-    if (FileCalls::Rename(temporary, QFile::encodeName(journal)) != 0) {
+    if (FileCalls::RenameAt(tree.Root(), temporary, tree.Root(), QFile::encodeName(kJournalName))
+        != 0) {
         const int error = errno;
-        (void)FileCalls::Unlink(temporary);
+        (void)FileCalls::UnlinkAt(tree.Root(), temporary);
         throw DataFileError(DataFileError::Action::Write, journal, error);
     }
     // Not known to last: nothing has changed yet, so the action stops here.
-    SyncDataFolder(dataFolder);
+    SyncDataFolder(tree.Root(), tree.DataFolder());
 }

@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+class OpenDataSet; // core/disk/open_data_set.h
+
 // One kept file: its old state, as the journal holds it.
 struct JournalEntry {
     enum class Kind : quint8 {
@@ -43,6 +45,7 @@ std::optional<std::vector<JournalEntry>> DecodeJournal(const QByteArray& bytes);
 const JournalEntry* CommitRecordOf(const std::vector<JournalEntry>& entries);
 
 // Writes the journal under a hidden name beside it, flushes it, gives it the
-// journal's name and flushes the folder, so that a journal is there whole or
-// not at all. Throws DataFileError naming the journal.
-void WriteJournalFile(const QString& dataFolder, const std::vector<JournalEntry>& entries);
+// journal's name and flushes the folder, all in `tree`'s open data folder, so
+// that a journal is there whole or not at all. Throws DataFileError naming
+// the journal.
+void WriteJournalFile(OpenDataSet& tree, const std::vector<JournalEntry>& entries);

@@ -197,7 +197,6 @@ void RestoreAllIn(OpenDataSet& tree, const std::vector<JournalEntry>& entries)
     (void)FileCalls::FSync(tree.Root());
 }
 
-
 // The most journals kept set aside side by side: past it, a start says what
 // to remove instead of looking further.
 constexpr int kMostSetAside = 999;
@@ -206,15 +205,17 @@ constexpr int kMostSetAside = 999;
 // the first free name of the set-aside series, never over an earlier one, and
 // flushes the move: the name it took. When it cannot be moved, throws
 // DataFileError saying what to remove.
-QString SetJournalAside(const QString& dataFolder)
+QString SetJournalAside(OpenDataSet& tree)
 {
-    const QString journal = dataFolder + kJournalName;
+    const QString journal = tree.DataFolder() + kJournalName;
     int error = 0;
     for (int number = 1; number <= kMostSetAside; ++number) {
-        const QString aside = dataFolder + DamagedJournalName(number);
-        if (FileCalls::RenameNoReplace(QFile::encodeName(journal), QFile::encodeName(aside)) == 0) {
-            (void)FileCalls::SyncFolder(dataFolder);
-            return aside;
+        const QString aside = DamagedJournalName(number);
+        if (FileCalls::RenameNoReplaceAt(tree.Root(), QFile::encodeName(kJournalName), tree.Root(),
+                                         QFile::encodeName(aside))
+            == 0) {
+            (void)FileCalls::FSync(tree.Root());
+            return tree.DataFolder() + aside;
         }
         error = errno;
         if (error != EEXIST)
@@ -229,41 +230,35 @@ QString SetJournalAside(const QString& dataFolder)
 
 } // namespace
 
-void RestoreAll(const QString& dataFolder, const std::vector<JournalEntry>& entries)
+void RestoreAll(OpenDataSet& tree, const std::vector<JournalEntry>& entries)
 {
-    OpenDataSet tree(dataFolder);
     RestoreAllIn(tree, entries);
 }
 
-void RestoreOne(const QString& dataFolder, const JournalEntry& entry)
+void RestoreOne(OpenDataSet& tree, const JournalEntry& entry)
 {
-    OpenDataSet tree(dataFolder);
     Restore(tree, entry);
 }
 
-void ReplayPendingJournal(const QString& dataFolder)
+void ReplayPendingJournal(OpenDataSet& tree)
 {
+    const QString& dataFolder = tree.DataFolder();
     const QString journal = dataFolder + kJournalName;
-    const int fd = OpenJournal(AT_FDCWD, QFile::encodeName(journal));
-    // No data folder at all is start-up's to report, on Tot.dat.
-    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR))
-        return;
-    const int openError = errno;
-    std::optional<OpenDataSet> tree;
-    try {
-        tree.emplace(dataFolder);
-    } catch (const DataFileError&) {
-        if (fd >= 0)
-            (void)FileCalls::Close(fd);
-        throw;
+    if (tree.Root() < 0) {
+        // No data folder at all is start-up's to report, on Tot.dat.
+        if (tree.RootError() == ENOENT || tree.RootError() == ENOTDIR)
+            return;
+        throw DataFileError(DataFileError::Action::Open, dataFolder, tree.RootError());
     }
-    errno = openError;
-    const JournalVerdict verdict = JudgeJournal(*tree, fd);
+    const int fd = OpenJournal(tree.Root(), QFile::encodeName(kJournalName));
+    if (fd < 0 && errno == ENOENT)
+        return;
+    const JournalVerdict verdict = JudgeJournal(tree, fd);
     if (verdict.state == JournalVerdict::State::None)
         return;
     if (verdict.state == JournalVerdict::State::Damaged) {
         // Not one the program wrote whole: its states cannot be trusted.
-        const QString aside = SetJournalAside(dataFolder);
+        const QString aside = SetJournalAside(tree);
         DataFileError failure(DataFileError::Action::Read, journal, verdict.error);
         failure.SetOutcome(
             QStringLiteral("It was set aside as \"%1\"; every file was left as it is.").arg(aside));
@@ -271,15 +266,15 @@ void ReplayPendingJournal(const QString& dataFolder)
     }
     const std::vector<JournalEntry>& entries = verdict.entries;
     try {
-        if (CommitStands(*tree, entries)) {
-            FinishCommitted(*tree, entries);
+        if (CommitStands(tree, entries)) {
+            FinishCommitted(tree, entries);
             return;
         }
-        RestoreAllIn(*tree, entries);
+        RestoreAllIn(tree, entries);
     } catch (LastingRestoreFailure& failure) {
         // Kept, it would stop every start the same way: every other file is
         // back, and the user is told which one is not.
-        const QString aside = SetJournalAside(dataFolder);
+        const QString aside = SetJournalAside(tree);
         failure.SetOutcome(
             QStringLiteral("That file could not be put back as it was before the program was "
                            "stopped; every other file was. The record of the stopped action was "

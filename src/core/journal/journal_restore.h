@@ -4,6 +4,7 @@
 // For the journal's own routines.
 
 #include "core/disk/data_file_error.h"
+#include "core/disk/open_data_set.h"
 #include "core/journal/journal_format.h"
 
 #include <QString>
@@ -36,14 +37,15 @@ public:
 // then stays. When every failure is lasting, every other file is put back
 // and flushed first, and the first failure is thrown as a
 // LastingRestoreFailure.
-void RestoreAll(const QString& dataFolder, const std::vector<JournalEntry>& entries);
+void RestoreAll(OpenDataSet& tree, const std::vector<JournalEntry>& entries);
 // One file back as `entry` holds it, the journal left as it is.
 // Throws DataFileError.
-void RestoreOne(const QString& dataFolder, const JournalEntry& entry);
+void RestoreOne(OpenDataSet& tree, const JournalEntry& entry);
 
-// Puts back the files of a journal left in the data folder (by a program
-// that was stopped, or by an undo that could not finish) and removes it. With
-// no journal this costs one failed open. A journal whose commit record
+// Puts back the files of a journal left in `tree`'s data folder (by a
+// program that was stopped, or by an undo that could not finish) and removes
+// it, everything reached beneath the open data set. With no journal this
+// costs one failed open. A journal whose commit record
 // stands whole on disk (core/journal/journal.h) belongs to a change that committed:
 // it is finished instead (the old files' second names and the journal
 // removed), nothing put back. A journal that is damaged (not
@@ -55,4 +57,4 @@ void RestoreOne(const QString& dataFolder, const JournalEntry& entry);
 // DataFileError, marked undoPending when files could not be put back for a
 // reason that may pass (the journal then stays for the next try), or saying
 // which journal to remove when one to set aside cannot be moved.
-void ReplayPendingJournal(const QString& dataFolder);
+void ReplayPendingJournal(OpenDataSet& tree);

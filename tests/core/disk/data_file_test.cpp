@@ -12,6 +12,7 @@
 #include "support/test_registry.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QtTest>
 #include <QTemporaryDir>
 
@@ -20,6 +21,34 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// A folder held open, and its files reached beneath it, as an action
+// reaches the files it writes.
+class HeldFolder {
+public:
+    explicit HeldFolder(const QString& path)
+        : fd_(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+    }
+    ~HeldFolder()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    HeldFolder(const HeldFolder&) = delete;
+    HeldFolder& operator=(const HeldFolder&) = delete;
+    Spot SpotOf(const QString& path) const
+    {
+        return Spot{fd_, QFile::encodeName(QFileInfo(path).fileName()), path};
+    }
+
+private:
+    int fd_;
+};
+
+} // namespace
 
 class DataFileTest : public QObject {
     Q_OBJECT
@@ -337,7 +366,8 @@ private slots:
         if (there == "folder")
             QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("Newco.dat")));
         try {
-            CreateDataFile(path, QByteArray(8, '\0'));
+            const HeldFolder held(folder.path());
+            CreateDataFile(held.SpotOf(path), QByteArray(8, '\0'));
             QCOMPARE(error, 0);
             QCOMPARE(FileBytes(path), QByteArray(8, '\0'));
         } catch (const DataFileError& failure) {
@@ -374,15 +404,16 @@ private slots:
         const QString path = Path(QStringLiteral("linked.dat"));
         QFile::remove(path);
         QVERIFY(QFile::link(target, path));
+        const HeldFolder held(dir.path());
         try {
             if (how == "open")
                 OpenDataFile(path);
             else if (how == "read")
                 ReadDataFile(path);
             else if (how == "overwrite")
-                OverwriteDataFile(path, QByteArray(8, '\0'));
+                OverwriteDataFile(held.SpotOf(path), QByteArray(8, '\0'));
             else
-                ReplaceDataFileContent(path, QByteArray(8, '\0'));
+                ReplaceDataFileContent(held.SpotOf(path), QByteArray(8, '\0'));
             QFAIL("went through the link");
         } catch (const DataFileError& failure) {
             QCOMPARE(failure.errorNumber(), ELOOP);
@@ -410,10 +441,11 @@ private slots:
         WriteFileBytes(target, "precious");
         QVERIFY(QFile::link(target, folder.filePath(temporary)));
         const QString path = folder.filePath(QStringLiteral("Acme.dat"));
+        const HeldFolder held(folder.path());
         if (temporary == ".creating.tmp")
-            CreateDataFile(path, QByteArray(8, '\1'));
+            CreateDataFile(held.SpotOf(path), QByteArray(8, '\1'));
         else
-            ReplaceDataFileContent(path, QByteArray(8, '\1'));
+            ReplaceDataFileContent(held.SpotOf(path), QByteArray(8, '\1'));
         QCOMPARE(FileBytes(path), QByteArray(8, '\1'));
         QCOMPARE(FileBytes(target), QByteArray("precious"));
     }
