@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <fcntl.h>
 
 int MakePrivateFolder(const QString& path)
 {
