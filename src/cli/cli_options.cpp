@@ -23,7 +23,11 @@ const QString kCommands = QStringLiteral(
     "  archive [CLIENT]      the archived accounts, when each was archived and its\n"
     "                        charges\n"
     "  restore ENTRY [--as NAME]\n"
-    "                        brings an archived account back as a client\n");
+    "                        brings an archived account back as a client\n"
+    "  backup FILE           the whole data set, as it stands between two actions,\n"
+    "                        into one compressed tar file, read back and checked\n"
+    "  restore-backup FILE   unpacks a backup into the data folder, which must be\n"
+    "                        empty or missing, and checks it; all or nothing\n");
 
 struct CommandShape {
     QString name;
@@ -36,6 +40,7 @@ const CommandShape kShapes[] = {
     {QStringLiteral("charges"), 1, 1}, {QStringLiteral("history"), 0, 1},
     {QStringLiteral("check"), 0, 0},
     {QStringLiteral("archive"), 0, 1}, {QStringLiteral("restore"), 1, 1},
+    {QStringLiteral("backup"), 1, 1}, {QStringLiteral("restore-backup"), 1, 1},
 };
 
 CliParse Wrong(const QString& why)

@@ -11,7 +11,8 @@
 #include <optional>
 
 struct CliRequest {
-    QString command;     // clients, rates, charges, history, check, archive, restore
+    QString command;     // clients, rates, charges, history, check, archive, restore,
+                         // backup, restore-backup
     QStringList arguments;
     QString dataFolder;  // ends in '/'; "" for the program's own
     OutputFormat format = OutputFormat::Text;

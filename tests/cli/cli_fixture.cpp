@@ -1,5 +1,6 @@
 #include "cli/cli_fixture.h"
 
+#include "core/journal/journal_format.h"
 #include "core/values/layouts.h"
 
 #include <QDir>
@@ -80,6 +81,25 @@ void WriteCliFixture(const QString& folder)
                AmountBytes(3000) + ChargeRecordBytes("Design", 24, 3000));
     WriteBytes(folder + ".history/2026-11.csv", kHistoryHeaderLine + kNovemberHistory);
     WriteBytes(folder + ".history/2026-12.csv", kHistoryHeaderLine + kDecemberHistory);
+}
+
+void StopPosting(const QString& folder, bool committed)
+{
+    const QByteArray acme = ReadBytes(folder + "Clients/Acme.dat");
+    const QString month = folder + ".history/2026-12.csv";
+    const QByteArray history = ReadBytes(month);
+    const QByteArray posted = "2026-12-04T10:00:00+01:00,post,Acme,Design,60,75.00,170.00,182.50\r\n";
+    JournalEntry head{JournalEntry::Kind::Head, "Clients/Acme.dat", acme.left(8), acme.size()};
+    JournalEntry total{JournalEntry::Kind::Whole, "Tot.dat", ReadBytes(folder + "Tot.dat"), 0};
+    JournalEntry line{JournalEntry::Kind::Head, ".history/2026-12.csv", history.left(8), history.size()};
+    JournalEntry record{JournalEntry::Kind::Record, ".history/2026-12.csv", posted, history.size()};
+    WriteJournalFile(folder, {head, total, line, record});
+    WriteBytes(folder + "Clients/Acme.dat",
+               AmountBytes(17000) + acme.mid(8) + ChargeRecordBytes("Design", 60, 7500));
+    if (committed) {
+        WriteBytes(folder + "Tot.dat", AmountBytes(18250));
+        WriteBytes(month, history + posted);
+    }
 }
 
 void PutInPlace(const QString& folder, const QString& relative, Stand stand)
