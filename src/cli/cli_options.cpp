@@ -33,7 +33,11 @@ const QString kCommands = QStringLiteral(
     "  balances [--at DATE]  each client's balance and the total outstanding, now\n"
     "                        or at the end of DATE\n"
     "  aging [--at DATE]     each client's balance split by the age of its charges\n"
-    "                        (0-30, 31-60, 61-90, over 90 days), with totals\n");
+    "                        (0-30, 31-60, 61-90, over 90 days), with totals\n"
+    "  backup FILE           the whole data set, as it stands between two actions,\n"
+    "                        into one compressed tar file, read back and checked\n"
+    "  restore-backup FILE   unpacks a backup into the data folder, which must be\n"
+    "                        empty or missing, and checks it; all or nothing\n");
 
 struct CommandShape {
     QString name;
@@ -48,6 +52,7 @@ const CommandShape kShapes[] = {
     {QStringLiteral("archive"), 0, 1}, {QStringLiteral("restore"), 1, 1},
     {QStringLiteral("statement"), 1, 1}, {QStringLiteral("balances"), 0, 0},
     {QStringLiteral("aging"), 0, 0},
+    {QStringLiteral("backup"), 1, 1}, {QStringLiteral("restore-backup"), 1, 1},
 };
 
 CliParse Wrong(const QString& why)

@@ -12,7 +12,7 @@
 
 struct CliRequest {
     QString command;     // clients, rates, charges, history, check, archive, restore,
-                         // statement, balances, aging
+                         // statement, balances, aging, backup, restore-backup
     QStringList arguments;
     QString dataFolder;  // ends in '/'; "" for the program's own
     OutputFormat format = OutputFormat::Text;

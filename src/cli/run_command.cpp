@@ -1,6 +1,7 @@
 #include "cli/run_command.h"
 
 #include "cli/account_commands.h"
+#include "cli/backup_commands.h"
 #include "cli/check_command.h"
 #include "cli/cli_error.h"
 #include "cli/read_commands.h"
@@ -157,6 +158,8 @@ std::optional<AccountReport> AccountReportFor(const CliRequest& request, const C
 CommandOutcome Run(const CliRequest& request)
 {
     const QString& folder = request.dataFolder;
+    if (request.command == QLatin1String("restore-backup"))
+        return RestoreBackup(request);
     if (!QFileInfo(folder).isDir())
         throw CommandError(QStringLiteral("The data folder \"%1\" does not exist.").arg(folder));
     CommandOutcome outcome;
@@ -166,6 +169,11 @@ CommandOutcome Run(const CliRequest& request)
         return Restore(request);
     if (command == QLatin1String("check") && request.repair)
         return Repair(request);
+    if (command == QLatin1String("backup")) {
+        std::vector<BackupFile> files;
+        ReadQuietly(folder, false, [&](const CommittedView& view) { files = DataSetFiles(view); });
+        return WriteBackup(request, files);
+    }
     if (command == QLatin1String("check")) {
         std::vector<DataProblem> problems;
         ReadQuietly(folder, true, [&](const CommittedView& view) {

@@ -3,15 +3,9 @@
 // on standard error, and its exit code (cli/cli_error.h).
 
 #include "cli/cli_options.h"
+#include "cli/command_outcome.h"
 
-#include <QByteArray>
 #include <QString>
-
-struct CommandOutcome {
-    QByteArray output;
-    QString error; // without the program's name
-    int exitCode = 0;
-};
 
 // `request.dataFolder` must be set (ends in '/').
 CommandOutcome RunCommand(const CliRequest& request);

@@ -1,5 +1,7 @@
 #include "cli/cli_fixture.h"
 
+#include "core/disk/open_data_set.h"
+#include "core/journal/journal_format.h"
 #include "core/values/layouts.h"
 
 #include <QDir>
@@ -55,6 +57,26 @@ void WriteCliFixture(const QString& folder)
                MoneyBytes(3000) + ChargeRecordBytes("Design", 24, 3000));
     WriteFileBytes(folder + ".history/2026-11.csv", kHistoryHeaderLine + kNovemberHistory);
     WriteFileBytes(folder + ".history/2026-12.csv", kHistoryHeaderLine + kDecemberHistory);
+}
+
+void StopPosting(const QString& folder, bool committed)
+{
+    const QByteArray acme = FileBytes(folder + "Clients/Acme.dat");
+    const QString month = folder + ".history/2026-12.csv";
+    const QByteArray history = FileBytes(month);
+    const QByteArray posted = "2026-12-04T10:00:00+01:00,post,Acme,Design,60,75.00,170.00,182.50\r\n";
+    JournalEntry head{JournalEntry::Kind::Head, "Clients/Acme.dat", acme.left(8), acme.size()};
+    JournalEntry total{JournalEntry::Kind::Whole, "Tot.dat", FileBytes(folder + "Tot.dat"), 0};
+    JournalEntry line{JournalEntry::Kind::Head, ".history/2026-12.csv", history.left(8), history.size()};
+    JournalEntry record{JournalEntry::Kind::Record, ".history/2026-12.csv", posted, history.size()};
+    OpenDataSet tree(folder);
+    WriteJournalFile(tree, {head, total, line, record});
+    WriteFileBytes(folder + "Clients/Acme.dat",
+               MoneyBytes(17000) + acme.mid(8) + ChargeRecordBytes("Design", 60, 7500));
+    if (committed) {
+        WriteFileBytes(folder + "Tot.dat", MoneyBytes(18250));
+        WriteFileBytes(month, history + posted);
+    }
 }
 
 void PutInPlace(const QString& folder, const QString& relative, Stand stand)

@@ -56,6 +56,12 @@ inline const QByteArray kDecemberHistory = QByteArrayLiteral(
     "2026-12-03T15:30:00+00:00,add-client,Beta,,,,0.00,107.50\r\n");
 inline const QString kArchivedEntry = QStringLiteral("Old Co 2026-11-02 09-15-00");
 
+// A posting stopped half way: the account has its new record and header,
+// Tot.dat is still old, and the history line (the change's commit record,
+// written last) is not there yet. `committed`: stopped after that line was
+// written whole, its journal left behind.
+void StopPosting(const QString& folder, bool committed);
+
 // What may stand in a place of the data folder instead of what belongs
 // there.
 enum class Stand { Pipe, Link, Folder, File };

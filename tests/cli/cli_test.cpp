@@ -27,34 +27,6 @@ QString Folder(const CliSession& session, const QString& name)
     return session.work.path() + QLatin1Char('/') + name + QLatin1Char('/');
 }
 
-// A posting to Acme stopped half way: its journal (Acme's old length and
-// header, Tot.dat whole, the month's history by its old length) stands, the
-// record, the new header and the history line are written, Tot.dat is not
-// yet.
-// A posting stopped half way: the account has its new record and header,
-// Tot.dat is still old, and the history line (the change's commit record,
-// written last) is not there yet. `committed`: stopped after that line was
-// written whole, its journal left behind.
-void StopPosting(const QString& folder, bool committed)
-{
-    const QByteArray acme = FileBytes(folder + "Clients/Acme.dat");
-    const QString month = folder + ".history/2026-12.csv";
-    const QByteArray history = FileBytes(month);
-    const QByteArray posted = "2026-12-04T10:00:00+01:00,post,Acme,Design,60,75.00,170.00,182.50\r\n";
-    JournalEntry head{JournalEntry::Kind::Head, "Clients/Acme.dat", acme.left(8), acme.size()};
-    JournalEntry total{JournalEntry::Kind::Whole, "Tot.dat", FileBytes(folder + "Tot.dat"), 0};
-    JournalEntry line{JournalEntry::Kind::Head, ".history/2026-12.csv", history.left(8), history.size()};
-    JournalEntry record{JournalEntry::Kind::Record, ".history/2026-12.csv", posted, history.size()};
-    OpenDataSet tree(folder);
-    WriteJournalFile(tree, {head, total, line, record});
-    WriteFileBytes(folder + "Clients/Acme.dat",
-               MoneyBytes(17000) + acme.mid(8) + ChargeRecordBytes("Design", 60, 7500));
-    if (committed) {
-        WriteFileBytes(folder + "Tot.dat", MoneyBytes(18250));
-        WriteFileBytes(month, history + posted);
-    }
-}
-
 // A recalculation stopped half way: Acme's old file stands under its second
 // name in the run's folder, a new one in its place, Tot.dat new.
 void StopRecalculationHalfWay(const QString& folder)

@@ -49,6 +49,7 @@ done <<'EOF'
 Qt widgets, found from the programs' libraries|libqt6widgets6
 Qt print support, for the printing module|libqt6printsupport6
 CUPS, for the printing module|libcups2
+libarchive, for the command line's backups|libarchive13
 libcanberra, for the sounds|libcanberra0
 the C++ runtime|libstdc\+\+6
 xdg-open, started for the web link|xdg-utils
