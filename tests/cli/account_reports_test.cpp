@@ -6,6 +6,7 @@
 #include "cli/cli_fixture.h"
 #include "support/test_registry.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -32,6 +33,8 @@ const QByteArray kDecember =
 QString WriteOffice(const CliSession& session)
 {
     const QString folder = session.work.path() + QStringLiteral("/office/");
+    for (const char* made : {"Clients", "Staff", ".history"})
+        QDir().mkpath(folder + made);
     WriteFileBytes(folder + "Clients/Acme.dat", MoneyBytes(16500) + ChargeRecordBytes("Design", 120, 15000)
                                                 + ChargeRecordBytes("Admin", 15, 1500));
     WriteFileBytes(folder + "Clients/Beta.dat", MoneyBytes(6000) + ChargeRecordBytes("Admin", 60, 6000));

@@ -71,10 +71,9 @@ std::vector<Entry> SoundEntries()
     WriteCliFixture(folder);
     std::vector<Entry> entries{{"Clients/", AE_IFDIR}, {"Clients/.archive/", AE_IFDIR},
                                {"Staff/", AE_IFDIR}, {".history/", AE_IFDIR}};
-    const QMap<QString, QByteArray> files = SnapshotOf(folder);
+    const FolderSnapshot files = SnapshotOf(folder, SnapshotWay{.folders = false});
     for (auto file = files.begin(); file != files.end(); ++file)
-        if (!QFileInfo(file.key()).isDir())
-            entries.push_back({file.key().mid(folder.size()).toUtf8(), AE_IFREG, file.value()});
+        entries.push_back({file.key().toUtf8(), AE_IFREG, file.value()});
     return entries;
 }
 
@@ -113,16 +112,6 @@ QByteArray WithClaimedSize(const QByteArray& tar, const QByteArray& name, qint64
     qFatal("no entry %s", name.constData());
 }
 
-// FolderContents by paths within `folder`, to hold two folders side by side.
-QMap<QString, QByteArray> ContentsWithin(const QString& folder)
-{
-    QMap<QString, QByteArray> within;
-    const QMap<QString, QByteArray> contents = SnapshotOf(folder);
-    for (auto file = contents.begin(); file != contents.end(); ++file)
-        within.insert(file.key().mid(folder.size()), file.value());
-    return within;
-}
-
 QString Folder(const CliSession& session, const QString& name)
 {
     return session.work.path() + QLatin1Char('/') + name + QLatin1Char('/');
@@ -143,7 +132,7 @@ private slots:
         CliSession session;
         const QString folder = Folder(session, "data");
         WriteCliFixture(folder);
-        const auto before = ContentsWithin(folder);
+        const auto before = SnapshotOf(folder);
         StopPosting(folder, false);
         const auto stopped = SnapshotOf(folder);
         const QString backup = session.work.filePath("office.tar.gz");
@@ -163,7 +152,7 @@ private slots:
             run = RunCli(session, {"--data", target, "restore-backup", backup});
             QCOMPARE(run.exitCode, 0);
             QVERIFY2(run.output.contains("restored"), run.output.constData());
-            QCOMPARE(ContentsWithin(target), before);
+            QCOMPARE(SnapshotOf(target), before);
             QCOMPARE(RunCli(session, {"--data", target, "check"}).exitCode, 0);
         }
         run = RunCli(session, {"--data", folder, "restore-backup", backup});

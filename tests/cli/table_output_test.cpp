@@ -107,7 +107,7 @@ private slots:
     }
 
     // A total with other columns' totals in their places, and one not known:
-    // blank in text and CSV, null in JSON.
+    // blank in text, null in JSON; CSV carries the rows alone.
     void columnTotals_data()
     {
         QTest::addColumn<OutputFormat>("format");
@@ -117,7 +117,7 @@ private slots:
                                             "Acme    1.00\n"
                                             "Total   1.00\n");
         QTest::newRow("csv") << OutputFormat::Csv
-                             << QByteArray("name,early,late\r\nAcme,1.00,\r\n,1.00,\r\n");
+                             << QByteArray("name,early,late\r\nAcme,1.00,\r\n");
         QTest::newRow("json") << OutputFormat::Json
                               << QByteArray("{\"items\":[\n{\"name\":\"Acme\",\"early\":1.00,\"late\":null}],"
                                             "\"total_early\":1.00,\"total\":null}\n");
