@@ -28,11 +28,11 @@ Table AmountsTable(const CommittedView& view, const QString& folder, TableColumn
     table.columns = {std::move(name), std::move(amount)};
     QStringList files = view.DataFiles(folder);
     files.removeIf([](const QString& file) { return !DisplayNameOf(file); });
-    const std::vector<ViewedEntry> heads = view.Heads(folder, files);
+    const std::vector<DataEntry> heads = view.Heads(folder, files);
     table.rows.reserve(heads.size());
     for (qsizetype file = 0; file < files.size(); ++file) {
-        const ViewedEntry& entry = heads[static_cast<size_t>(file)];
-        if (entry.kind != ViewedEntry::Kind::File)
+        const DataEntry& entry = heads[static_cast<size_t>(file)];
+        if (entry.kind != DataEntry::Kind::File)
             continue; // gone since the folder was read
         table.rows.push_back(
             {*DisplayNameOf(files.at(file)), FormatMoney(FirstMoneyOf(entry.bytes))});
@@ -48,7 +48,7 @@ void VisitHistory(const ViewedHistory& history,
                   const std::function<void(int line)>& damaged)
 {
     for (const ViewedHistoryMonth& month : history.months) {
-        if (month.kind == ViewedEntry::Kind::File)
+        if (month.kind == DataEntry::Kind::File)
             ScanHistory(month.bytes, sound, damaged);
         else
             damaged(0);
@@ -57,10 +57,10 @@ void VisitHistory(const ViewedHistory& history,
 
 // Something else where a file or a folder is to be read (`path`, in full):
 // a link is named as one, anything else with the reason `otherwise`.
-[[noreturn]] void RefuseToRead(const QString& path, ViewedEntry::Kind kind, int otherwise)
+[[noreturn]] void RefuseToRead(const QString& path, DataEntry::Kind kind, int otherwise)
 {
     throw DataFileError(DataFileError::Action::Read, path,
-                        kind == ViewedEntry::Kind::Link ? ELOOP : otherwise);
+                        kind == DataEntry::Kind::Link ? ELOOP : otherwise);
 }
 
 // The history as `history` prints it: refused, by the path, when a link or
@@ -70,10 +70,10 @@ void VisitHistory(const ViewedHistory& history,
 ViewedHistory WholeHistory(const CommittedView& view)
 {
     ViewedHistory history = ViewHistory(view);
-    if (history.folder != ViewedEntry::Kind::Missing && history.folder != ViewedEntry::Kind::Folder)
+    if (history.folder != DataEntry::Kind::Missing && history.folder != DataEntry::Kind::Folder)
         RefuseToRead(view.DataFolder() + HistoryFolderPath(), history.folder, ENOTDIR);
     for (const ViewedHistoryMonth& month : history.months)
-        if (month.kind != ViewedEntry::Kind::File)
+        if (month.kind != DataEntry::Kind::File)
             RefuseToRead(view.DataFolder() + month.file, month.kind, EINVAL);
     return history;
 }
@@ -202,7 +202,7 @@ Table ClientsTable(const CommittedView& view)
     Table table = AmountsTable(view, kClientsFolder, {QStringLiteral("client"), QStringLiteral("Client")},
                                {QStringLiteral("charges"), QStringLiteral("Charges to date"), true},
                                QStringLiteral("clients"));
-    const ViewedEntry total = view.Look(kTotalFileName, kMoneyBytes);
+    const DataEntry total = view.Look(kTotalFileName, kMoneyBytes);
     table.total = TableTotal{QStringLiteral("total_outstanding"), QStringLiteral("Total outstanding"),
                              FormatMoney(FirstMoneyOf(total.bytes))};
     return table;
@@ -223,18 +223,18 @@ Table ChargesTable(const CommittedView& view, const QString& client)
         || client.contains(QChar(0)))
         throw CommandError(QStringLiteral("There is no client \"%1\".").arg(client));
     const QString relative = DataFileOf(kClientsFolder, client);
-    const ViewedEntry account = view.Look(relative, kWholeFile);
+    const DataEntry account = view.Look(relative, kWholeFile);
     const QString path = view.DataFolder() + relative;
     switch (account.kind) {
-    case ViewedEntry::Kind::Missing:
+    case DataEntry::Kind::Missing:
         throw CommandError(QStringLiteral("There is no client \"%1\": the data file \"%2\" does "
                                           "not exist.")
                                .arg(client, path));
-    case ViewedEntry::Kind::Link:
-    case ViewedEntry::Kind::Folder:
-    case ViewedEntry::Kind::Other:
+    case DataEntry::Kind::Link:
+    case DataEntry::Kind::Folder:
+    case DataEntry::Kind::Other:
         RefuseToRead(path, account.kind, EINVAL);
-    case ViewedEntry::Kind::File:
+    case DataEntry::Kind::File:
         break;
     }
     Table table;
@@ -271,7 +271,7 @@ Table ArchiveTable(const CommittedView& view, const QString& client)
                      {QStringLiteral("archived"), QStringLiteral("Archived")},
                      {QStringLiteral("charges"), QStringLiteral("Charges"), true}};
     const QString folder = kClientsFolder + kArchiveFolderName;
-    if (view.Look(folder, 0).kind == ViewedEntry::Kind::Missing)
+    if (view.Look(folder, 0).kind == DataEntry::Kind::Missing)
         return table; // nothing was ever archived
     for (const QString& file : view.DataFiles(folder)) {
         const std::optional<QString> entry = DisplayNameOf(file);
@@ -281,8 +281,8 @@ Table ArchiveTable(const CommittedView& view, const QString& client)
         const QString owner = name ? name->client : *entry;
         if (!client.isEmpty() && owner != client)
             continue;
-        const ViewedEntry account = view.Look(folder + file, kMoneyBytes);
-        if (account.kind != ViewedEntry::Kind::File)
+        const DataEntry account = view.Look(folder + file, kMoneyBytes);
+        if (account.kind != DataEntry::Kind::File)
             continue;
         table.rows.push_back(
             {*entry, owner,

@@ -124,10 +124,10 @@ void RemoveLeftover(OpenDataSet& tree, const QByteArray& relative)
 // folder.
 void RemoveLegacyWaitingFiles(const QString& clientsFolder)
 {
-    std::vector<FileCalls::FolderEntry> entries;
+    std::vector<DataEntry> entries;
     if (const int error = FileCalls::ReadFolder(QFile::encodeName(clientsFolder), &entries))
         throw DataFileError(DataFileError::Action::Read, clientsFolder, error);
-    for (const FileCalls::FolderEntry& entry : entries) {
+    for (const DataEntry& entry : entries) {
         if (IsLegacyWaitingName(entry.name)
             && FileCalls::Unlink(QFile::encodeName(clientsFolder) + entry.name) != 0
             && errno != ENOENT)

@@ -17,11 +17,7 @@ DataEntry LookAtDataFile(const QString& path)
             return DataEntry{};
         throw DataFileError(DataFileError::Action::Read, path, errno);
     }
-    if (S_ISLNK(info.st_mode))
-        return DataEntry{DataEntry::Kind::Link, 0};
-    if (!S_ISREG(info.st_mode))
-        return DataEntry{DataEntry::Kind::Other, 0};
-    return DataEntry{DataEntry::Kind::File, info.st_size, info.st_ino};
+    return EntryOf(info);
 }
 
 std::optional<QByteArray> ReadDataFile(const QString& path, quint64* identity)
@@ -36,8 +32,10 @@ std::optional<QByteArray> ReadDataFile(const QString& path, quint64* identity)
     int error = 0;
     if (info.st_size > kLargestDataFile)
         error = EFBIG; // refused before any memory is set aside for it
-    else
-        error = FileCalls::ReadAllFrom(fd, 0, &bytes, kLargestDataFile);
+    else {
+        bytes.reserve(static_cast<qsizetype>(info.st_size) + 1);
+        error = FileCalls::ReadFrom(fd, 0, kLargestDataFile, FileCalls::ReadTo::End, &bytes);
+    }
     (void)FileCalls::Close(fd);
     if (error != 0)
         throw DataFileError(DataFileError::Action::Read, path, error);

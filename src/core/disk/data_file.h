@@ -3,6 +3,7 @@
 // folder listing, and the routines that read, make, rewrite and remove whole
 // data files. Every system call it makes goes through core/disk/file_calls.h.
 
+#include "core/disk/data_entry.h"
 #include "core/disk/data_file_error.h"
 #include "core/disk/data_slot.h"
 #include "core/disk/folder_listing.h"
@@ -12,14 +13,7 @@
 #include <QString>
 #include <optional>
 
-// What stands at a path, seen without following a link.
-struct DataEntry {
-    enum class Kind { Missing, File, Link, Other } kind = Kind::Missing;
-    qint64 length = 0;
-    // Which file it is (its inode number; 0 for no file): a file replaced by
-    // a rename has another one, a file written in place keeps it.
-    quint64 identity = 0;
-};
+// What stands at a path, seen without following a link (no bytes read).
 // Throws DataFileError (Read) when the path cannot be looked at.
 DataEntry LookAtDataFile(const QString& path);
 
