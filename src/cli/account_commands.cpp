@@ -61,13 +61,13 @@ AccountReport StatementReport(const CommittedView& view, const QString& client,
 {
     RefuseOtherThanClientName(client);
     const QString relative = DataFileOf(kClientsFolder, client);
-    const ViewedEntry account = view.Look(relative, kMoneyBytes);
+    const DataEntry account = view.Look(relative, kMoneyBytes);
     // Something else in the account file's place is refused, as charges refuses it.
-    if (account.kind != ViewedEntry::Kind::File && account.kind != ViewedEntry::Kind::Missing)
+    if (account.kind != DataEntry::Kind::File && account.kind != DataEntry::Kind::Missing)
         throw DataFileError(DataFileError::Action::Read, view.DataFolder() + relative,
-                            account.kind == ViewedEntry::Kind::Link ? ELOOP : EINVAL);
+                            account.kind == DataEntry::Kind::Link ? ELOOP : EINVAL);
     const std::optional<Money> now =
-        account.kind == ViewedEntry::Kind::File ? std::optional(FirstMoneyOf(account.bytes))
+        account.kind == DataEntry::Kind::File ? std::optional(FirstMoneyOf(account.bytes))
                                                 : std::nullopt;
     const Ledger ledger = ReadLedger(WholeHistory(view), &client);
     const QByteArray key = client.toUtf8();

@@ -9,7 +9,7 @@
 
 namespace {
 
-using Kind = ViewedEntry::Kind;
+using Kind = DataEntry::Kind;
 
 QString ArchiveFolder()
 {
@@ -35,7 +35,7 @@ std::pair<QString, QString> Split(const QString& path)
 std::vector<BackupFile> DataSetFiles(const CommittedView& view)
 {
     std::vector<BackupFile> files;
-    const ViewedEntry total = view.Look(kTotalFileName, kWholeFile);
+    const DataEntry total = view.Look(kTotalFileName, kWholeFile);
     if (total.kind == Kind::File)
         files.push_back({kTotalFileName, total.bytes});
     for (const QString& folder : ListedFolders()) {
@@ -45,7 +45,7 @@ std::vector<BackupFile> DataSetFiles(const CommittedView& view)
             continue;
         files.push_back({folder, {}});
         for (const QString& name : view.DataFiles(folder)) {
-            ViewedEntry entry = view.Look(folder + name, kWholeFile);
+            DataEntry entry = view.Look(folder + name, kWholeFile);
             if (entry.kind == Kind::File)
                 files.push_back({folder + name, std::move(entry.bytes)});
         }
@@ -73,14 +73,24 @@ bool IsBackupPath(const QString& path)
     return ListedFolders().contains(folder) && ListedFileName(raw, true) == name;
 }
 
+// `entry` as the folder's listing names it.
+static DataEntry Named(DataEntry entry, const QString& name)
+{
+    entry.name = QFile::encodeName(name);
+    return entry;
+}
+
 DataFolderImage ImageOfFiles(const std::vector<BackupFile>& files)
 {
     DataFolderImage image;
     image.clientsFolderFound = false;
     image.staffFolderFound = false;
-    image.total = ViewedEntry{};
+    image.total = DataEntry{};
     for (const BackupFile& file : files) {
-        const ViewedEntry entry{Kind::File, file.bytes.size(), file.bytes};
+        DataEntry entry;
+        entry.kind = Kind::File;
+        entry.length = file.bytes.size();
+        entry.bytes = file.bytes;
         const auto [folder, name] = Split(file.path);
         if (file.IsFolder()) {
             image.clientsFolderFound = image.clientsFolderFound || file.path == kClientsFolder;
@@ -90,9 +100,9 @@ DataFolderImage ImageOfFiles(const std::vector<BackupFile>& files)
         } else if (file.path == kTotalFileName)
             image.total = entry;
         else if (folder == kClientsFolder)
-            image.clients.push_back({QFile::encodeName(name), entry});
+            image.clients.push_back(Named(entry, name));
         else if (folder == kStaffFolder)
-            image.staff.push_back({QFile::encodeName(name), entry});
+            image.staff.push_back(Named(entry, name));
         else if (folder == kHistoryFolder)
             image.history.months.push_back({file.path, Kind::File, file.bytes});
     }

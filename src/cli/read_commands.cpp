@@ -40,7 +40,7 @@ void VisitHistory(const ViewedHistory& history,
                   const std::function<void(int line)>& damaged)
 {
     for (const ViewedHistoryMonth& month : history.months) {
-        if (month.kind == ViewedEntry::Kind::File)
+        if (month.kind == DataEntry::Kind::File)
             ScanHistory(month.bytes, sound, damaged);
         else
             damaged(0);
@@ -49,10 +49,10 @@ void VisitHistory(const ViewedHistory& history,
 
 // Something else where a file or a folder is to be read (`path`, in full):
 // a link is named as one, anything else with the reason `otherwise`.
-[[noreturn]] void RefuseToRead(const QString& path, ViewedEntry::Kind kind, int otherwise)
+[[noreturn]] void RefuseToRead(const QString& path, DataEntry::Kind kind, int otherwise)
 {
     throw DataFileError(DataFileError::Action::Read, path,
-                        kind == ViewedEntry::Kind::Link ? ELOOP : otherwise);
+                        kind == DataEntry::Kind::Link ? ELOOP : otherwise);
 }
 
 // Whether a name field of the history, read as UTF-8, is `name`.
@@ -174,7 +174,7 @@ bool NeedsQuotes(QByteArrayView text)
 
 // The account of `client`, its first `bytes` read; a name that could not be
 // one in the clients folder itself (a way out of it) is refused as no client.
-ViewedEntry LookAtAccount(const CommittedView& view, const QString& client, qint64 bytes)
+DataEntry LookAtAccount(const CommittedView& view, const QString& client, qint64 bytes)
 {
     RefuseOtherThanClientName(client);
     return view.Look(DataFileOf(kClientsFolder, client), bytes);
@@ -187,8 +187,8 @@ void ForEachListedAmount(const CommittedView& view, const QString& folder,
 {
     QStringList files = view.DataFiles(folder);
     files.removeIf([](const QString& file) { return !DisplayNameOf(file); });
-    view.ForEachHead(folder, files, [&](qsizetype file, const ViewedEntry& head) {
-        if (head.kind != ViewedEntry::Kind::File)
+    view.ForEachHead(folder, files, [&](qsizetype file, const DataEntry& head) {
+        if (head.kind != DataEntry::Kind::File)
             return; // gone since the folder was read
         take(*DisplayNameOf(files.at(file)), FirstMoneyOf(head.bytes));
     });
@@ -220,10 +220,10 @@ void RefuseOtherThanClientName(const QString& client)
 ViewedHistory WholeHistory(const CommittedView& view)
 {
     ViewedHistory history = ViewHistory(view);
-    if (history.folder != ViewedEntry::Kind::Missing && history.folder != ViewedEntry::Kind::Folder)
+    if (history.folder != DataEntry::Kind::Missing && history.folder != DataEntry::Kind::Folder)
         RefuseToRead(view.DataFolder() + HistoryFolderPath(), history.folder, ENOTDIR);
     for (const ViewedHistoryMonth& month : history.months)
-        if (month.kind != ViewedEntry::Kind::File)
+        if (month.kind != DataEntry::Kind::File)
             RefuseToRead(view.DataFolder() + month.file, month.kind, EINVAL);
     return history;
 }
@@ -233,7 +233,7 @@ Table ClientsTable(const CommittedView& view)
     Table table = AmountsTable(view, kClientsFolder, {QStringLiteral("client"), QStringLiteral("Client")},
                                {QStringLiteral("charges"), QStringLiteral("Charges to date"), true},
                                QStringLiteral("clients"));
-    const ViewedEntry total = view.Look(kTotalFileName, kMoneyBytes);
+    const DataEntry total = view.Look(kTotalFileName, kMoneyBytes);
     table.total = TableTotal{QStringLiteral("total_outstanding"), QStringLiteral("Total outstanding"),
                              FormatMoney(FirstMoneyOf(total.bytes))};
     return table;
@@ -249,16 +249,16 @@ Table RatesTable(const CommittedView& view)
 
 Table ChargesTable(const CommittedView& view, const QString& client)
 {
-    const ViewedEntry account = LookAtAccount(view, client, kWholeFile);
+    const DataEntry account = LookAtAccount(view, client, kWholeFile);
     const QString path = view.DataFolder() + DataFileOf(kClientsFolder, client);
     switch (account.kind) {
-    case ViewedEntry::Kind::Missing:
+    case DataEntry::Kind::Missing:
         ThrowNoClient(view, client);
-    case ViewedEntry::Kind::Link:
-    case ViewedEntry::Kind::Folder:
-    case ViewedEntry::Kind::Other:
+    case DataEntry::Kind::Link:
+    case DataEntry::Kind::Folder:
+    case DataEntry::Kind::Other:
         RefuseToRead(path, account.kind, EINVAL);
-    case ViewedEntry::Kind::File:
+    case DataEntry::Kind::File:
         break;
     }
     Table table;
@@ -295,7 +295,7 @@ Table ArchiveTable(const CommittedView& view, const QString& client)
                      {QStringLiteral("archived"), QStringLiteral("Archived")},
                      {QStringLiteral("charges"), QStringLiteral("Charges"), true}};
     const QString folder = kClientsFolder + kArchiveFolderName;
-    if (view.Look(folder, 0).kind == ViewedEntry::Kind::Missing)
+    if (view.Look(folder, 0).kind == DataEntry::Kind::Missing)
         return table; // nothing was ever archived
     for (const QString& file : view.DataFiles(folder)) {
         const std::optional<QString> entry = DisplayNameOf(file);
@@ -305,8 +305,8 @@ Table ArchiveTable(const CommittedView& view, const QString& client)
         const QString owner = name ? name->client : *entry;
         if (!client.isEmpty() && owner != client)
             continue;
-        const ViewedEntry account = view.Look(folder + file, kMoneyBytes);
-        if (account.kind != ViewedEntry::Kind::File)
+        const DataEntry account = view.Look(folder + file, kMoneyBytes);
+        if (account.kind != DataEntry::Kind::File)
             continue;
         table.rows.push_back(
             {*entry, owner,
@@ -377,7 +377,7 @@ QByteArray HistoryOutput(const CommittedView& view, const HistoryQuery& query, O
         // A client neither the clients folder nor the history knows is
         // answered as charges answers it.
         if (!query.client.isEmpty() && !clientNamed
-            && LookAtAccount(view, query.client, 0).kind == ViewedEntry::Kind::Missing)
+            && LookAtAccount(view, query.client, 0).kind == DataEntry::Kind::Missing)
             ThrowNoClient(view, query.client);
         if (sorting || writer.InOrder())
             return writer.Finish();

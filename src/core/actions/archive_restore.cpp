@@ -55,7 +55,8 @@ std::optional<QByteArray> ReadArchived(OpenDataSet& tree, const DataFolders& fol
     if (fd < 0)
         throw DataFileError(DataFileError::Action::Open, path, errno);
     QByteArray content;
-    const int error = FileCalls::ReadAllFrom(fd, 0, &content, kLargestDataFile);
+    const int error =
+        FileCalls::ReadFrom(fd, 0, kLargestDataFile, FileCalls::ReadTo::End, &content);
     (void)FileCalls::Close(fd);
     if (error != 0)
         throw DataFileError(DataFileError::Action::Read, path, error);

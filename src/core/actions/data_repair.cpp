@@ -25,27 +25,27 @@ std::vector<DataProblem> MendHeadersAndTotal(const DataFolders& folders,
     }
     // The total the headers give once mended, and a history line for each
     // header: what it held (when it held a whole amount) and holds now.
-    std::vector<CheckedEntry> after = image.clients;
+    std::vector<DataEntry> after = image.clients;
     std::vector<HistoryLine> lines;
-    for (CheckedEntry& checked : after) {
-        const QString fileName = QFile::decodeName(checked.rawName);
+    for (DataEntry& checked : after) {
+        const QString fileName = QFile::decodeName(checked.name);
         const auto found = headers.constFind(clientsFolder + fileName);
         if (found == headers.constEnd())
             continue;
         HistoryLine line;
         line.action = HistoryAction::Repair;
         line.client = DisplayNameOf(fileName).value_or(fileName);
-        if (checked.entry.bytes.size() >= kMoneyBytes)
-            line.amount = SubtractMoney(*found, DecodeMoney(checked.entry.bytes));
+        if (checked.bytes.size() >= kMoneyBytes)
+            line.amount = SubtractMoney(*found, DecodeMoney(checked.bytes));
         line.charges = *found;
         lines.push_back(line);
-        checked.entry.bytes.replace(0, kMoneyBytes, EncodeMoney(*found));
+        checked.bytes.replace(0, kMoneyBytes, EncodeMoney(*found));
     }
     const std::optional<Money> total = SumOfListedHeaders(after);
-    const bool totalIsWhole = image.total.kind == ViewedEntry::Kind::File
+    const bool totalIsWhole = image.total.kind == DataEntry::Kind::File
                            && image.total.length == kMoneyBytes;
-    const bool totalIsFile = image.total.kind == ViewedEntry::Kind::File
-                          || image.total.kind == ViewedEntry::Kind::Missing;
+    const bool totalIsFile = image.total.kind == DataEntry::Kind::File
+                          || image.total.kind == DataEntry::Kind::Missing;
     const bool mendTotal = total && totalIsFile
                         && (!totalIsWhole || DecodeMoney(image.total.bytes) != *total);
     if (mendTotal) {

@@ -58,6 +58,7 @@ void AppendHistory(JournaledChange& change, const QString& dataFolder, const QDa
         break;
     case DataEntry::Kind::Link:
         throw DataFileError(DataFileError::Action::Open, path, ELOOP);
+    case DataEntry::Kind::Folder:
     case DataEntry::Kind::Other:
         throw DataFileError(DataFileError::Action::Open, path, EINVAL);
     }

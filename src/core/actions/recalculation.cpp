@@ -209,14 +209,14 @@ namespace {
 void EmptyFolder(OpenDataSet& tree, const QByteArray& relative, const QString& shown)
 {
     const int fd = tree.Folder(relative);
-    std::vector<FileCalls::FolderEntry> entries;
+    std::vector<DataEntry> entries;
     if (const int error = fd < 0 ? errno : FileCalls::ReadFolderAt(fd, &entries))
         throw DataFileError(DataFileError::Action::Read, shown, error);
     // By the names' own bytes: a name that is not UTF-8 goes as well.
-    for (const FileCalls::FolderEntry& entry : entries) {
+    for (const DataEntry& entry : entries) {
         const QString path = shown + QFile::decodeName(entry.name);
         struct stat info {};
-        if (!entry.regular && FileCalls::FStatAt(fd, entry.name, &info) == 0
+        if (entry.kind != DataEntry::Kind::File && FileCalls::FStatAt(fd, entry.name, &info) == 0
             && S_ISDIR(info.st_mode)) {
             EmptyFolder(tree, relative + '/' + entry.name, path + QLatin1Char('/'));
             if (FileCalls::RemoveFolderAt(fd, entry.name) != 0 && errno != ENOENT)

@@ -124,10 +124,10 @@ void RemoveLeftover(OpenDataSet& tree, const QByteArray& relative)
 // clients folder `clients`.
 void RemoveLegacyWaitingFiles(int clients, const QString& clientsFolder)
 {
-    std::vector<FileCalls::FolderEntry> entries;
+    std::vector<DataEntry> entries;
     if (const int error = clients < 0 ? errno : FileCalls::ReadFolderAt(clients, &entries))
         throw DataFileError(DataFileError::Action::Read, clientsFolder, error);
-    for (const FileCalls::FolderEntry& entry : entries) {
+    for (const DataEntry& entry : entries) {
         if (IsLegacyWaitingName(entry.name) && FileCalls::UnlinkAt(clients, entry.name) != 0
             && errno != ENOENT)
             throw DataFileError(DataFileError::Action::Delete,

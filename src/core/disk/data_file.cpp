@@ -28,11 +28,7 @@ DataEntry LookAtDataFile(const Spot& spot)
             return DataEntry{};
         throw DataFileError(DataFileError::Action::Read, spot.path, errno);
     }
-    if (S_ISLNK(info.st_mode))
-        return DataEntry{DataEntry::Kind::Link, 0};
-    if (!S_ISREG(info.st_mode))
-        return DataEntry{DataEntry::Kind::Other, 0};
-    return DataEntry{DataEntry::Kind::File, info.st_size, info.st_ino};
+    return EntryOf(info);
 }
 
 DataEntry LookAtDataFile(const QString& path)
@@ -52,8 +48,10 @@ std::optional<QByteArray> ReadDataFile(const Spot& spot, quint64* identity)
     int error = 0;
     if (info.st_size > kLargestDataFile)
         error = EFBIG; // refused before any memory is set aside for it
-    else
-        error = FileCalls::ReadAllKnown(fd, info.st_size, &bytes, kLargestDataFile);
+    else {
+        bytes.reserve(static_cast<qsizetype>(info.st_size) + 1);
+        error = FileCalls::ReadFrom(fd, 0, kLargestDataFile, FileCalls::ReadTo::End, &bytes);
+    }
     (void)FileCalls::Close(fd);
     if (error != 0)
         throw DataFileError(DataFileError::Action::Read, spot.path, error);

@@ -7,6 +7,7 @@
 // removal below is made on that open folder, so that nothing is reached
 // through a link that appears there while the action runs.
 
+#include "core/disk/data_entry.h"
 #include "core/disk/data_file_error.h"
 #include "core/disk/data_slot.h"
 #include "core/disk/folder_listing.h"
@@ -18,15 +19,8 @@
 #include <optional>
 #include <vector>
 
-// What stands at a path, seen without following a link.
-struct DataEntry {
-    enum class Kind { Missing, File, Link, Other } kind = Kind::Missing;
-    qint64 length = 0;
-    // Which file it is (its inode number; 0 for no file): a file replaced by
-    // a rename has another one, a file written in place keeps it.
-    quint64 identity = 0;
-};
-// Throws DataFileError (Read) when the entry cannot be looked at.
+// What stands at a spot or a path, seen without following a link (no bytes
+// read). Throws DataFileError (Read) when it cannot be looked at.
 DataEntry LookAtDataFile(const Spot& spot);
 DataEntry LookAtDataFile(const QString& path);
 

@@ -5,7 +5,6 @@
 
 #include <QFile>
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
@@ -44,22 +43,9 @@ QByteArray DataSlot::Read(qint64 count)
 {
     if (count > kLargestDataFile)
         throw DataFileError(DataFileError::Action::Read, path_, EFBIG);
-    // In pieces, so that a count taken from a file's length never sets
-    // aside more memory than the file gives.
-    constexpr qint64 kPiece = qint64(1) << 20;
     QByteArray bytes;
-    while (bytes.size() < count) {
-        const qint64 done = bytes.size();
-        const qint64 piece = std::min(kPiece, count - done);
-        bytes.resize(done + piece);
-        const ssize_t got = FileCalls::PRead(fd_, bytes.data() + done, static_cast<size_t>(piece),
-                                             position_ + done);
-        if (got < 0)
-            throw DataFileError(DataFileError::Action::Read, path_, errno);
-        bytes.resize(done + got);
-        if (got == 0)
-            break;
-    }
+    if (const int error = FileCalls::ReadFrom(fd_, position_, count, FileCalls::ReadTo::Count, &bytes))
+        throw DataFileError(DataFileError::Action::Read, path_, error);
     position_ += bytes.size();
     return bytes;
 }

@@ -67,8 +67,18 @@ int Close(int fd)
 
 ssize_t PRead(int fd, void* buffer, size_t count, off_t offset)
 {
-    FAULT_POINT("pread", -1);
-    return Retried([&] { return ::pread(fd, buffer, count, offset); });
+    // The fault point is within the repetition, so that an injected EINTR is
+    // met as a real one is.
+    return Retried([&]() -> ssize_t {
+        const int injected = Injected("pread");
+        if (injected == kShortRead)
+            return ::pread(fd, buffer, std::min<size_t>(count, 1), offset);
+        if (injected != 0) {
+            errno = injected;
+            return -1;
+        }
+        return ::pread(fd, buffer, count, offset);
+    });
 }
 
 ssize_t PWrite(int fd, const void* buffer, size_t count, off_t offset)
@@ -248,7 +258,7 @@ int SizeOfFiles(int folder, qint64* bytes, qint64* count)
 namespace {
 
 // Every name of the open listing `dir` but "." and "..", then closes it.
-int ReadEntries(DIR* dir, std::vector<FolderEntry>* entries)
+int ReadEntries(DIR* dir, std::vector<DataEntry>* entries)
 {
     int error = 0;
     for (;;) {
@@ -258,17 +268,24 @@ int ReadEntries(DIR* dir, std::vector<FolderEntry>* entries)
             error = errno;
             break;
         }
-        const QByteArray name(entry->d_name);
-        if (name == "." || name == "..")
+        DataEntry found;
+        found.name = QByteArray(entry->d_name);
+        if (found.name == "." || found.name == "..")
             continue;
-        bool regular = entry->d_type == DT_REG;
-        if (entry->d_type == DT_UNKNOWN) {
+        switch (entry->d_type) {
+        case DT_REG: found.kind = DataEntry::Kind::File; break;
+        case DT_DIR: found.kind = DataEntry::Kind::Folder; break;
+        case DT_LNK: found.kind = DataEntry::Kind::Link; break;
+        case DT_UNKNOWN: {
             // Some file systems do not tell the kind in the listing.
             struct stat info {};
-            regular = ::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0
-                   && S_ISREG(info.st_mode);
+            if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0)
+                found.kind = EntryKindOf(info);
+            break;
         }
-        entries->push_back({name, regular});
+        default: found.kind = DataEntry::Kind::Other; break;
+        }
+        entries->push_back(std::move(found));
     }
     ::closedir(dir);
     return error;
@@ -276,7 +293,7 @@ int ReadEntries(DIR* dir, std::vector<FolderEntry>* entries)
 
 } // namespace
 
-int ReadFolder(const QByteArray& path, std::vector<FolderEntry>* entries)
+int ReadFolder(const QByteArray& path, std::vector<DataEntry>* entries)
 {
     entries->clear();
     if (const int injected = Injected("opendir"))
@@ -287,7 +304,7 @@ int ReadFolder(const QByteArray& path, std::vector<FolderEntry>* entries)
     return ReadEntries(dir, entries);
 }
 
-int ReadFolderAt(int folder, std::vector<FolderEntry>* entries)
+int ReadFolderAt(int folder, std::vector<DataEntry>* entries)
 {
     entries->clear();
     if (const int injected = Injected("opendir"))
@@ -343,22 +360,35 @@ int RewriteAndClose(int fd, const QByteArray& bytes)
     return error;
 }
 
-int ReadAllFrom(int fd, off_t offset, QByteArray* bytes, qint64 limit)
+int ReadFrom(int fd, off_t offset, qint64 count, ReadTo to, QByteArray* bytes)
 {
-    bytes->clear();
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = PRead(fd, buffer, sizeof buffer, offset + bytes->size());
-        if (got < 0)
-            return errno;
-        if (got == 0)
-            return 0;
-        if (got > limit - bytes->size()) {
+    constexpr qint64 kPiece = qint64(64) << 10;
+    // Reading to the end asks for one byte beyond the limit: getting it tells
+    // a file that holds more.
+    const qint64 wanted = to == ReadTo::End ? count + 1 : count;
+    bytes->truncate(0); // keeps the reserve
+    qint64 done = 0;
+    while (done < wanted) {
+        const qint64 room = bytes->capacity() > done ? bytes->capacity() - done : kPiece;
+        const qint64 piece = std::min(wanted - done, room);
+        bytes->resize(static_cast<qsizetype>(done + piece));
+        const ssize_t got =
+            PRead(fd, bytes->data() + done, static_cast<size_t>(piece), offset + done);
+        if (got < 0) {
+            const int error = errno;
             bytes->clear();
-            return EFBIG;
+            return error;
         }
-        bytes->append(buffer, static_cast<qsizetype>(got));
+        done += got;
+        bytes->resize(static_cast<qsizetype>(done));
+        if (got == 0)
+            break;
     }
+    if (done > count) {
+        bytes->clear();
+        return EFBIG;
+    }
+    return 0;
 }
 
 int SyncFolder(const QString& folder)
@@ -370,31 +400,6 @@ int SyncFolder(const QString& folder)
     if (Close(fd) != 0 && error == 0)
         error = errno;
     return error;
-}
-
-int ReadAllKnown(int fd, qint64 length, QByteArray* bytes, qint64 limit)
-{
-    bytes->clear();
-    if (length < 0 || length >= limit)
-        return ReadAllFrom(fd, 0, bytes, limit);
-    bytes->resize(length + 1);
-    const ssize_t got = PRead(fd, bytes->data(), static_cast<size_t>(length + 1), 0);
-    if (got < 0) {
-        bytes->clear();
-        return errno;
-    }
-    bytes->resize(got);
-    // A regular file's read ends short only at its end.
-    if (got <= length)
-        return 0;
-    // Grown since it was looked at: the rest as it comes.
-    QByteArray rest;
-    if (const int error = ReadAllFrom(fd, got, &rest, limit - got)) {
-        bytes->clear();
-        return error;
-    }
-    bytes->append(rest);
-    return 0;
 }
 
 } // namespace FileCalls

@@ -6,6 +6,8 @@
 // The functions behave as the system calls of the same name: -1 and errno on
 // failure. Calls interrupted by a signal are repeated.
 
+#include "core/disk/data_entry.h"
+
 #include <QByteArray>
 #include <QString>
 #include <functional>
@@ -16,8 +18,11 @@
 // Called before each call with the call's name; a non-zero answer is the errno
 // with which that call fails instead of running (a close still releases its
 // descriptor). A test may also end the process from inside the hook. Installed
-// only by tests; the program runs without one.
+// only by tests; the program runs without one. An injected EINTR is repeated
+// like a real one, and kShortRead to "pread" lets that read give at most one
+// byte, as a read may.
 using FileCallHook = std::function<int(const char* call)>;
+inline constexpr int kShortRead = -1;
 void SetFileCallHook(FileCallHook hook);
 
 namespace FileCalls {
@@ -66,16 +71,13 @@ int OpenFolderBeneath(int root, const QByteArray& relative);
 // (one fault point, "opendir", for the whole reading).
 int SizeOfFiles(int folder, qint64* bytes, qint64* count);
 
-// One name of a folder, as the file system holds it.
-struct FolderEntry {
-    QByteArray name;
-    bool regular = false; // a regular file (not a link, a folder, a device)
-};
-// Every name of the folder but "." and ".."; the errno of a failure to open or
-// read it (one fault point, "opendir", for the whole reading).
-int ReadFolder(const QByteArray& path, std::vector<FolderEntry>* entries);
+// Every name of the folder but "." and ".." with the kind of what stands
+// there (nothing else of it); the errno of a failure to open or read it (one
+// fault point, "opendir", for the whole reading). A name gone before its kind
+// could be told is Missing.
+int ReadFolder(const QByteArray& path, std::vector<DataEntry>* entries);
 // The same for the open folder `folder`.
-int ReadFolderAt(int folder, std::vector<FolderEntry>* entries);
+int ReadFolderAt(int folder, std::vector<DataEntry>* entries);
 
 // Writes all of `bytes` at `offset`, or returns the errno of the failure (a
 // write that makes no progress counts as a full disk).
@@ -90,14 +92,20 @@ int WriteFlushedFileAt(int folder, const QByteArray& name, const QByteArray& byt
 // to their length, flushed) and closes it: the errno of the first failure, 0
 // otherwise. The descriptor is closed either way.
 int RewriteAndClose(int fd, const QByteArray& bytes);
-// Reads everything from `offset` to the end, at most `limit` bytes: EFBIG
-// when there is more; the errno of a failure otherwise.
-int ReadAllFrom(int fd, off_t offset, QByteArray* bytes, qint64 limit);
+// How far ReadFrom reads.
+enum class ReadTo {
+    Count, // until `count` bytes are read or the file ends
+    End,   // to the end of the file; EFBIG when more than `count` bytes follow `offset`
+};
+// The one read loop of the data-file layer: the open file `fd` from `offset`
+// into `bytes`, a read that was interrupted or came back short repeated from
+// where it stopped. Memory grows with what is read, not with `count` (so that
+// neither a count taken from a file's length nor a limit far above it sets
+// aside more than the file gives), but a reserve that `bytes` holds is filled
+// first: a caller that knows the length reserves it, and one byte more for
+// ReadTo::End. 0, or the errno of the failure with `bytes` empty.
+int ReadFrom(int fd, off_t offset, qint64 count, ReadTo to, QByteArray* bytes);
 // Flushes a folder's entries (new, renamed and removed names) to the disk;
 // the errno of a failure.
 int SyncFolder(const QString& folder);
-// The same from the start of a file that fstat gave as `length` bytes long:
-// the first read asks for one byte more, so that a file still that long is
-// read whole in one read with no second one to find its end.
-int ReadAllKnown(int fd, qint64 length, QByteArray* bytes, qint64 limit);
 } // namespace FileCalls

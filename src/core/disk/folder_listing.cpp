@@ -72,7 +72,7 @@ std::optional<QString> ListedFileName(const QByteArray& raw, bool regularFile)
 
 QStringList ListDataFiles(const QString& folder, UnreadableFolder unreadable)
 {
-    std::vector<FileCalls::FolderEntry> entries;
+    std::vector<DataEntry> entries;
     if (const int error = FileCalls::ReadFolder(QFile::encodeName(folder), &entries)) {
         if (unreadable == UnreadableFolder::ListsNothing)
             return QStringList();
@@ -80,8 +80,8 @@ QStringList ListDataFiles(const QString& folder, UnreadableFolder unreadable)
     }
     QStringList names;
     names.reserve(static_cast<qsizetype>(entries.size()));
-    for (const FileCalls::FolderEntry& entry : entries) {
-        if (std::optional<QString> name = ListedFileName(entry.name, entry.regular))
+    for (const DataEntry& entry : entries) {
+        if (std::optional<QString> name = ListedFileName(entry.name, entry.kind == DataEntry::Kind::File))
             names.append(std::move(*name));
     }
     std::sort(names.begin(), names.end(), FolderOrderLess);

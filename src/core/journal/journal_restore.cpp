@@ -25,8 +25,8 @@ bool Holds(int fd, qint64 length, const QByteArray& head)
     struct stat info {};
     if (FileCalls::FStat(fd, &info) != 0 || info.st_size != length)
         return false;
-    QByteArray now(head.size(), '\0');
-    return FileCalls::PRead(fd, now.data(), static_cast<size_t>(now.size()), 0) == now.size()
+    QByteArray now;
+    return FileCalls::ReadFrom(fd, 0, head.size(), FileCalls::ReadTo::Count, &now) == 0
         && now == head;
 }
 

@@ -105,7 +105,7 @@ JournalVerdict JudgeJournal(OpenDataSet& tree, int fd)
     else if (info.st_size > largest)
         error = EFBIG;
     else
-        error = FileCalls::ReadAllFrom(fd, 0, &bytes, largest);
+        error = FileCalls::ReadFrom(fd, 0, largest, FileCalls::ReadTo::End, &bytes);
     (void)FileCalls::Close(fd);
     if (error != 0 && error != EBADMSG && error != EFBIG)
         throw DataFileError(DataFileError::Action::Read, journal, error);
@@ -147,12 +147,10 @@ bool CommitStands(OpenDataSet& tree, const std::vector<JournalEntry>& entries)
     // Compared without adding: a journal may hold any length.
     if (error == 0 && info.st_size >= record->length
         && info.st_size - record->length == record->bytes.size()) {
-        QByteArray now(record->bytes.size(), '\0');
-        const ssize_t read =
-            FileCalls::PRead(fd, now.data(), static_cast<size_t>(now.size()), record->length);
-        if (read < 0)
-            error = errno;
-        stands = read == now.size() && now == record->bytes;
+        QByteArray now;
+        error = FileCalls::ReadFrom(fd, record->length, record->bytes.size(),
+                                    FileCalls::ReadTo::Count, &now);
+        stands = error == 0 && now == record->bytes;
     }
     (void)FileCalls::Close(fd);
     if (error != 0)

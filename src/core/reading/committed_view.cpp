@@ -20,54 +20,27 @@
 
 namespace {
 
-using Kind = ViewedEntry::Kind;
+using Kind = DataEntry::Kind;
 
-Kind KindOf(const struct stat& info)
+DataEntry EntryOfKind(Kind kind)
 {
-    if (S_ISLNK(info.st_mode))
-        return Kind::Link;
-    if (S_ISDIR(info.st_mode))
-        return Kind::Folder;
-    return S_ISREG(info.st_mode) ? Kind::File : Kind::Other;
+    DataEntry entry;
+    entry.kind = kind;
+    return entry;
 }
 
-// Up to `count` bytes from the start of an open file into `bytes`, fewer
-// when it ends first.
-int ReadUpTo(int fd, qint64 count, QByteArray* bytes)
-{
-    bytes->resize(static_cast<qsizetype>(count));
-    qsizetype done = 0;
-    while (done < bytes->size()) {
-        const ssize_t got = FileCalls::PRead(fd, bytes->data() + done,
-                                             static_cast<size_t>(bytes->size() - done), done);
-        if (got < 0)
-            return errno;
-        if (got == 0)
-            break;
-        done += got;
-    }
-    bytes->resize(done);
-    return 0;
-}
-
-// The first `count` bytes of an open file (all of them for kWholeFile).
+// The first `count` bytes of an open file of `length` bytes (all of them
+// for kWholeFile).
 int ReadFirst(int fd, qint64 length, qint64 count, QByteArray* bytes)
 {
     if (count >= 0)
-        return ReadUpTo(fd, std::min(count, length), bytes);
+        return FileCalls::ReadFrom(fd, 0, std::min(count, length), FileCalls::ReadTo::Count, bytes);
     if (length > kLargestDataFile)
         return EFBIG; // refused before any memory is set aside for it
     // Straight into place, as long as it was when looked at; then whatever
     // it has grown by since.
-    if (const int error = ReadUpTo(fd, length, bytes))
-        return error;
-    if (bytes->size() < length)
-        return 0; // cut short since
-    QByteArray more;
-    if (const int error = FileCalls::ReadAllFrom(fd, length, &more, kLargestDataFile - length))
-        return error;
-    bytes->append(more);
-    return 0;
+    bytes->reserve(static_cast<qsizetype>(length) + 1);
+    return FileCalls::ReadFrom(fd, 0, kLargestDataFile, FileCalls::ReadTo::End, bytes);
 }
 
 // The parent of a path within the data folder, ending in '/' ("" at the top),
@@ -80,15 +53,15 @@ QByteArray FolderPart(const QByteArray& relative)
 // What stands at `name` in `folder` when opening it failed with `error`:
 // nothing, a link, or what may not be opened but may be looked at (a folder
 // without the right to read it); nullopt when the failure is the answer.
-std::optional<ViewedEntry> SeenUnopened(int folder, const QByteArray& name, int error)
+std::optional<DataEntry> SeenUnopened(int folder, const QByteArray& name, int error)
 {
     if (error == ENOENT || error == ENOTDIR)
-        return ViewedEntry{};
+        return DataEntry{};
     if (error == ELOOP)
-        return ViewedEntry{Kind::Link, 0, {}};
+        return EntryOfKind(Kind::Link);
     struct stat info {};
-    if (FileCalls::FStatAt(folder, name, &info) == 0 && KindOf(info) != Kind::File)
-        return ViewedEntry{KindOf(info), 0, {}};
+    if (FileCalls::FStatAt(folder, name, &info) == 0 && EntryKindOf(info) != Kind::File)
+        return EntryOfKind(EntryKindOf(info));
     return std::nullopt;
 }
 
@@ -134,24 +107,24 @@ CommittedView::CommittedView(QString dataFolder)
     }
 }
 
-ViewedEntry CommittedView::LookOnDisk(const QString& relative, qint64 count) const
+DataEntry CommittedView::LookOnDisk(const QString& relative, qint64 count) const
 {
     const QByteArray name = QFile::encodeName(relative);
     const bool isFolder = name.endsWith('/');
     const int folder = isFolder ? tree_->Folder(name.chopped(1)) : tree_->FolderOf(name);
     if (folder >= 0 && isFolder)
-        return ViewedEntry{Kind::Folder, 0, {}};
+        return EntryOfKind(Kind::Folder);
     if (folder < 0) {
         // A folder (on the way) that is missing, or that is reached only
         // through a link below the data set's own folders, holds nothing.
         if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP)
-            return ViewedEntry{};
+            return DataEntry{};
         throw DataFileError(DataFileError::Action::Open, dataFolder_ + relative, errno);
     }
     return LookAt(folder, OpenDataSet::NameOf(name), dataFolder_ + relative, count);
 }
 
-ViewedEntry CommittedView::LookAt(int folder, const QByteArray& name, const QString& path, qint64 count)
+DataEntry CommittedView::LookAt(int folder, const QByteArray& name, const QString& path, qint64 count)
 {
     // Opened first and looked at after, one call fewer a file: without
     // blocking (a pipe or a device in a data file's place is never read) and
@@ -160,18 +133,16 @@ ViewedEntry CommittedView::LookAt(int folder, const QByteArray& name, const QStr
     struct stat info {};
     if (fd < 0) {
         const int error = errno;
-        if (const std::optional<ViewedEntry> seen = SeenUnopened(folder, name, error))
+        if (const std::optional<DataEntry> seen = SeenUnopened(folder, name, error))
             return *seen;
         throw DataFileError(DataFileError::Action::Open, path, error);
     }
-    ViewedEntry entry;
+    DataEntry entry;
     int error = FileCalls::FStat(fd, &info) != 0 ? errno : 0;
     if (error == 0) {
-        entry.kind = KindOf(info);
-        if (entry.kind == Kind::File) {
-            entry.length = info.st_size;
+        entry = EntryOf(info);
+        if (entry.kind == Kind::File)
             error = ReadFirst(fd, entry.length, count, &entry.bytes);
-        }
     }
     (void)FileCalls::Close(fd);
     if (error != 0)
@@ -179,7 +150,7 @@ ViewedEntry CommittedView::LookAt(int folder, const QByteArray& name, const QStr
     return entry;
 }
 
-ViewedEntry CommittedView::Look(const QString& relative, qint64 count) const
+DataEntry CommittedView::Look(const QString& relative, qint64 count) const
 {
     const auto found = kept_.constFind(QFile::encodeName(relative));
     if (found == kept_.constEnd())
@@ -187,20 +158,23 @@ ViewedEntry CommittedView::Look(const QString& relative, qint64 count) const
     const Kept& kept = *found;
     switch (kept.how) {
     case Kept::How::Absent:
-        return ViewedEntry{};
-    case Kept::How::Whole:
-        return ViewedEntry{Kind::File, kept.bytes.size(),
-                           count < 0 ? kept.bytes : kept.bytes.left(count)};
+        return DataEntry{};
+    case Kept::How::Whole: {
+        DataEntry whole = EntryOfKind(Kind::File);
+        whole.length = kept.bytes.size();
+        whole.bytes = count < 0 ? kept.bytes : kept.bytes.left(count);
+        return whole;
+    }
     case Kept::How::Linked: {
         // Until the journal goes, the old file keeps its second name; without
         // it, the file is back in its place already.
-        ViewedEntry old = LookOnDisk(QFile::decodeName(kept.bytes), count);
+        DataEntry old = LookOnDisk(QFile::decodeName(kept.bytes), count);
         return old.kind == Kind::Missing ? LookOnDisk(relative, count) : old;
     }
     case Kept::How::Head:
         break;
     }
-    ViewedEntry now = LookOnDisk(relative, count < 0 ? kept.length : std::min(count, kept.length));
+    DataEntry now = LookOnDisk(relative, count < 0 ? kept.length : std::min(count, kept.length));
     if (now.kind != Kind::File)
         throw DataFileError(DataFileError::Action::Read, dataFolder_ + relative, ENOENT);
     now.length = kept.length;
@@ -209,7 +183,7 @@ ViewedEntry CommittedView::Look(const QString& relative, qint64 count) const
     return now;
 }
 
-ViewedEntry CommittedView::HeadAt(int folder, const QString& relativeFolder, const QString& file) const
+DataEntry CommittedView::HeadAt(int folder, const QString& relativeFolder, const QString& file) const
 {
     // The name as the file system holds it, made without an allocation for
     // the names the program makes.
@@ -233,25 +207,13 @@ ViewedEntry CommittedView::HeadAt(int folder, const QString& relativeFolder, con
     const int fd = FileCalls::OpenAt(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) {
         const int error = errno;
-        if (const std::optional<ViewedEntry> seen = SeenUnopened(folder, name, error))
+        if (const std::optional<DataEntry> seen = SeenUnopened(folder, name, error))
             return *seen;
         throw DataFileError(DataFileError::Action::Open, path(), error);
     }
-    ViewedEntry entry{Kind::File, 0, QByteArray(kMoneyBytes, Qt::Uninitialized)};
-    qsizetype done = 0;
-    int error = 0;
-    while (done < kMoneyBytes) {
-        const ssize_t got = FileCalls::PRead(fd, entry.bytes.data() + done,
-                                             static_cast<size_t>(kMoneyBytes - done), done);
-        if (got < 0) {
-            error = errno;
-            break;
-        }
-        if (got == 0)
-            break;
-        done += got;
-    }
-    entry.bytes.truncate(done);
+    DataEntry entry = EntryOfKind(Kind::File);
+    entry.bytes = QByteArray(kMoneyBytes, Qt::Uninitialized);
+    const int error = FileCalls::ReadFrom(fd, 0, kMoneyBytes, FileCalls::ReadTo::Count, &entry.bytes);
     if (error == 0) {
         (void)FileCalls::Close(fd);
         return entry;
@@ -259,15 +221,15 @@ ViewedEntry CommittedView::HeadAt(int folder, const QString& relativeFolder, con
     // A folder or a pipe in the file's place since the folder was read does
     // not read: it is what it is now.
     struct stat info {};
-    const bool other = FileCalls::FStat(fd, &info) == 0 && KindOf(info) != Kind::File;
+    const bool other = FileCalls::FStat(fd, &info) == 0 && EntryKindOf(info) != Kind::File;
     (void)FileCalls::Close(fd);
     if (other)
-        return ViewedEntry{KindOf(info), 0, {}};
+        return EntryOfKind(EntryKindOf(info));
     throw DataFileError(DataFileError::Action::Read, path(), error);
 }
 
 void CommittedView::ForEachHead(const QString& relativeFolder, const QStringList& files,
-                                const std::function<void(qsizetype, const ViewedEntry&)>& take) const
+                                const std::function<void(qsizetype, const DataEntry&)>& take) const
 {
     // Files the journal keeps in this folder are seen as they were.
     const QByteArray prefix = QFile::encodeName(relativeFolder);
@@ -286,53 +248,49 @@ void CommittedView::ForEachHead(const QString& relativeFolder, const QStringList
     }
 }
 
-std::vector<ViewedName> CommittedView::NamesUnordered(const QString& relativeFolder) const
+std::vector<DataEntry> CommittedView::FolderNames(const QString& relativeFolder) const
 {
     const QString folder = dataFolder_ + relativeFolder;
     const QByteArray prefix = QFile::encodeName(relativeFolder);
     const int fd = tree_->Folder(prefix.chopped(prefix.endsWith('/') ? 1 : 0));
-    std::vector<FileCalls::FolderEntry> entries;
-    if (const int error = fd < 0 ? errno : FileCalls::ReadFolderAt(fd, &entries))
+    std::vector<DataEntry> names;
+    if (const int error = fd < 0 ? errno : FileCalls::ReadFolderAt(fd, &names))
         throw DataFileError(DataFileError::Action::Read, folder, error);
-    // The files the journal keeps here stand as they were before it: gone
-    // when it made them, there (as files) when it removed or replaced them.
-    QHash<QByteArray, bool> keptHere;
-    for (auto kept = kept_.constBegin(); kept != kept_.constEnd(); ++kept)
-        if (FolderPart(kept.key()) == prefix)
-            keptHere.insert(kept.key().mid(prefix.size()), kept->how != Kept::How::Absent);
-    std::vector<ViewedName> names;
-    names.reserve(entries.size() + static_cast<size_t>(keptHere.size()));
-    for (FileCalls::FolderEntry& entry : entries) {
-        if (!keptHere.isEmpty() && keptHere.contains(entry.name))
+    // Gone since the folder was read.
+    std::erase_if(names, [](const DataEntry& name) { return name.kind == Kind::Missing; });
+    for (auto kept = kept_.constBegin(); kept != kept_.constEnd(); ++kept) {
+        if (FolderPart(kept.key()) != prefix)
             continue;
-        Kind kind = Kind::File;
-        if (!entry.regular) {
-            struct stat info {};
-            if (FileCalls::FStatAt(fd, entry.name, &info) != 0)
-                continue; // gone since the folder was read
-            kind = KindOf(info);
+        const QByteArray name = kept.key().mid(prefix.size());
+        const auto at = std::find_if(names.begin(), names.end(),
+                                     [&name](const DataEntry& entry) { return entry.name == name; });
+        if (kept->how == Kept::How::Absent) {
+            if (at != names.end())
+                names.erase(at);
+        } else if (at != names.end()) {
+            at->kind = Kind::File;
+        } else {
+            DataEntry file = EntryOfKind(Kind::File);
+            file.name = name;
+            names.push_back(std::move(file));
         }
-        names.push_back(ViewedName{std::move(entry.name), kind});
     }
-    for (auto kept = keptHere.constBegin(); kept != keptHere.constEnd(); ++kept)
-        if (kept.value())
-            names.push_back(ViewedName{kept.key(), Kind::File});
     return names;
 }
 
-std::vector<ViewedName> CommittedView::Names(const QString& relativeFolder) const
+std::vector<DataEntry> CommittedView::Names(const QString& relativeFolder) const
 {
-    std::vector<ViewedName> names = NamesUnordered(relativeFolder);
+    std::vector<DataEntry> names = FolderNames(relativeFolder);
     std::sort(names.begin(), names.end(),
-              [](const ViewedName& a, const ViewedName& b) { return a.raw < b.raw; });
+              [](const DataEntry& a, const DataEntry& b) { return a.name < b.name; });
     return names;
 }
 
 QStringList CommittedView::DataFiles(const QString& relativeFolder) const
 {
     QStringList files;
-    for (const ViewedName& name : NamesUnordered(relativeFolder)) {
-        if (std::optional<QString> listed = ListedFileName(name.raw, name.kind == Kind::File))
+    for (const DataEntry& name : FolderNames(relativeFolder)) {
+        if (std::optional<QString> listed = ListedFileName(name.name, name.kind == Kind::File))
             files.append(std::move(*listed));
     }
     std::sort(files.begin(), files.end(), FolderOrderLess);

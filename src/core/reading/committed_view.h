@@ -8,6 +8,7 @@
 // files back. So a reader never shows half an action, and never needs to
 // write to avoid it.
 
+#include "core/disk/data_entry.h"
 #include "core/disk/data_file_error.h"
 
 #include <QByteArray>
@@ -20,19 +21,6 @@
 #include <vector>
 
 class OpenDataSet;
-
-struct ViewedEntry {
-    enum class Kind { Missing, File, Link, Folder, Other };
-    Kind kind = Kind::Missing;
-    qint64 length = 0; // of a file
-    QByteArray bytes;  // of a file: its first bytes, as many as were asked for
-};
-
-// One name of a folder, as the file system holds it.
-struct ViewedName {
-    QByteArray raw;
-    ViewedEntry::Kind kind = ViewedEntry::Kind::Other;
-};
 
 enum class JournalState {
     None,
@@ -56,17 +44,17 @@ public:
     JournalState Journal() const { return journal_; }
 
     // Every name of the folder `relativeFolder` ("" for the data folder,
-    // kClientsFolder and so on) but "." and "..", hidden ones included. Throws
-    // DataFileError (Read, naming the folder) when it cannot be read. In the
-    // order of their bytes.
-    std::vector<ViewedName> Names(const QString& relativeFolder) const;
+    // kClientsFolder and so on) but "." and "..", hidden ones included, with
+    // the kind of what stands there, in the order of the names' bytes.
+    // Throws DataFileError (Read, naming the folder) when it cannot be read.
+    std::vector<DataEntry> Names(const QString& relativeFolder) const;
     // The files the program lists there, as ListDataFiles gives them.
     QStringList DataFiles(const QString& relativeFolder) const;
 
     // What stands at `relative`, with the first `count` bytes of a file
     // (kWholeFile: all of it, refused with EFBIG above kLargestDataFile).
     // Throws DataFileError naming the file.
-    ViewedEntry Look(const QString& relative, qint64 count) const;
+    DataEntry Look(const QString& relative, qint64 count) const;
 
     // What Look(relativeFolder + file, kMoneyBytes) gives for each of
     // `files` (names of that folder, as DataFiles gives them), handed to
@@ -76,7 +64,7 @@ public:
     // was a file when the folder was read is taken for one still unless that
     // read fails.
     void ForEachHead(const QString& relativeFolder, const QStringList& files,
-                     const std::function<void(qsizetype file, const ViewedEntry& head)>& take) const;
+                     const std::function<void(qsizetype file, const DataEntry& head)>& take) const;
 
 private:
     struct Kept {
@@ -84,13 +72,13 @@ private:
         QByteArray bytes; // Whole: content; Head: first bytes; Linked: kept path
         qint64 length = 0;
     };
-    // Names() before it is put in order.
-    std::vector<ViewedName> NamesUnordered(const QString& relativeFolder) const;
-    ViewedEntry LookOnDisk(const QString& relative, qint64 count) const;
+    DataEntry LookOnDisk(const QString& relative, qint64 count) const;
     // What stands at `name` within the open folder `folder`; errors name
     // `path`.
-    static ViewedEntry LookAt(int folder, const QByteArray& name, const QString& path, qint64 count);
-    ViewedEntry HeadAt(int folder, const QString& relativeFolder, const QString& file) const;
+    static DataEntry LookAt(int folder, const QByteArray& name, const QString& path, qint64 count);
+    DataEntry HeadAt(int folder, const QString& relativeFolder, const QString& file) const;
+    // Names() in the order the folder gives them.
+    std::vector<DataEntry> FolderNames(const QString& relativeFolder) const;
 
     QString dataFolder_;
     std::shared_ptr<OpenDataSet> tree_; // shared by copies; its folders open as reached

@@ -14,7 +14,7 @@
 
 namespace {
 
-using Kind = ViewedEntry::Kind;
+using Kind = DataEntry::Kind;
 using Mend = DataProblem::Mend;
 
 const QString kDataSuffix = QStringLiteral(".dat");
@@ -32,12 +32,12 @@ QString NameOf(const QByteArray& raw)
 
 // Why the program could not have made this entry of the clients or staff
 // folder under this name, or as this kind of thing; "" when it could.
-QString EntryFault(const CheckedEntry& checked, EntryKind kind)
+QString EntryFault(const DataEntry& checked, EntryKind kind)
 {
-    const std::optional<QString> name = LosslessFileName(checked.rawName);
+    const std::optional<QString> name = LosslessFileName(checked.name);
     if (!name)
         return QStringLiteral("Its name is not valid UTF-8: the program does not list it.");
-    switch (checked.entry.kind) {
+    switch (checked.kind) {
     case Kind::Link:
         return QStringLiteral("A link stands in a data file's place: the program does not "
                               "follow it.");
@@ -54,7 +54,7 @@ QString EntryFault(const CheckedEntry& checked, EntryKind kind)
     return CheckDataName(name->chopped(kDataSuffix.size()), kind).sentence();
 }
 
-void CheckAccount(const QString& file, const ViewedEntry& account, std::vector<DataProblem>& out)
+void CheckAccount(const QString& file, const DataEntry& account, std::vector<DataProblem>& out)
 {
     const qint64 length = account.length;
     if (!IsWholeAccount(length)) {
@@ -83,31 +83,31 @@ void CheckAccount(const QString& file, const ViewedEntry& account, std::vector<D
                        Mend::Header, *sum));
 }
 
-void CheckRate(const QString& file, const ViewedEntry& rate, std::vector<DataProblem>& out)
+void CheckRate(const QString& file, const DataEntry& rate, std::vector<DataProblem>& out)
 {
     if (rate.length != kMoneyBytes)
         out.push_back(Problem(file, QStringLiteral("It is %1 bytes long, not 8.").arg(rate.length)));
 }
 
-void CheckFolder(const QString& folder, std::vector<CheckedEntry> entries, bool accounts,
+void CheckFolder(const QString& folder, std::vector<DataEntry> entries, bool accounts,
                  std::vector<DataProblem>& out)
 {
-    std::sort(entries.begin(), entries.end(), [](const CheckedEntry& a, const CheckedEntry& b) {
-        return FolderOrderLess(NameOf(a.rawName), NameOf(b.rawName));
+    std::sort(entries.begin(), entries.end(), [](const DataEntry& a, const DataEntry& b) {
+        return FolderOrderLess(NameOf(a.name), NameOf(b.name));
     });
-    for (const CheckedEntry& checked : entries) {
-        const QString file = folder + NameOf(checked.rawName);
+    for (const DataEntry& checked : entries) {
+        const QString file = folder + NameOf(checked.name);
         if (const QString fault =
                 EntryFault(checked, accounts ? EntryKind::Client : EntryKind::Rate);
             !fault.isEmpty())
             out.push_back(Problem(file, fault));
         // What cannot be reached by its name was not read.
-        if (checked.entry.kind != Kind::File || !LosslessFileName(checked.rawName))
+        if (checked.kind != Kind::File || !LosslessFileName(checked.name))
             continue;
         if (accounts)
-            CheckAccount(file, checked.entry, out);
+            CheckAccount(file, checked, out);
         else
-            CheckRate(file, checked.entry, out);
+            CheckRate(file, checked, out);
     }
 }
 
@@ -197,13 +197,13 @@ void CheckHistory(const ViewedHistory& history, std::vector<DataProblem>& out)
 
 } // namespace
 
-std::optional<Money> SumOfListedHeaders(const std::vector<CheckedEntry>& clients)
+std::optional<Money> SumOfListedHeaders(const std::vector<DataEntry>& clients)
 {
     Money sum{};
-    for (const CheckedEntry& checked : clients) {
-        if (!ListedFileName(checked.rawName, checked.entry.kind == Kind::File))
+    for (const DataEntry& checked : clients) {
+        if (!ListedFileName(checked.name, checked.kind == Kind::File))
             continue; // not listed, so not counted by the program
-        const std::optional<Money> added = AddMoney(sum, FirstMoneyOf(checked.entry.bytes));
+        const std::optional<Money> added = AddMoney(sum, FirstMoneyOf(checked.bytes));
         if (!added)
             return std::nullopt;
         sum = *added;

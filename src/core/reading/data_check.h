@@ -17,19 +17,15 @@
 #include <optional>
 #include <vector>
 
-// One entry of the clients or staff folder, not hidden.
-struct CheckedEntry {
-    QByteArray rawName;                          // as the file system holds it
-    ViewedEntry entry;                           // a file with its whole content
-};
-
 struct DataFolderImage {
     JournalState journal = JournalState::None;
-    ViewedEntry total;                  // Tot.dat, whole
+    DataEntry total;                    // Tot.dat, whole
     bool clientsFolderFound = true;
     bool staffFolderFound = true;
-    std::vector<CheckedEntry> clients;  // in any order
-    std::vector<CheckedEntry> staff;
+    // Each entry of the clients or staff folder but the hidden ones, by its
+    // name, a file with its whole content; in any order.
+    std::vector<DataEntry> clients;
+    std::vector<DataEntry> staff;
     // Paths within the data folder of the hidden things that stopped actions
     // leave and the next start removes (a folder's path ends in '/').
     QStringList leftovers;
@@ -63,4 +59,4 @@ std::vector<DataProblem> CheckDataFolder(const DataFolderImage& image);
 // What Tot.dat must hold: the sum of the headers of the files the program
 // lists in the clients folder (a file too short for a header counts 0);
 // nullopt when that sum does not fit in Money.
-std::optional<Money> SumOfListedHeaders(const std::vector<CheckedEntry>& clients);
+std::optional<Money> SumOfListedHeaders(const std::vector<DataEntry>& clients);

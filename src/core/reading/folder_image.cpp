@@ -10,21 +10,23 @@
 namespace {
 
 void ReadEntries(const CommittedView& view, const QString& folder, bool* found,
-                 std::vector<CheckedEntry>* entries)
+                 std::vector<DataEntry>* entries)
 {
-    *found = view.Look(folder, 0).kind != ViewedEntry::Kind::Missing;
+    *found = view.Look(folder, 0).kind != DataEntry::Kind::Missing;
     if (!*found)
         return;
-    for (const ViewedName& name : view.Names(folder)) {
-        if (IsHiddenName(name.raw))
+    for (DataEntry& name : view.Names(folder)) {
+        if (IsHiddenName(name.name))
             continue;
-        CheckedEntry checked{name.raw, ViewedEntry{name.kind, 0, {}}};
         // Only what the program lists can be reached by its name and read.
         if (const std::optional<QString> listed =
-                ListedFileName(name.raw, name.kind == ViewedEntry::Kind::File))
-            checked.entry = view.Look(folder + *listed, kWholeFile);
-        if (checked.entry.kind != ViewedEntry::Kind::Missing)
-            entries->push_back(std::move(checked));
+                ListedFileName(name.name, name.kind == DataEntry::Kind::File)) {
+            DataEntry read = view.Look(folder + *listed, kWholeFile);
+            read.name = std::move(name.name);
+            name = std::move(read);
+        }
+        if (name.kind != DataEntry::Kind::Missing)
+            entries->push_back(std::move(name));
     }
 }
 
@@ -42,18 +44,18 @@ DataFolderImage ReadDataFolderImage(const CommittedView& view)
     // file in its place is seen as what it is, not passed over.
     for (const QString& leftover : LeftoverNames()) {
         const QString name = leftover.endsWith(QLatin1Char('/')) ? leftover.chopped(1) : leftover;
-        if (view.Look(name, 0).kind != ViewedEntry::Kind::Missing)
+        if (view.Look(name, 0).kind != DataEntry::Kind::Missing)
             image.leftovers.append(leftover);
     }
     if (image.clientsFolderFound
-        && view.Look(kLegacyRecalculationMarker, 0).kind != ViewedEntry::Kind::Missing) {
-        for (const ViewedName& name : view.Names(folders.clients))
-            if (IsLegacyWaitingName(name.raw))
-                image.leftovers.append(folders.clients + QFile::decodeName(name.raw));
+        && view.Look(kLegacyRecalculationMarker, 0).kind != DataEntry::Kind::Missing) {
+        for (const DataEntry& name : view.Names(folders.clients))
+            if (IsLegacyWaitingName(name.name))
+                image.leftovers.append(folders.clients + QFile::decodeName(name.name));
     }
-    for (const ViewedName& name : view.Names(QString()))
-        if (IsDamagedJournalName(name.raw))
-            image.damagedJournals.append(QFile::decodeName(name.raw));
+    for (const DataEntry& name : view.Names(QString()))
+        if (IsDamagedJournalName(name.name))
+            image.damagedJournals.append(QFile::decodeName(name.name));
     image.history = ViewHistory(view);
     return image;
 }

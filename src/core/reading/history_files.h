@@ -13,13 +13,13 @@
 
 struct ViewedHistoryMonth {
     QString file; // within the data folder: kHistoryFolder + "2026-12.csv"
-    ViewedEntry::Kind kind = ViewedEntry::Kind::File;
+    DataEntry::Kind kind = DataEntry::Kind::File;
     QByteArray bytes; // a file's whole content
 };
 
 struct ViewedHistory {
     // What stands at the history folder's path (no history yet when Missing).
-    ViewedEntry::Kind folder = ViewedEntry::Kind::Missing;
+    DataEntry::Kind folder = DataEntry::Kind::Missing;
     // Each name a month's file may have (IsHistoryFileName) within the
     // folder, oldest month first; none unless the folder is one.
     std::vector<ViewedHistoryMonth> months;

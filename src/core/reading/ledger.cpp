@@ -50,7 +50,7 @@ Ledger ReadLedger(const ViewedHistory& history, const QString* onlyClient)
             line.file = file;
             line.lineNumber = lineNumber;
         };
-        if (month.kind != ViewedEntry::Kind::File) {
+        if (month.kind != DataEntry::Kind::File) {
             damaged(0);
             continue;
         }

@@ -42,8 +42,8 @@ Ledger LedgerOf(const QString& where, const QString* onlyClient)
     for (const char* mark : {"EARLY", "LATE"})
         bytes.replace(QByteArray("{") + mark + "}", where == QLatin1String(mark) ? kDamaged : QByteArray());
     ViewedHistory history;
-    history.folder = ViewedEntry::Kind::Folder;
-    history.months.push_back({QStringLiteral(".history/2026-09.csv"), ViewedEntry::Kind::File, bytes});
+    history.folder = DataEntry::Kind::Folder;
+    history.months.push_back({QStringLiteral(".history/2026-09.csv"), DataEntry::Kind::File, bytes});
     return ReadLedger(history, onlyClient);
 }
 

@@ -34,32 +34,32 @@ QString StateOf(const CommittedView& view)
     return QString();
 }
 
-QString KindOf(ViewedEntry::Kind kind)
+QString KindOf(DataEntry::Kind kind)
 {
     switch (kind) {
-    case ViewedEntry::Kind::Missing: return QStringLiteral("missing");
-    case ViewedEntry::Kind::Link: return QStringLiteral("link");
-    case ViewedEntry::Kind::Folder: return QStringLiteral("folder");
-    case ViewedEntry::Kind::Other: return QStringLiteral("other");
-    case ViewedEntry::Kind::File: return QStringLiteral("file");
+    case DataEntry::Kind::Missing: return QStringLiteral("missing");
+    case DataEntry::Kind::Link: return QStringLiteral("link");
+    case DataEntry::Kind::Folder: return QStringLiteral("folder");
+    case DataEntry::Kind::Other: return QStringLiteral("other");
+    case DataEntry::Kind::File: return QStringLiteral("file");
     }
     return QString();
 }
 
 // What a reader makes of one entry: "file <length> <amount it starts with>",
 // or what stands there instead.
-QString Seen(const ViewedEntry& entry)
+QString Seen(const DataEntry& entry)
 {
-    if (entry.kind != ViewedEntry::Kind::File)
+    if (entry.kind != DataEntry::Kind::File)
         return KindOf(entry.kind);
     return QStringLiteral("file %1 %2").arg(entry.length).arg(FormatMoney(FirstMoneyOf(entry.bytes)));
 }
 
-QStringList Names(const std::vector<ViewedName>& names)
+QStringList Names(const std::vector<DataEntry>& names)
 {
     QStringList seen;
-    for (const ViewedName& name : names)
-        seen.append(QFile::decodeName(name.raw) + ' ' + KindOf(name.kind));
+    for (const DataEntry& name : names)
+        seen.append(QFile::decodeName(name.name) + ' ' + KindOf(name.kind));
     return seen;
 }
 
@@ -205,15 +205,15 @@ private slots:
         const QStringList files{"Tot.dat", "Clients/Acme.dat", "Clients/Beta.dat", "Staff/Design.dat"};
         QStringList whole;
         for (const QString& file : files) {
-            const ViewedEntry all = view.Look(file, kWholeFile);
+            const DataEntry all = view.Look(file, kWholeFile);
             whole.append(Seen(all));
-            const ViewedEntry head = view.Look(file, kMoneyBytes);
+            const DataEntry head = view.Look(file, kMoneyBytes);
             QCOMPARE(Seen(head), Seen(all));
             QCOMPARE(head.bytes, all.bytes.left(kMoneyBytes));
             const QString folder = file.left(file.lastIndexOf('/') + 1);
-            std::vector<ViewedEntry> heads;
+            std::vector<DataEntry> heads;
             view.ForEachHead(folder, {file.mid(folder.size())},
-                             [&](qsizetype, const ViewedEntry& entry) { heads.push_back(entry); });
+                             [&](qsizetype, const DataEntry& entry) { heads.push_back(entry); });
             QCOMPARE(heads.size(), size_t(1));
             QCOMPARE(heads.front().kind, all.kind);
             QCOMPARE(heads.front().bytes, head.bytes);

@@ -164,14 +164,13 @@ private slots:
         const CommittedView view(data.path() + QLatin1Char('/'));
         QCOMPARE(view.DataFiles(QStringLiteral("Clients/")), expected);
 
-        std::vector<CheckedEntry> entries;
-        for (const ViewedName& name : view.Names(QStringLiteral("Clients/"))) {
-            ViewedEntry entry{name.kind, 0, {}};
-            if (name.kind == ViewedEntry::Kind::File) {
-                entry.bytes = ReadRaw(clients + name.raw);
+        std::vector<DataEntry> entries;
+        for (DataEntry entry : view.Names(QStringLiteral("Clients/"))) {
+            if (entry.kind == DataEntry::Kind::File) {
+                entry.bytes = ReadRaw(clients + entry.name);
                 entry.length = entry.bytes.size();
             }
-            entries.push_back(CheckedEntry{name.raw, entry});
+            entries.push_back(entry);
         }
         QCOMPARE(entries.size(), size_t(7));
         QCOMPARE(FormatMoney(*SumOfListedHeaders(entries)), QStringLiteral("1.20"));
