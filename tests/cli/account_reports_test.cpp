@@ -32,16 +32,18 @@ const QByteArray kDecember =
 QString WriteOffice(const CliSession& session)
 {
     const QString folder = session.work.path() + QStringLiteral("/office/");
-    WriteBytes(folder + "Clients/Acme.dat", AmountBytes(16500) + ChargeRecordBytes("Design", 120, 15000)
-                                                + ChargeRecordBytes("Admin", 15, 1500));
-    WriteBytes(folder + "Clients/Beta.dat", AmountBytes(6000) + ChargeRecordBytes("Admin", 60, 6000));
-    WriteBytes(folder + "Staff/Admin.dat", AmountBytes(6000));
-    WriteBytes(folder + "Staff/Design.dat", AmountBytes(7500));
-    WriteBytes(folder + "Tot.dat", AmountBytes(22500));
+    FolderSnapshot office{
+        {"Clients/Acme.dat", MoneyBytes(16500) + ChargeRecordBytes("Design", 120, 15000)
+                                 + ChargeRecordBytes("Admin", 15, 1500)},
+        {"Clients/Beta.dat", MoneyBytes(6000) + ChargeRecordBytes("Admin", 60, 6000)},
+        {"Staff/Admin.dat", MoneyBytes(6000)},
+        {"Staff/Design.dat", MoneyBytes(7500)},
+        {"Tot.dat", MoneyBytes(22500)}};
     const std::pair<const char*, QByteArray> months[] = {
         {"09", kSeptember}, {"10", kOctober}, {"11", kNovember}, {"12", kDecember}};
     for (const auto& [month, lines] : months)
-        WriteBytes(folder + ".history/2026-" + month + ".csv", kHistoryHeaderLine + lines);
+        office.insert(".history/2026-" + QString::fromLatin1(month) + ".csv", kHistoryHeaderLine + lines);
+    PlantFolder(folder, office);
     return folder;
 }
 
@@ -100,7 +102,7 @@ private slots:
         QFETCH(QString, closing);
         CliSession session;
         const QString folder = WriteOffice(session);
-        const auto before = FolderContents(folder);
+        const auto before = SnapshotOf(folder);
         const CliRun run =
             RunCli(session, QStringList{"--data", folder, "--format", "json", "statement", "Acme"} + period);
         QCOMPARE(run.exitCode, 0);
@@ -120,7 +122,7 @@ private slots:
         QCOMPARE(got, entries);
         QCOMPARE(Amount(object.value("closing_balance")), closing);
         QCOMPARE(balance, Cents(object.value("closing_balance")));
-        QCOMPARE(FolderContents(folder), before);
+        QCOMPARE(SnapshotOf(folder), before);
     }
 
     // A damaged line within the period is named, and no balance is
@@ -148,7 +150,7 @@ private slots:
         const QString folder = WriteOffice(session);
         // A line cut by hand after October's posting: it may have been a
         // change of Acme's.
-        WriteBytes(folder + ".history/2026-10.csv",
+        WriteFileBytes(folder + ".history/2026-10.csv",
                    kHistoryHeaderLine + kOctober + "2026-10-30T10:00:00+01:00,post,Acme,Des\r\n");
         const CliRun run =
             RunCli(session, QStringList{"--data", folder, "--format", "json", "statement", "Acme"} + period);

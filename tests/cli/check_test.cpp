@@ -147,7 +147,7 @@ private slots:
         QTest::newRow("journal set aside") << Break([](const QString& f) { WriteFileBytes(f + ".journal.damaged", "x"); })
                                            << ".journal.damaged" << "set aside as damaged" << false;
         QTest::newRow("a later journal set aside")
-            << Break([](const QString& f) { WriteBytes(f + ".journal.damaged-2", "x"); })
+            << Break([](const QString& f) { WriteFileBytes(f + ".journal.damaged-2", "x"); })
             << ".journal.damaged-2" << "set aside as damaged" << false;
     }
 

@@ -211,7 +211,9 @@ private slots:
             QCOMPARE(Seen(head), Seen(all));
             QCOMPARE(head.bytes, all.bytes.left(kMoneyBytes));
             const QString folder = file.left(file.lastIndexOf('/') + 1);
-            const std::vector<ViewedEntry> heads = view.Heads(folder, {file.mid(folder.size())});
+            std::vector<ViewedEntry> heads;
+            view.ForEachHead(folder, {file.mid(folder.size())},
+                             [&](qsizetype, const ViewedEntry& one) { heads.push_back(one); });
             QCOMPARE(heads.size(), size_t(1));
             QCOMPARE(heads.front().kind, all.kind);
             QCOMPARE(heads.front().bytes, head.bytes);
