@@ -1,5 +1,6 @@
 #include "listings/pages_out.h"
 
+#include "listings/print_messages.h"
 #include "listings/print_pages.h"
 #include "listings/print_spooler.h"
 
@@ -103,18 +104,21 @@ QString WriteFile(const PagesRequest& request)
 
 QString SendToPrinter(const PagesRequest& request)
 {
-    const QString cannot =
-        QStringLiteral("The listing cannot be printed on the printer \"%1\": %2.").arg(request.printer);
+    // The listing window's sentence, on one line.
+    const auto cannot = [&](const QString& reason) {
+        return PrinterFailedMessage(request.printer, reason)
+            .replace(QStringLiteral("\r\n\r\n"), QStringLiteral(" "));
+    };
     QTemporaryDir folder;
     if (!folder.isValid())
-        return cannot.arg(QStringLiteral("no temporary folder for its pages (%1)").arg(folder.errorString()));
+        return cannot(QStringLiteral("no temporary folder for its pages (%1)").arg(folder.errorString()));
     const QString path = folder.filePath(QStringLiteral("listing.pdf"));
     const QString drawn = DrawInto(path, request);
     if (!drawn.isEmpty())
-        return cannot.arg(drawn);
+        return cannot(drawn);
     QString reason;
     if (!CurrentPrintSpooler().Send(request.printer, path, request.title, &reason))
-        return cannot.arg(reason.trimmed());
+        return cannot(reason);
     return QString();
 }
 
