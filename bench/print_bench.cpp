@@ -15,6 +15,7 @@
 // clients. Each figure is the median of `runs` (default 5) interleaved runs.
 
 #include "bench_support.h"
+#include "print_floor.h"
 #include "core/reading/listing.h"
 #include "core/values/global.h"
 #include "listings/print_listing.h"
@@ -22,9 +23,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QFontMetricsF>
-#include <QPainter>
-#include <QPrinter>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -34,18 +32,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The pages of a PDF file: its page objects.
-int PdfPages(const QByteArray& pdf)
-{
-    int pages = 0;
-    const QByteArray mark("/Type /Page");
-    for (qsizetype at = pdf.indexOf(mark); at >= 0; at = pdf.indexOf(mark, at + 1)) {
-        if (at + mark.size() < pdf.size() && pdf.at(at + mark.size()) != 's')
-            ++pages;
-    }
-    return pages;
-}
 
 // Takes every job at once: keeps a second name of its pages, counted once the
 // time is taken.
@@ -80,68 +66,6 @@ double TimeHandler(NullSpooler& spooler, int* pages)
     }
     return milliseconds;
 }
-
-// The floor's painter: the layout above, nothing else.
-class FloorPages {
-public:
-    explicit FloorPages(const QString& pdfPath) : printer_(QPrinter::HighResolution)
-    {
-        printer_.setOutputFormat(QPrinter::PdfFormat);
-        printer_.setOutputFileName(pdfPath);
-        printer_.setPageSize(QPageSize(QPageSize::A4));
-        printer_.setFullPage(true);
-        printer_.setResolution(1440);
-        QFont font = QApplication::font();
-        font.setStyleHint(QFont::SansSerif);
-        font.setPointSizeF(12);
-        painter_.begin(&printer_);
-        painter_.setFont(font);
-        metrics_.emplace(font, &printer_);
-        limit_ = printer_.height() - 1200;
-    }
-
-    void Heading(const QString& name)
-    {
-        painter_.drawText(QPointF(1200, y_ + metrics_->ascent()), name);
-        y_ += 2 * metrics_->lineSpacing();
-    }
-
-    void Item(const QString& name, std::int64_t units)
-    {
-        if (breakWaiting_) {
-            printer_.newPage();
-            breakWaiting_ = false;
-        }
-        painter_.drawText(QPointF(1200, y_ + metrics_->ascent()), name);
-        const QString money = PlainMoneyText(units);
-        painter_.drawText(QPointF(6000 - metrics_->horizontalAdvance(money),
-                                  qRound(y_) + metrics_->ascent()),
-                          money);
-        y_ = qRound(y_) + metrics_->lineSpacing();
-        if (y_ > limit_) {
-            breakWaiting_ = true;
-            y_ = 1000;
-        }
-    }
-
-    void Total(std::int64_t units)
-    {
-        if (breakWaiting_)
-            printer_.newPage();
-        const QString text = QStringLiteral("Total  ") + PlainMoneyText(units);
-        painter_.drawText(QPointF(6000 - metrics_->horizontalAdvance(text), y_ + metrics_->ascent()),
-                          text);
-        painter_.end();
-    }
-
-private:
-    QPrinter printer_;
-    QPainter painter_;
-    std::optional<QFontMetricsF> metrics_;
-    qreal limit_ = 0;
-    qreal y_ = 1000;
-    bool breakWaiting_ = false;
-};
 
 // The same files read with read(), the same layout drawn on a PDF printer.
 double TimeFloor(const QString& pdfPath, int* pages)

@@ -37,7 +37,13 @@ const QString kCommands = QStringLiteral(
     "  backup FILE           the whole data set, as it stands between two actions,\n"
     "                        into one compressed tar file, read back and checked\n"
     "  restore-backup FILE   unpacks a backup into the data folder, which must be\n"
-    "                        empty or missing, and checks it; all or nothing\n");
+    "                        empty or missing, and checks it; all or nothing\n"
+    "  bill CLIENT --pdf FILE | --printer NAME [--paper A4|Letter]\n"
+    "                        the client's listing as Print prints it, written to\n"
+    "                        a PDF file or sent to a printer\n"
+    "  listing totals|rates|CLIENT --pdf FILE | --printer NAME [--paper A4|Letter]\n"
+    "                        the client totals, the charge rates or the client's\n"
+    "                        listing, the same way\n");
 
 struct CommandShape {
     QString name;
@@ -53,7 +59,11 @@ const CommandShape kShapes[] = {
     {QStringLiteral("statement"), 1, 1}, {QStringLiteral("balances"), 0, 0},
     {QStringLiteral("aging"), 0, 0},
     {QStringLiteral("backup"), 1, 1}, {QStringLiteral("restore-backup"), 1, 1},
+    {QStringLiteral("bill"), 1, 1}, {QStringLiteral("listing"), 1, 1},
 };
+
+const QString kPdfOption = QStringLiteral("pdf");
+const QString kPrinterOption = QStringLiteral("printer");
 
 CliParse Wrong(const QString& why)
 {
@@ -64,6 +74,20 @@ CliParse Wrong(const QString& why)
 }
 
 } // namespace
+
+bool DrawsPages(const QStringList& arguments)
+{
+    for (const QString& argument : arguments.mid(1)) {
+        if (argument == QLatin1String("--"))
+            return false;
+        for (const QString& name : {kPdfOption, kPrinterOption}) {
+            const QString option = QStringLiteral("--") + name;
+            if (argument == option || argument.startsWith(option + QLatin1Char('=')))
+                return true;
+        }
+    }
+    return false;
+}
 
 CliParse ParseCommandLine(const QStringList& arguments)
 {
@@ -99,7 +123,17 @@ CliParse ParseCommandLine(const QStringList& arguments)
                                 QStringLiteral("With balances and aging: at the end of this date "
                                                "(YYYY-MM-DD)."),
                                 QStringLiteral("DATE"));
-    parser.addOptions({data, format, repair, as, since, until, at});
+    const QCommandLineOption pdf(kPdfOption,
+                                 QStringLiteral("With bill and listing: the PDF file to write."),
+                                 QStringLiteral("FILE"));
+    const QCommandLineOption printer(kPrinterOption,
+                                     QStringLiteral("With bill and listing: the printer to print on."),
+                                     QStringLiteral("NAME"));
+    const QCommandLineOption paper(QStringLiteral("paper"),
+                                   QStringLiteral("With bill and listing: A4 or Letter (default: "
+                                                  "the printer's own, as Print uses)."),
+                                   QStringLiteral("PAPER"));
+    parser.addOptions({data, format, repair, as, since, until, at, pdf, printer, paper});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("See the commands above."),
                                  QStringLiteral("COMMAND [ARGUMENTS]"));
 
@@ -165,6 +199,28 @@ CliParse ParseCommandLine(const QStringList& arguments)
         if (!value.isValid() || text.size() != 10)
             return Wrong(QStringLiteral("--%1 needs a date as YYYY-MM-DD, not \"%2\".").arg(name, text));
         *date = value;
+    }
+    const bool drawn =
+        request.command == QLatin1String("bill") || request.command == QLatin1String("listing");
+    for (const QCommandLineOption* option : {&pdf, &printer, &paper})
+        if (parser.isSet(*option) && !drawn)
+            return Wrong(QStringLiteral("--%1 goes with bill and listing only.")
+                             .arg(option->names().front()));
+    if (drawn) {
+        if (parser.isSet(pdf) == parser.isSet(printer))
+            return Wrong(QStringLiteral("%1 needs either --pdf FILE or --printer NAME.")
+                             .arg(request.command));
+        request.pdfPath = parser.value(pdf);
+        request.printer = parser.value(printer);
+        if (parser.isSet(pdf) ? request.pdfPath.isEmpty() : request.printer.isEmpty())
+            return Wrong(QStringLiteral("--%1 needs a name.").arg(parser.isSet(pdf) ? kPdfOption : kPrinterOption));
+        const QString paperName = parser.value(paper);
+        if (paperName.compare(QLatin1String("A4"), Qt::CaseInsensitive) == 0)
+            request.paper = PrintPaper::A4;
+        else if (paperName.compare(QLatin1String("Letter"), Qt::CaseInsensitive) == 0)
+            request.paper = PrintPaper::Letter;
+        else if (parser.isSet(paper))
+            return Wrong(QStringLiteral("Unknown paper \"%1\": A4 or Letter.").arg(paperName));
     }
     if (parser.isSet(data)) {
         const QString folder = parser.value(data);

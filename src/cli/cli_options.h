@@ -4,6 +4,7 @@
 // or what to print and how to end.
 
 #include "cli/table_output.h"
+#include "core/reading/print_module_entry.h"
 
 #include <QDate>
 #include <QString>
@@ -12,7 +13,7 @@
 
 struct CliRequest {
     QString command;     // clients, rates, charges, history, check, archive, restore,
-                         // statement, balances, aging, backup, restore-backup
+                         // statement, balances, aging, backup, restore-backup, bill, listing
     QStringList arguments;
     QString dataFolder;  // ends in '/'; "" for the program's own
     OutputFormat format = OutputFormat::Text;
@@ -21,6 +22,10 @@ struct CliRequest {
     std::optional<QDate> since; // history, statement: the first and last dates shown
     std::optional<QDate> until;
     std::optional<QDate> at; // balances, aging: the date they are taken at
+    // bill, listing: exactly one of the file to write and the printer to use.
+    QString pdfPath;
+    QString printer;
+    PrintPaper paper = PrintPaper::Usual;
 };
 
 // What the command line asks for: a request, or a text to print and the
@@ -32,6 +37,10 @@ struct CliParse {
     QString error;
     int exitCode = 0;
 };
+
+// Whether the command line asks for pages to be drawn (--pdf or --printer),
+// which needs a QGuiApplication; read before any application exists.
+bool DrawsPages(const QStringList& arguments);
 
 // `arguments` with the program's name first.
 CliParse ParseCommandLine(const QStringList& arguments);

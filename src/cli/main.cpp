@@ -1,5 +1,7 @@
 // fendrel-cli: the billing program's data from the command line. It links
-// core and platform only: no window, no display.
+// core and platform only: no window, no display. The commands that draw pages
+// run under a QGuiApplication on the offscreen platform, which the printing
+// module draws with; every other command under a QCoreApplication.
 
 #include "cli/cli_error.h"
 #include "cli/cli_options.h"
@@ -8,9 +10,11 @@
 #include "platform/folders.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -28,7 +32,16 @@ void PrintError(const QString& message)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication application(argc, argv);
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    std::unique_ptr<QCoreApplication> application;
+    if (DrawsPages(arguments)) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        application = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    }
     QCoreApplication::setApplicationName(QStringLiteral("fendrel-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(FENDREL_VERSION));
     // A data file whose access is refused ends the program, as it ends the

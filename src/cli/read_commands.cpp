@@ -247,7 +247,7 @@ Table RatesTable(const CommittedView& view)
                         QStringLiteral("rates"));
 }
 
-Table ChargesTable(const CommittedView& view, const QString& client)
+QByteArray AccountBytes(const CommittedView& view, const QString& client)
 {
     const DataEntry account = LookAtAccount(view, client, kWholeFile);
     const QString path = view.DataFolder() + DataFileOf(kClientsFolder, client);
@@ -261,6 +261,12 @@ Table ChargesTable(const CommittedView& view, const QString& client)
     case DataEntry::Kind::File:
         break;
     }
+    return account.bytes;
+}
+
+Table ChargesTable(const CommittedView& view, const QString& client)
+{
+    const QByteArray accountBytes = AccountBytes(view, client);
     Table table;
     table.rowsKey = QStringLiteral("charges");
     table.fields = {{QStringLiteral("client"), client}};
@@ -269,7 +275,7 @@ Table ChargesTable(const CommittedView& view, const QString& client)
                      {QStringLiteral("time"), QStringLiteral("Time"), false},
                      {QStringLiteral("amount"), QStringLiteral("Amount"), true}};
     std::vector<std::pair<QString, qint64>> records;
-    ForEachChargeRecord(account.bytes, [&](const StoredRecord& record) {
+    ForEachChargeRecord(accountBytes, [&](const StoredRecord& record) {
         QString staff = FromAnsi(record.nameField);
         while (staff.endsWith(QLatin1Char(' ')))
             staff.chop(1);
@@ -282,7 +288,7 @@ Table ChargesTable(const CommittedView& view, const QString& client)
     for (size_t row = 0; row < times.size(); ++row)
         table.rows[row].first() = times[row];
     table.total = TableTotal{QStringLiteral("charges_to_date"), QStringLiteral("Charges to date"),
-                             FormatMoney(FirstMoneyOf(account.bytes))};
+                             FormatMoney(FirstMoneyOf(accountBytes))};
     return table;
 }
 

@@ -26,6 +26,9 @@ std::vector<std::pair<QString, Money>> ListedAmounts(const CommittedView& view, 
 // Refuses, as there being no such client, a name that is not one of a file
 // in the clients folder itself.
 void RefuseOtherThanClientName(const QString& client);
+// The whole account file of `client`; a client that has none, or a link or
+// anything but a file in its place, is refused as ChargesTable refuses it.
+QByteArray AccountBytes(const CommittedView& view, const QString& client);
 // Each client with its charges to date; the total outstanding (Tot.dat).
 Table ClientsTable(const CommittedView& view);
 // Each staff member or department with its hourly rate.

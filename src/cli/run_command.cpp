@@ -4,6 +4,8 @@
 #include "cli/backup_commands.h"
 #include "cli/check_command.h"
 #include "cli/cli_error.h"
+#include "cli/listing_pages.h"
+#include "cli/print_module_call.h"
 #include "cli/read_commands.h"
 #include "cli/running_copy.h"
 #include "core/actions/archive_restore.h"
@@ -14,6 +16,7 @@
 #include "core/reading/data_check.h"
 #include "core/reading/settled_read.h"
 #include "core/values/data_path.h"
+#include "core/values/program_title.h"
 #include "platform/folder_lock.h"
 #include "platform/folders.h"
 
@@ -155,6 +158,32 @@ std::optional<AccountReport> AccountReportFor(const CliRequest& request, const C
     return std::nullopt;
 }
 
+// The listing read whole first, then drawn by the printing module as Print
+// draws it.
+CommandOutcome DrawPages(const CliRequest& request)
+{
+    ListingPages listing;
+    ReadQuietly(request.dataFolder, false, [&](const CommittedView& view) {
+        const QString which = request.arguments.value(0);
+        ListingKind kind = ListingKind::ClientCharges;
+        if (request.command == QLatin1String("listing") && which == QLatin1String("totals"))
+            kind = ListingKind::ClientTotals;
+        else if (request.command == QLatin1String("listing") && which == QLatin1String("rates"))
+            kind = ListingKind::ChargeRates;
+        listing = ListingPagesOf(view, kind, which);
+    });
+    PagesRequest pages;
+    pages.listing = &listing;
+    pages.pdfPath = request.pdfPath;
+    pages.printer = request.printer;
+    pages.paper = request.paper;
+    pages.title = kMessageTitle.trimmed();
+    const QString problem = MakePagesThroughModule(pages);
+    if (!problem.isEmpty())
+        throw CommandError(problem);
+    return CommandOutcome{};
+}
+
 CommandOutcome Run(const CliRequest& request)
 {
     const QString& folder = request.dataFolder;
@@ -183,6 +212,8 @@ CommandOutcome Run(const CliRequest& request)
         outcome.exitCode = problems.empty() ? kExitSound : kExitProblems;
         return outcome;
     }
+    if (command == QLatin1String("bill") || command == QLatin1String("listing"))
+        return DrawPages(request);
     ReadQuietly(folder, false, [&](const CommittedView& view) {
         if (command == QLatin1String("history")) {
             int damaged = 0;

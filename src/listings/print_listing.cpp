@@ -73,12 +73,7 @@ void PrintListing(QWidget* window, const ListingSource& source, const QString& t
     }
     const QString pdfPath = folder.filePath(QStringLiteral("listing.pdf"));
     QPrinter pages(QPrinter::HighResolution);
-    pages.setOutputFormat(QPrinter::PdfFormat);
-    pages.setOutputFileName(pdfPath);
-    pages.setPageSize(printer->pageSize);
-    pages.setDocName(jobTitle);
-    pages.setCreator(jobTitle);
-    PreparePrinter(pages);
+    SetPdfOutput(pages, pdfPath, printer->pageSize, jobTitle);
 
     const PrintedListing listing = PrintedListingOf(source);
     std::optional<int> pagesDrawn;

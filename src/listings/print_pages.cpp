@@ -115,6 +115,17 @@ void PreparePrinter(QPrinter& printer)
     printer.setPageOrientation(QPageLayout::Portrait);
 }
 
+void SetPdfOutput(QPrinter& printer, const QString& path, const QPageSize& pageSize,
+                  const QString& title)
+{
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    printer.setPageSize(pageSize);
+    printer.setDocName(title);
+    printer.setCreator(title);
+    PreparePrinter(printer);
+}
+
 PrintMetrics MetricsOf(QPrinter& printer)
 {
     const QFontMetricsF font(PrintFont(), &printer);

@@ -21,6 +21,7 @@
 #include <optional>
 
 class QFont;
+class QPageSize;
 class QPrinter;
 
 inline constexpr int kTwipsPerInch = 1440;
@@ -45,6 +46,12 @@ QFont PrintFont();
 // 1440 dots to the inch, so that one dot is one twip. The caller sets the
 // output and the page size.
 void PreparePrinter(QPrinter& printer);
+
+// Sets the printer to write the pages to the PDF file `path` on `pageSize`,
+// named `title`, and prepares it: how every printed listing is drawn before
+// it goes anywhere.
+void SetPdfOutput(QPrinter& printer, const QString& path, const QPageSize& pageSize,
+                  const QString& title);
 
 // Sizes in twips on a prepared printer.
 struct PrintMetrics {

@@ -33,18 +33,18 @@ const QByteArray kDecember =
 QString WriteOffice(const CliSession& session)
 {
     const QString folder = session.work.path() + QStringLiteral("/office/");
-    for (const char* made : {"Clients", "Staff", ".history"})
-        QDir().mkpath(folder + made);
-    WriteFileBytes(folder + "Clients/Acme.dat", MoneyBytes(16500) + ChargeRecordBytes("Design", 120, 15000)
-                                                + ChargeRecordBytes("Admin", 15, 1500));
-    WriteFileBytes(folder + "Clients/Beta.dat", MoneyBytes(6000) + ChargeRecordBytes("Admin", 60, 6000));
-    WriteFileBytes(folder + "Staff/Admin.dat", MoneyBytes(6000));
-    WriteFileBytes(folder + "Staff/Design.dat", MoneyBytes(7500));
-    WriteFileBytes(folder + "Tot.dat", MoneyBytes(22500));
+    FolderSnapshot office{
+        {"Clients/Acme.dat", MoneyBytes(16500) + ChargeRecordBytes("Design", 120, 15000)
+                                 + ChargeRecordBytes("Admin", 15, 1500)},
+        {"Clients/Beta.dat", MoneyBytes(6000) + ChargeRecordBytes("Admin", 60, 6000)},
+        {"Staff/Admin.dat", MoneyBytes(6000)},
+        {"Staff/Design.dat", MoneyBytes(7500)},
+        {"Tot.dat", MoneyBytes(22500)}};
     const std::pair<const char*, QByteArray> months[] = {
         {"09", kSeptember}, {"10", kOctober}, {"11", kNovember}, {"12", kDecember}};
     for (const auto& [month, lines] : months)
-        WriteFileBytes(folder + ".history/2026-" + month + ".csv", kHistoryHeaderLine + lines);
+        office.insert(".history/2026-" + QString::fromLatin1(month) + ".csv", kHistoryHeaderLine + lines);
+    PlantFolder(folder, office);
     return folder;
 }
 

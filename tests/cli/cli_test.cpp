@@ -305,7 +305,7 @@ private slots:
         QTest::newRow("help") << QStringList{"--help"} << 0 << "charges CLIENT" << "";
         QTest::newRow("version") << QStringList{"--version"} << 0 << "fendrel-cli 2.01" << "";
         QTest::newRow("no command") << QStringList{} << 2 << "" << "No command given.";
-        QTest::newRow("unknown command") << QStringList{"bill"} << 2 << "" << "Unknown command \"bill\"";
+        QTest::newRow("unknown command") << QStringList{"invoice"} << 2 << "" << "Unknown command \"invoice\"";
         QTest::newRow("missing client") << QStringList{"charges"} << 2 << "" << "Wrong number of arguments";
         QTest::newRow("one too many") << QStringList{"clients", "x"} << 2 << "" << "Wrong number of arguments";
         QTest::newRow("unknown format") << QStringList{"clients", "--format", "xml"} << 2 << ""

@@ -75,6 +75,24 @@ public:
         return result;
     }
 
+    // The data folder, for fendrel-cli.
+    QString DataFolder() const { return dir_.filePath(QStringLiteral("Tarvo Software/Quillet/")); }
+
+    // Runs fendrel-cli's rates listing on the printer `queue`.
+    DriverResult CliPrintRates(const QProcessEnvironment& environment, const QString& queue) const
+    {
+        QProcess cli;
+        cli.setProcessEnvironment(environment);
+        cli.start(QStringLiteral(FENDREL_CLI), {QStringLiteral("--data"), DataFolder(),
+                                                QStringLiteral("listing"), QStringLiteral("rates"),
+                                                QStringLiteral("--printer"), queue});
+        DriverResult result;
+        result.ended = cli.waitForFinished(120000);
+        result.exitCode = cli.exitCode();
+        result.output = QString::fromUtf8(cli.readAllStandardError());
+        return result;
+    }
+
 private:
     QTemporaryDir dir_;
 };
@@ -99,6 +117,8 @@ private slots:
 
     void printsOnTheDefaultPrinter()
     {
+        QDir(cups->OutFolder()).removeRecursively();
+        QDir().mkpath(cups->OutFolder());
         QProcessEnvironment environment = cups->ClientEnvironment();
         environment.insert(QStringLiteral("PRINTER"), cups->Queue());
 
@@ -119,6 +139,38 @@ private slots:
             QVERIFY2(std::abs(line.left - 1200) <= kTwipTolerance, qPrintable(line.Text()));
             QVERIFY2(std::abs(line.right - 6000) <= kTwipTolerance, qPrintable(line.Text()));
         }
+    }
+
+    // fendrel-cli's --printer sends the same page to the queue it names, with
+    // no default printer set; a queue that refuses the job is named in the
+    // error and nothing is left on it.
+    void commandLinePrintsOnTheNamedPrinter()
+    {
+        QDir(cups->OutFolder()).removeRecursively();
+        QDir().mkpath(cups->OutFolder());
+        const ProgramHome home;
+        const DriverResult run = home.CliPrintRates(cups->ClientEnvironment(), cups->Queue());
+        QVERIFY2(run.ended && run.exitCode == 0, qPrintable(run.output));
+        const QString pdf = cups->WaitForPdf(120000);
+        QVERIFY2(!pdf.isEmpty(), qPrintable(cups->ErrorLog()));
+        const QList<PdfPage> pages = ReadPdfPages(pdf);
+        QCOMPARE(PdfLineTexts(pages), (QStringList{"Accounts 60.00", "J Brown 35.50"}));
+        for (const PdfLine& line : pages.value(0).lines) {
+            QVERIFY2(std::abs(line.left - 1200) <= kTwipTolerance, qPrintable(line.Text()));
+            QVERIFY2(std::abs(line.right - 6000) <= kTwipTolerance, qPrintable(line.Text()));
+        }
+
+        QVERIFY(cups->SetAccepting(false));
+        const int jobs = cups->AllJobs();
+        const DriverResult refused = home.CliPrintRates(cups->ClientEnvironment(), cups->Queue());
+        QVERIFY(cups->SetAccepting(true));
+        QCOMPARE(refused.exitCode, 2);
+        QVERIFY2(refused.output.contains(
+                     QStringLiteral("The listing cannot be printed on the printer \"%1\": Destination "
+                                    "\"%1\" is not accepting jobs. Nothing was printed.")
+                         .arg(cups->Queue())),
+                 qPrintable(refused.output));
+        QCOMPARE(cups->AllJobs(), jobs);
     }
 
     // CUPS refuses the job: the program says so, naming the printer, and no

@@ -11,4 +11,4 @@ void PrintNothing(const PrintRequest&) {}
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) const PrintEntry fendrel_print_entry{
-    kPrintEntryVersion + 1, &PrintNothing};
+    kPrintEntryVersion + 1, &PrintNothing, nullptr};
