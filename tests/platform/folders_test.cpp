@@ -3,41 +3,11 @@
 
 #include "platform/folders.h"
 
+#include "support/env_override.h"
 #include "support/test_registry.h"
 
 #include <QtTest>
 #include <QTemporaryDir>
-
-
-namespace {
-
-// Sets or clears an environment variable for the life of the object.
-class EnvOverride {
-public:
-    EnvOverride(const char* name, const QByteArray* value) : name_(name)
-    {
-        had_ = qEnvironmentVariableIsSet(name);
-        old_ = qgetenv(name);
-        if (value)
-            qputenv(name, *value);
-        else
-            qunsetenv(name);
-    }
-    ~EnvOverride()
-    {
-        if (had_)
-            qputenv(name_, old_);
-        else
-            qunsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    QByteArray old_;
-    bool had_;
-};
-
-} // namespace
 
 class FoldersTest : public QObject {
     Q_OBJECT

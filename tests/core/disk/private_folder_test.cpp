@@ -5,6 +5,7 @@
 #include "core/disk/private_folder.h"
 #include "platform/folders.h"
 
+#include "support/env_override.h"
 #include "support/test_registry.h"
 
 #include <QDir>
@@ -15,32 +16,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-// Sets or clears an environment variable for the life of the object.
-class EnvOverride {
-public:
-    EnvOverride(const char* name, const QByteArray* value) : name_(name)
-    {
-        had_ = qEnvironmentVariableIsSet(name);
-        old_ = qgetenv(name);
-        if (value)
-            qputenv(name, *value);
-        else
-            qunsetenv(name);
-    }
-    ~EnvOverride()
-    {
-        if (had_)
-            qputenv(name_, old_);
-        else
-            qunsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    QByteArray old_;
-    bool had_;
-};
 
 int ModeOf(const QString& path)
 {
