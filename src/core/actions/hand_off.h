@@ -3,14 +3,16 @@
 // through a file in the data folder. The launcher reads the file whole, deletes
 // it and opens what it read.
 
+#include "core/values/data_set_names.h"
+
 #include <QByteArrayView>
 #include <QString>
 
 // The maker's web site, behind the main window's "Web Site" link.
 inline const QString WebSiteAddress = QStringLiteral("https://tarvo.example/");
 
-// The hand-off file in the data folder, and the launcher's file in the program folder.
-inline const QString kHandOffFileName = QStringLiteral("zelk.dat");
+// The launcher's file in the program folder (the hand-off file it reads is
+// kHandOffFileName of core/values/data_set_names.h).
 inline const QString kLauncherFileName = QStringLiteral("zelk2");
 
 // The short form of a path. This system has none, so the path comes back as

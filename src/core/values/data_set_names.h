@@ -17,6 +17,9 @@
 //   .journal.damaged-<n>       each later one beside it under the next number
 //   <folder>/.creating.tmp     a new data file while it is written
 //   <folder>/.replacing.tmp    a data file's new content while it is written
+//   zelk.dat                   a link handed to the launcher, which reads it
+//                              whole, removes it and opens the link
+//                              (core/actions/hand_off.h)
 //   .recalculating             the previous version's mark of a recalculation
 //                              under way, with its waiting files
 //                              Clients/.recalc-<n>.tmp
@@ -32,6 +35,8 @@ inline const QString kStaffFolder = QStringLiteral("Staff/");
 inline const QString kArchiveFolderName = QStringLiteral(".archive/");
 inline const QString kRecalculationFolder = QStringLiteral(".recalc/");
 inline const QString kHistoryFolder = QStringLiteral(".history/");
+
+inline const QString kHandOffFileName = QStringLiteral("zelk.dat");
 
 inline const QString kJournalName = QStringLiteral(".journal");
 inline const QString kJournalTemporaryName = QStringLiteral(".journal.tmp");
