@@ -82,7 +82,7 @@ int OpenPickList(const QString& folder)
     QString current;
     Money value;
     PickListSetup setup{"ClientPicklist", 4116, 4008, folder, &nameBox,
-                        &current, &value, [] {}, false, QString(), QString()};
+                        &current, &value, [] {}, QString(), QString()};
     PickList window(setup);
     PaintWatch watch;
     window.List1->viewport()->installEventFilter(&watch);

@@ -162,7 +162,7 @@ void ClientPanel::ClientSelect_MouseUp()
         PickList::Run(window(), PickListSetup{"ClientPicklist", 4116, 4008, Global::ClientsPath,
                                               ClientNameBox, &Global::CurrentClient,
                                               &Global::CurrentClientBill,
-                                              [this] { SetClientPanel(0); }, false,
+                                              [this] { SetClientPanel(0); },
                                               QStringLiteral("Choose a client"),
                                               QStringLiteral("Clients")});
         return;

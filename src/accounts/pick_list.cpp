@@ -1,7 +1,9 @@
 #include "accounts/pick_list.h"
 
 #include "core/disk/data_file.h"
+#include "core/reading/folder_reads.h"
 #include "core/values/data_name.h"
+#include "core/values/layouts.h"
 #include "widgets/controls.h"
 #include "widgets/guarded.h"
 
@@ -85,8 +87,7 @@ bool PickList::Run(QWidget* parent, const PickListSetup& setup)
 
 void PickList::Load()
 {
-    names_->setStringList(
-        PickListNames(ListDataFiles(setup_.folder, UnreadableFolder::ListsNothing)));
+    names_->setStringList(PickListNames(ListedFilesOf(setup_.folder)));
     List1->clearSelection();
     if (parentWidget())
         move(parentWidget()->pos());
@@ -102,11 +103,15 @@ void PickList::Pick()
     Money value;
     // A file that cannot be read leaves the window open and nothing changed.
     if (!Guarded([&] {
-            OpenDataFile(setup_.folder + name + QStringLiteral(".dat"));
-            Slot(1).Seek(0);
-            value = Slot(1).ReadMoney();
-            if (setup_.closeFileBeforeUnload)
-                Slot(1).Close();
+            const QString path = setup_.folder + name + QStringLiteral(".dat");
+            const DataEntry file = ReadDataFileAt(path, kMoneyBytes);
+            value = FirstMoneyOf(file.bytes);
+            // The name picked is the file's from now on: one gone, or one
+            // listed under another ending, is made, empty.
+            if (file.kind == DataEntry::Kind::Missing) {
+                OpenDataFile(path);
+                CloseAllSlots();
+            }
         }))
         return;
 
@@ -115,7 +120,6 @@ void PickList::Pick()
     *setup_.value = value;
     setup_.showSelected();
     accept();
-    Slot(1).Close();
 }
 
 bool PickList::eventFilter(QObject* watched, QEvent* event)

@@ -25,7 +25,6 @@ struct PickListSetup {
     QString* current;        // shared name of the pick
     Money* value;            // receives the first 8 bytes of the picked file
     std::function<void()> showSelected; // puts the panel into its selected state
-    bool closeFileBeforeUnload;
     // For screen readers: the window ("Choose a client") and its list ("Clients").
     QString windowName;
     QString listName;

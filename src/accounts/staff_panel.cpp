@@ -194,7 +194,6 @@ void StaffPanel::StaffSelect_MouseUp()
         PickList::Run(window(), PickListSetup{"StaffPicklist", 4128, 4044, Global::StaffPath,
                                               StaffNameBox, &Global::CurrentStaff,
                                               &Global::CurrentRate, [this] { SetStaffPanel(0); },
-                                              true,
                                               QStringLiteral("Choose a staff member or department"),
                                               QStringLiteral("Staff members and departments")});
     } else {

@@ -1,6 +1,8 @@
 #include "core/reading/listing.h"
 
-#include "core/disk/data_file.h"
+#include "core/disk/data_file_error.h"
+#include "core/reading/committed_view.h"
+#include "core/reading/folder_reads.h"
 #include "core/values/ansi_text.h"
 #include "core/values/charge_records.h"
 #include "core/values/data_name.h"
@@ -11,14 +13,6 @@
 namespace {
 
 const QString kLineEnd = QStringLiteral("\r\n");
-
-// Records read from an account file at a time: whole records, about 64 KiB.
-constexpr qint64 kRecordsPerRead = 1000;
-
-// Closes slot 1 when the reader leaves, also by an exception.
-struct SlotCloser {
-    ~SlotCloser() { CloseAllSlots(); }
-};
 
 } // namespace
 
@@ -69,53 +63,32 @@ QString ListingHeading(const QString& clientName)
 qint64 ReadClientCharges(const QString& accountFilePath, const ListingItemSink& onItem)
 {
     // Reading never makes a file: a missing account has no charges to list.
-    if (!OpenExistingDataFile(accountFilePath))
-        return 0;
-    SlotCloser closer;
-    DataSlot& slot = Slot(1);
-    const qint64 length = slot.Length();
-    slot.Seek(kClientHeaderBytes);
-    qint64 count = 0;
-    while (length - slot.Position() >= kRecordBytes) {
-        const qint64 records = std::min(kRecordsPerRead, (length - slot.Position()) / kRecordBytes);
-        const QByteArray bytes = slot.Read(records * kRecordBytes);
-        // A file cut short since its length was taken lists what is whole.
-        const qsizetype whole = ForEachRecordFrom(bytes, 0, [&onItem](const StoredRecord& record) {
-            onItem(ListingItem{FromAnsi(record.nameField), record.amount});
-        });
-        count += whole;
-        if (whole < records)
-            break;
-    }
-    return count;
+    const DataEntry account = ReadDataFileAt(accountFilePath, kWholeFile);
+    return ForEachRecordFrom(account.bytes, kClientHeaderBytes, [&onItem](const StoredRecord& record) {
+        onItem(ListingItem{FromAnsi(record.nameField), record.amount});
+    });
 }
 
 qint64 ReadFolderAmounts(const QString& folder, const QStringList& fileList,
                          const ListingItemSink& onItem)
 {
-    qint64 count = 0;
-    for (const QString& fileName : fileList) {
-        const std::optional<QString> name = DisplayNameOf(fileName);
-        if (!name)
-            continue;
-        Money amount;
-        {
-            // A file gone since the folder was listed stops the listing with
-            // its name rather than coming back empty.
-            if (!OpenExistingDataFile(folder + fileName))
-                throw DataFileError(DataFileError::Action::Open, folder + fileName, ENOENT);
-            SlotCloser closer;
-            amount = Slot(1).ReadMoney();
-        }
-        onItem(ListingItem{*name, amount});
-        ++count;
+    QStringList files = fileList;
+    files.removeIf([](const QString& file) { return !DisplayNameOf(file); });
+    const std::vector<DataEntry> heads = ReadHeadsIn(folder, files);
+    for (qsizetype file = 0; file < files.size(); ++file) {
+        const DataEntry& head = heads[static_cast<size_t>(file)];
+        // A file gone since the folder was listed stops the listing with
+        // its name rather than coming back empty.
+        if (head.kind == DataEntry::Kind::Missing)
+            throw DataFileError(DataFileError::Action::Open, folder + files.at(file), ENOENT);
+        onItem(ListingItem{*DisplayNameOf(files.at(file)), FirstMoneyOf(head.bytes)});
     }
-    return count;
+    return files.size();
 }
 
 QStringList FileListOf(const QString& folder)
 {
-    return QStringList{QString()} + ListDataFiles(folder, UnreadableFolder::ListsNothing);
+    return QStringList{QString()} + ListedFilesOf(folder);
 }
 
 QString ListedFolder(ListingKind kind, const DataFolders& folders)

@@ -12,9 +12,8 @@
 // characters 1 to 50, then the money text placed so that its decimal point
 // stands in character 70. The total line is the last line, with no CR LF.
 //
-// The readers open files through the data-file slots (slot 1 only) and close
-// them before they return; a file that cannot be opened or read throws
-// DataFileError.
+// The readers read through core/reading/folder_reads.h, as the command line
+// reads; a file that cannot be read throws DataFileError.
 
 #include "core/values/data_path.h"
 #include "core/values/listing_kind.h"
@@ -71,7 +70,7 @@ qint64 ReadClientCharges(const QString& accountFilePath, const ListingItemSink& 
 qint64 ReadFolderAmounts(const QString& folder, const QStringList& fileList,
                          const ListingItemSink& onItem);
 
-// A folder listing with an empty element 0, then the names of ListDataFiles
+// A folder listing with an empty element 0, then the names of ListedFilesOf
 // (an unreadable folder lists nothing): the form in which the listing window
 // keeps the files it listed.
 QStringList FileListOf(const QString& folder);
