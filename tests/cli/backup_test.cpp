@@ -71,7 +71,7 @@ std::vector<Entry> SoundEntries()
     WriteCliFixture(folder);
     std::vector<Entry> entries{{"Clients/", AE_IFDIR}, {"Clients/.archive/", AE_IFDIR},
                                {"Staff/", AE_IFDIR}, {".history/", AE_IFDIR}};
-    const FolderSnapshot files = SnapshotOf(folder, SnapshotWay{.folders = false});
+    const FolderSnapshot files = SnapshotOf(folder, SnapshotWay{.folders = false, .throughLinks = false, .bySize = {}});
     for (auto file = files.begin(); file != files.end(); ++file)
         entries.push_back({file.key().toUtf8(), AE_IFREG, file.value()});
     return entries;

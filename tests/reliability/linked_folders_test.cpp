@@ -181,7 +181,7 @@ private slots:
         QVERIFY(QDir().mkpath(data + "Clients/.archive"));
         // What the user keeps where the link leads: the same names the action
         // writes.
-        for (const QString& name : {"Acme.dat", "Tot.dat", "2024-05.csv", "0.new", "mine"})
+        for (const char* name : {"Acme.dat", "Tot.dat", "2024-05.csv", "0.new", "mine"})
             WriteFileBytes(elsewhere.filePath(name), "the user's own");
         const QMap<QString, QByteArray> outsideBefore = FilesIn(elsewhere.path());
 

@@ -18,6 +18,7 @@ DataEntry EntryOf(const struct stat& info)
     if (entry.kind == DataEntry::Kind::File) {
         entry.length = info.st_size;
         entry.identity = info.st_ino;
+        entry.writable = (info.st_mode & S_IWUSR) != 0;
     }
     return entry;
 }

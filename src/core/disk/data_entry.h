@@ -19,6 +19,8 @@ struct DataEntry {
     // Of a file, when known: its inode number, so that a file replaced by a
     // rename is told from one written in place; 0 otherwise.
     quint64 identity = 0;
+    // Of a file: whether its owner may write it (a read-only file may not).
+    bool writable = true;
     // Of a file: its first bytes, as many as were asked for (none unless asked).
     QByteArray bytes;
 };

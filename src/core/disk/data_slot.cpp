@@ -141,6 +141,14 @@ int OpenDataDescriptor(const QString& path, int flags)
     return OpenDataDescriptor(path, flags, &info);
 }
 
+void MakeDataFileWritable(const QString& path)
+{
+    const Spot spot{AT_FDCWD, QFile::encodeName(path), path};
+    struct stat seen {};
+    if (FileCalls::FStatAt(spot.folder, spot.name, &seen) == 0)
+        (void)MakeWritable(spot, seen);
+}
+
 void OpenDataFileInSlot(int number, const QString& path)
 {
     DataSlot& slot = Slot(number);

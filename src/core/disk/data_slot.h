@@ -86,3 +86,9 @@ int OpenDataDescriptor(const QString& path, int flags);
 int OpenDataDescriptor(const QString& path, int flags, struct stat* info);
 // The same for the file at `spot`, reached beneath its open folder.
 int OpenDataDescriptor(const Spot& spot, int flags, struct stat* info);
+
+// Gives the read-only data file at `path` its owner's write permission, as
+// opening it would, for a reader that found it read-only without opening it
+// for writing. Hidden files, links and anything but a file stay as they are;
+// a failure is ignored.
+void MakeDataFileWritable(const QString& path);

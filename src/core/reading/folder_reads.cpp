@@ -1,8 +1,10 @@
 #include "core/reading/folder_reads.h"
 
 #include "core/disk/data_file_error.h"
+#include "core/disk/data_slot.h"
 #include "core/disk/folder_listing.h"
 #include "core/reading/committed_view.h"
+#include "core/values/layouts.h"
 
 #include <cerrno>
 
@@ -22,13 +24,17 @@ Place PlaceOf(const QString& path)
     return Place{dataFolder, path.mid(dataFolder.size())};
 }
 
-// Refuses what stands at `path` unless it is a file or nothing.
-void RefuseAllButFiles(const DataEntry& entry, const QString& path)
+// Refuses what stands at `path` unless it is a file or nothing. A read-only
+// file is made writable, as every open of a data file makes it.
+void MeetAsAnOpenWould(const DataEntry& entry, const QString& path)
 {
     int error = 0;
     switch (entry.kind) {
     case DataEntry::Kind::Missing:
+        return;
     case DataEntry::Kind::File:
+        if (!entry.writable)
+            MakeDataFileWritable(path);
         return;
     case DataEntry::Kind::Link:
         error = ELOOP;
@@ -74,17 +80,22 @@ DataEntry ReadDataFileAt(const QString& path, qint64 count)
     DataEntry entry = ReadThroughView(place.dataFolder, [&](const CommittedView& view) {
         return view.Look(place.relative, count);
     });
-    RefuseAllButFiles(entry, path);
+    MeetAsAnOpenWould(entry, path);
     return entry;
 }
 
 std::vector<DataEntry> ReadHeadsIn(const QString& folder, const QStringList& files)
 {
     const Place place = PlaceOf(folder);
-    std::vector<DataEntry> heads = ReadThroughView(place.dataFolder, [&](const CommittedView& view) {
-        return view.Heads(place.relative, files);
+    return ReadThroughView(place.dataFolder, [&](const CommittedView& view) {
+        // Each file looked at whole (kind, mode and first bytes), as an open
+        // of it would find it.
+        std::vector<DataEntry> heads;
+        heads.reserve(static_cast<size_t>(files.size()));
+        for (const QString& file : files) {
+            heads.push_back(view.Look(place.relative + file, kMoneyBytes));
+            MeetAsAnOpenWould(heads.back(), folder + file);
+        }
+        return heads;
     });
-    for (qsizetype file = 0; file < files.size(); ++file)
-        RefuseAllButFiles(heads[static_cast<size_t>(file)], folder + files.at(file));
-    return heads;
 }

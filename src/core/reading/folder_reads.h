@@ -3,8 +3,9 @@
 // view the command line reads through (core/reading/committed_view.h), so
 // that one reader serves both programs. The program names what it reads by
 // its full path: the clients or the staff folder (ending in '/'), each right
-// beneath the data folder, or a data file in one of them. Reading makes and
-// changes nothing: a missing file reads as missing.
+// beneath the data folder, or a data file in one of them. Reading makes
+// nothing (a missing file reads as missing) and changes nothing but what
+// every open of a data file changes: a read-only file is made writable.
 
 #include "core/disk/data_entry.h"
 
@@ -24,7 +25,7 @@ QStringList ListedFilesOf(const QString& folder);
 // does; any other failure is thrown as DataFileError.
 DataEntry ReadDataFileAt(const QString& path, qint64 count);
 
-// What CommittedView::Heads gives for `files` (names in `folder`, as
-// ListedFilesOf gives them), each checked as ReadDataFileAt checks it but for
-// nothing at all, which comes back Missing.
+// ReadDataFileAt of each of `files` (names in `folder`, as ListedFilesOf
+// gives them) with its first eight bytes, in one view, but for nothing at
+// all, which comes back Missing.
 std::vector<DataEntry> ReadHeadsIn(const QString& folder, const QStringList& files);
