@@ -231,28 +231,18 @@ int SizeOfFiles(int folder, qint64* bytes, qint64* count)
 {
     *bytes = 0;
     *count = 0;
-    if (const int injected = Injected("opendir"))
-        return injected;
-    DIR* dir = OpenListing(folder);
-    if (!dir)
-        return errno;
-    int error = 0;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir);
-        if (!entry) {
-            error = errno;
-            break;
-        }
+    std::vector<DataEntry> entries;
+    if (const int error = ReadFolderAt(folder, &entries))
+        return error;
+    for (const DataEntry& entry : entries) {
         struct stat info {};
-        if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0
+        if (::fstatat(folder, entry.name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0
             && S_ISREG(info.st_mode)) {
             *bytes += info.st_size;
             ++*count;
         }
     }
-    ::closedir(dir);
-    return error;
+    return 0;
 }
 
 namespace {
