@@ -7,7 +7,8 @@
 //                              as the program sorts them (letter case folded,
 //                              the shorter first, then exact order), each
 //                              header read with openat(), pread() and
-//                              close(), and the CSV with Tot.dat's total
+//                              close(), Tot.dat read, and the CSV (which
+//                              has no total line)
 //   cli_floor history FOLDER   readdir() of FOLDER/.history, the month files
 //                              in order, each read whole, and every line
 //                              after its header copied out
@@ -115,10 +116,7 @@ std::string Clients(const std::string& folder)
             std::memset(total, 0, sizeof total);
         ::close(fd);
     }
-    out += ',';
-    AppendMoney(out, total);
-    out += "\r\n";
-    return out;
+    return out; // Tot.dat read as the program reads it; CSV has no total line
 }
 
 std::string WholeFile(const std::string& path)

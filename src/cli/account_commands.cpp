@@ -1,5 +1,6 @@
 #include "cli/account_commands.h"
 
+#include "cli/amounts_listing.h"
 #include "cli/cli_error.h"
 #include "cli/read_commands.h"
 #include "core/reading/balances_at.h"
@@ -107,32 +108,36 @@ AccountReport StatementReport(const CommittedView& view, const QString& client,
     return report;
 }
 
-AccountReport BalancesReport(const CommittedView& view, std::optional<QDate> at)
+QByteArray BalancesOutput(const CommittedView& view, OutputFormat format)
+{
+    return ListedAmountsOutput(view, kClientsFolder,
+                               {QStringLiteral("balances"),
+                                {QStringLiteral("client"), QStringLiteral("Client")},
+                                {QStringLiteral("balance"), QStringLiteral("Balance"), true},
+                                QStringLiteral("total_outstanding"),
+                                QStringLiteral("Total outstanding")},
+                               format);
+}
+
+AccountReport BalancesReport(const CommittedView& view, QDate at)
 {
     AccountReport report;
     Table& table = report.table;
     table.rowsKey = QStringLiteral("balances");
     table.columns = {{QStringLiteral("client"), QStringLiteral("Client")},
                      {QStringLiteral("balance"), QStringLiteral("Balance"), true}};
-    std::optional<Money> total;
-    if (!at) {
-        for (const auto& [client, charges] : ListedAmounts(view, kClientsFolder))
-            table.rows.push_back({client, FormatMoney(charges)});
-        total = FirstMoneyOf(view.Look(kTotalFileName, kMoneyBytes).bytes);
-    } else {
-        table.fields = {{QStringLiteral("at"), at->toString(Qt::ISODate)}};
-        const std::vector<LedgerLine> lines = ReadLedger(WholeHistory(view), nullptr).lines;
-        const LedgerIndex index(lines);
-        const std::size_t point = PeriodEnd(lines, at->toJulianDay(), 0);
-        for (const BalanceAt& balance : BalancesAt(index, AccountsNow(view), point)) {
-            table.rows.push_back({QString::fromUtf8(balance.client), MoneyCell(balance.charges)});
-            if (!balance.charges)
-                report.unvouched = kUnvouchedBalances;
-        }
-        total = TotalAt(lines, point);
-        if (!total)
+    table.fields = {{QStringLiteral("at"), at.toString(Qt::ISODate)}};
+    const std::vector<LedgerLine> lines = ReadLedger(WholeHistory(view), nullptr).lines;
+    const LedgerIndex index(lines);
+    const std::size_t point = PeriodEnd(lines, at.toJulianDay(), 0);
+    for (const BalanceAt& balance : BalancesAt(index, AccountsNow(view), point)) {
+        table.rows.push_back({QString::fromUtf8(balance.client), MoneyCell(balance.charges)});
+        if (!balance.charges)
             report.unvouched = kUnvouchedBalances;
     }
+    const std::optional<Money> total = TotalAt(lines, point);
+    if (!total)
+        report.unvouched = kUnvouchedBalances;
     table.total = TableTotal{QStringLiteral("total_outstanding"), QStringLiteral("Total outstanding"),
                              MoneyCell(total)};
     return report;

@@ -24,9 +24,11 @@ struct AccountReport {
 // the total.
 AccountReport StatementReport(const CommittedView& view, const QString& client,
                               std::optional<QDate> since, std::optional<QDate> until);
-// Each client's charges to date and the total outstanding, at the end of
-// `at` (nullopt: as the files hold them now).
-AccountReport BalancesReport(const CommittedView& view, std::optional<QDate> at);
+// Each client's charges to date and the total outstanding as the files hold
+// them now: the whole output in `format`.
+QByteArray BalancesOutput(const CommittedView& view, OutputFormat format);
+// The same at the end of `at`, from the history.
+AccountReport BalancesReport(const CommittedView& view, QDate at);
 // Each client's charges to date split by age (0-30, 31-60, 61-90, over 90
 // days, undated) at the end of `at` (nullopt: now, aged at `today`), with the
 // total of each column.

@@ -39,7 +39,8 @@ struct CliParse {
 };
 
 // Whether the command line asks for pages to be drawn (--pdf or --printer),
-// which needs a QGuiApplication; read before any application exists.
+// which runs with no application of the command line's own (the printing
+// module makes one); read before any application exists.
 bool DrawsPages(const QStringList& arguments);
 
 // `arguments` with the program's name first.

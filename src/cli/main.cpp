@@ -1,7 +1,8 @@
 // fendrel-cli: the billing program's data from the command line. It links
-// core and platform only: no window, no display. The commands that draw pages
-// run under a QGuiApplication on the offscreen platform, which the printing
-// module draws with; every other command under a QCoreApplication.
+// core and platform only: no window, no display, and Qt's Core library alone.
+// The commands that draw pages make no application here: the printing module
+// draws them under a QGuiApplication of its own on the offscreen platform;
+// every other command runs under a QCoreApplication.
 
 #include "cli/cli_error.h"
 #include "cli/cli_options.h"
@@ -10,7 +11,6 @@
 #include "platform/folders.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 
 #include <cstdio>
 #include <cstdlib>
@@ -36,12 +36,10 @@ int main(int argc, char** argv)
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     std::unique_ptr<QCoreApplication> application;
-    if (DrawsPages(arguments)) {
+    if (DrawsPages(arguments))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        application = std::make_unique<QGuiApplication>(argc, argv);
-    } else {
+    else
         application = std::make_unique<QCoreApplication>(argc, argv);
-    }
     QCoreApplication::setApplicationName(QStringLiteral("fendrel-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(FENDREL_VERSION));
     // A data file whose access is refused ends the program, as it ends the
@@ -52,7 +50,7 @@ int main(int argc, char** argv)
         std::_Exit(kExitCannotRun);
     });
 
-    const CliParse parse = ParseCommandLine(QCoreApplication::arguments());
+    const CliParse parse = ParseCommandLine(application ? QCoreApplication::arguments() : arguments);
     if (!parse.request) {
         if (!parse.error.isEmpty())
             PrintError(parse.error);

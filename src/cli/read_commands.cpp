@@ -1,5 +1,6 @@
 #include "cli/read_commands.h"
 
+#include "cli/amounts_listing.h"
 #include "cli/cli_error.h"
 #include "cli/table_writer.h"
 #include "core/actions/archive.h"
@@ -11,6 +12,8 @@
 #include "core/values/data_path.h"
 #include "core/values/layouts.h"
 #include "core/values/money.h"
+
+#include <QFile>
 
 #include <algorithm>
 #include <array>
@@ -185,12 +188,18 @@ DataEntry LookAtAccount(const CommittedView& view, const QString& client, qint64
 void ForEachListedAmount(const CommittedView& view, const QString& folder,
                          const std::function<void(QString file, Money value)>& take)
 {
-    QStringList files = view.DataFiles(folder);
-    files.removeIf([](const QString& file) { return !DisplayNameOf(file); });
+    std::vector<QString> shown; // the names first, so that no file is read for another
+    ListedNames files = view.ListedFiles(folder);
+    files.KeepIf([&shown, &files](QByteArrayView raw) {
+        std::optional<QString> name = DisplayNameOf(QFile::decodeName(raw.toByteArray()));
+        if (name)
+            shown.push_back(std::move(*name));
+        return name.has_value();
+    });
     view.ForEachHead(folder, files, [&](qsizetype file, const DataEntry& head) {
         if (head.kind != DataEntry::Kind::File)
             return; // gone since the folder was read
-        take(*DisplayNameOf(files.at(file)), FirstMoneyOf(head.bytes));
+        take(std::move(shown[static_cast<size_t>(file)]), FirstMoneyOf(head.bytes));
     });
 }
 
@@ -228,15 +237,15 @@ ViewedHistory WholeHistory(const CommittedView& view)
     return history;
 }
 
-Table ClientsTable(const CommittedView& view)
+QByteArray ClientsOutput(const CommittedView& view, OutputFormat format)
 {
-    Table table = AmountsTable(view, kClientsFolder, {QStringLiteral("client"), QStringLiteral("Client")},
-                               {QStringLiteral("charges"), QStringLiteral("Charges to date"), true},
-                               QStringLiteral("clients"));
-    const DataEntry total = view.Look(kTotalFileName, kMoneyBytes);
-    table.total = TableTotal{QStringLiteral("total_outstanding"), QStringLiteral("Total outstanding"),
-                             FormatMoney(FirstMoneyOf(total.bytes))};
-    return table;
+    return ListedAmountsOutput(view, kClientsFolder,
+                               {QStringLiteral("clients"),
+                                {QStringLiteral("client"), QStringLiteral("Client")},
+                                {QStringLiteral("charges"), QStringLiteral("Charges to date"), true},
+                                QStringLiteral("total_outstanding"),
+                                QStringLiteral("Total outstanding")},
+                               format);
 }
 
 Table RatesTable(const CommittedView& view)

@@ -29,8 +29,9 @@ void RefuseOtherThanClientName(const QString& client);
 // The whole account file of `client`; a client that has none, or a link or
 // anything but a file in its place, is refused as ChargesTable refuses it.
 QByteArray AccountBytes(const CommittedView& view, const QString& client);
-// Each client with its charges to date; the total outstanding (Tot.dat).
-Table ClientsTable(const CommittedView& view);
+// Each client with its charges to date; the total outstanding (Tot.dat):
+// the whole output in `format`.
+QByteArray ClientsOutput(const CommittedView& view, OutputFormat format);
 // Each staff member or department with its hourly rate.
 Table RatesTable(const CommittedView& view);
 // The charge records of `client`: when each was posted, staff, time (h:mm),

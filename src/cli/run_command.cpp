@@ -151,8 +151,8 @@ std::optional<AccountReport> AccountReportFor(const CliRequest& request, const C
     const QString& command = request.command;
     if (command == QLatin1String("statement"))
         return StatementReport(view, request.arguments.value(0), request.since, request.until);
-    if (command == QLatin1String("balances"))
-        return BalancesReport(view, request.at);
+    if (command == QLatin1String("balances") && request.at)
+        return BalancesReport(view, *request.at);
     if (command == QLatin1String("aging"))
         return AgingReport(view, request.at, QDate::currentDate());
     return std::nullopt;
@@ -232,10 +232,13 @@ CommandOutcome Run(const CliRequest& request)
             outcome.exitCode = report->unvouched.isEmpty() ? kExitSound : kExitProblems;
             return;
         }
+        if (command == QLatin1String("clients") || command == QLatin1String("balances")) {
+            outcome.output = command == QLatin1String("clients") ? ClientsOutput(view, request.format)
+                                                                  : BalancesOutput(view, request.format);
+            return;
+        }
         Table table;
-        if (command == QLatin1String("clients"))
-            table = ClientsTable(view);
-        else if (command == QLatin1String("rates"))
+        if (command == QLatin1String("rates"))
             table = RatesTable(view);
         else if (command == QLatin1String("charges"))
             table = ChargesTable(view, argument);

@@ -5,9 +5,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// A cell's length as the text layout counts it: in UTF-16 code units.
 qsizetype CellWidth(QByteArrayView cell)
 {
     return IsAscii(cell) ? cell.size() : QString::fromUtf8(cell).size();
@@ -70,8 +67,6 @@ void AppendJsonString(QByteArray& out, QByteArrayView cell)
     out += '"';
 }
 
-// One line of the text layout: the cells padded to their columns' widths,
-// two blanks apart, with no blank at the end.
 void AppendTextLine(QByteArray& out, const QByteArrayView* cells,
                     const std::vector<TableColumn>& columns, const std::vector<qsizetype>& widths)
 {
@@ -95,7 +90,19 @@ void AppendTextLine(QByteArray& out, const QByteArrayView* cells,
     out += '\n';
 }
 
-} // namespace
+void AppendOneLineCell(QByteArray& out, QByteArrayView cell)
+{
+    if (!IsAscii(cell)) {
+        out += OneLineText(QString::fromUtf8(cell)).toUtf8();
+        return;
+    }
+    out.append(cell);
+    // Characters that would break a line show as blanks.
+    char* const end = out.data() + out.size();
+    for (char* c = end - cell.size(); c != end; ++c)
+        if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7f)
+            *c = ' ';
+}
 
 TableWriter::TableWriter(const QString& rowsKey, std::vector<TableColumn> columns,
                          OutputFormat format, bool sorting)
@@ -171,18 +178,8 @@ void TableWriter::Row(qint64 key, const QByteArrayView* cells, QByteArrayView cs
     case OutputFormat::Text: {
         const qsizetype begin = out_.size();
         for (qsizetype column = 0; column < count; ++column) {
-            const QByteArrayView cell = cells[column];
             const qsizetype start = out_.size();
-            if (IsAscii(cell)) {
-                out_.append(cell);
-                // Characters that would break a line show as blanks.
-                char* const end = out_.data() + out_.size();
-                for (char* c = end - cell.size(); c != end; ++c)
-                    if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7f)
-                        *c = ' ';
-            } else {
-                out_ += OneLineText(QString::fromUtf8(cell)).toUtf8();
-            }
+            AppendOneLineCell(out_, cells[column]);
             qsizetype& width = widths_[static_cast<size_t>(column)];
             width = std::max(width, CellWidth(QByteArrayView(out_).sliced(start)));
             // A line break ends each cell: none is left in one.

@@ -9,6 +9,21 @@
 #include <QString>
 #include <vector>
 
+// The pieces of the formats, for cells in UTF-8. A cell's length as the
+// text layout counts it: in UTF-16 code units.
+qsizetype CellWidth(QByteArrayView cell);
+// A CSV field, quoted when it holds a comma, a quote, CR or LF.
+void AppendCsvField(QByteArray& out, QByteArrayView cell);
+// A JSON string with its quotes.
+void AppendJsonString(QByteArray& out, QByteArrayView cell);
+// A cell as the text layout shows it: characters that would break a line
+// as blanks.
+void AppendOneLineCell(QByteArray& out, QByteArrayView cell);
+// One line of the text layout: the cells (as AppendOneLineCell shows them)
+// padded to their columns' widths, two blanks apart, with no blank at the end.
+void AppendTextLine(QByteArray& out, const QByteArrayView* cells,
+                    const std::vector<TableColumn>& columns, const std::vector<qsizetype>& widths);
+
 // Rows written into their format as they come, for a long listing read in
 // place: the bytes FormatTable gives for a table of the same columns and
 // rows, with no fields and no total, without a cell ever being a QString.

@@ -9,6 +9,10 @@
 #include "listings/print_entry.h"
 #include "listings/print_listing.h"
 
+#include <QGuiApplication>
+
+#include <memory>
+
 namespace {
 
 void PrintRequested(const PrintRequest& request)
@@ -18,7 +22,21 @@ void PrintRequested(const PrintRequest& request)
     PrintListing(request.window, *request.source, request.title);
 }
 
+// The command line makes no application of its own, so that its other
+// commands never load Qt's GUI library: its pages are drawn under one made
+// here for the call (on the platform its environment names).
+QString PagesRequested(const PagesRequest& request)
+{
+    static int argc = 1;
+    static char name[] = "fendrel-cli";
+    static char* argv[] = {name, nullptr};
+    std::unique_ptr<QGuiApplication> application;
+    if (!QCoreApplication::instance())
+        application = std::make_unique<QGuiApplication>(argc, argv);
+    return MakePages(request);
+}
+
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) const PrintEntry fendrel_print_entry{
-    kPrintEntryVersion, &PrintRequested, &MakePages};
+    kPrintEntryVersion, &PrintRequested, &PagesRequested};

@@ -4,6 +4,7 @@
 // not exist, a file that cannot be written, an unknown paper and a printing
 // module of another version make no file.
 
+#include "core/reading/print_module_entry.h"
 #include "core/values/global.h"
 #include "listings/lister.h"
 #include "print_fixture.h"
@@ -183,7 +184,10 @@ private slots:
         const CliResult run = RunCli(program, {"--data", data.home.DataPath(), "bill", "Acme", "--pdf",
                                                out.filePath("out.pdf")});
         QCOMPARE(run.exitCode, 2);
-        QVERIFY2(run.error.contains("is a printing module of version 3; this program needs version 2"),
+        QVERIFY2(run.error.contains(QStringLiteral("is a printing module of version %1; this program "
+                                                   "needs version %2")
+                                        .arg(kPrintEntryVersion + 1)
+                                        .arg(kPrintEntryVersion)),
                  qPrintable(run.error));
         QVERIFY(QDir(out.path()).isEmpty());
     }

@@ -247,8 +247,9 @@ int SizeOfFiles(int folder, qint64* bytes, qint64* count)
 
 namespace {
 
-// Every name of the open listing `dir` but "." and "..", then closes it.
-int ReadEntries(DIR* dir, std::vector<DataEntry>* entries)
+// Each name of the open listing `dir` but "." and ".." with its kind, then
+// closes it.
+int VisitEntries(DIR* dir, const FolderVisit& take)
 {
     int error = 0;
     for (;;) {
@@ -258,27 +259,37 @@ int ReadEntries(DIR* dir, std::vector<DataEntry>* entries)
             error = errno;
             break;
         }
-        DataEntry found;
-        found.name = QByteArray(entry->d_name);
-        if (found.name == "." || found.name == "..")
+        const QByteArrayView name(entry->d_name);
+        if (name == "." || name == "..")
             continue;
+        DataEntry::Kind kind = DataEntry::Kind::Missing;
         switch (entry->d_type) {
-        case DT_REG: found.kind = DataEntry::Kind::File; break;
-        case DT_DIR: found.kind = DataEntry::Kind::Folder; break;
-        case DT_LNK: found.kind = DataEntry::Kind::Link; break;
+        case DT_REG: kind = DataEntry::Kind::File; break;
+        case DT_DIR: kind = DataEntry::Kind::Folder; break;
+        case DT_LNK: kind = DataEntry::Kind::Link; break;
         case DT_UNKNOWN: {
             // Some file systems do not tell the kind in the listing.
             struct stat info {};
             if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0)
-                found.kind = EntryKindOf(info);
+                kind = EntryKindOf(info);
             break;
         }
-        default: found.kind = DataEntry::Kind::Other; break;
+        default: kind = DataEntry::Kind::Other; break;
         }
-        entries->push_back(std::move(found));
+        take(name, kind);
     }
     ::closedir(dir);
     return error;
+}
+
+int ReadEntries(DIR* dir, std::vector<DataEntry>* entries)
+{
+    return VisitEntries(dir, [entries](QByteArrayView name, DataEntry::Kind kind) {
+        DataEntry found;
+        found.name = name.toByteArray();
+        found.kind = kind;
+        entries->push_back(std::move(found));
+    });
 }
 
 } // namespace
@@ -303,6 +314,16 @@ int ReadFolderAt(int folder, std::vector<DataEntry>* entries)
     if (!dir)
         return errno;
     return ReadEntries(dir, entries);
+}
+
+int VisitFolderAt(int folder, const FolderVisit& take)
+{
+    if (const int injected = Injected("opendir"))
+        return injected;
+    DIR* dir = OpenListing(folder);
+    if (!dir)
+        return errno;
+    return VisitEntries(dir, take);
 }
 
 #undef FAULT_POINT

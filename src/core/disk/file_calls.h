@@ -9,6 +9,7 @@
 #include "core/disk/data_entry.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <functional>
 #include <sys/stat.h>
@@ -78,6 +79,10 @@ int SizeOfFiles(int folder, qint64* bytes, qint64* count);
 int ReadFolder(const QByteArray& path, std::vector<DataEntry>* entries);
 // The same for the open folder `folder`.
 int ReadFolderAt(int folder, std::vector<DataEntry>* entries);
+// The same, each name and kind handed to `take` as it is read and kept by
+// none: a large folder's listing costs no memory of its own.
+using FolderVisit = std::function<void(QByteArrayView name, DataEntry::Kind kind)>;
+int VisitFolderAt(int folder, const FolderVisit& take);
 
 // Writes all of `bytes` at `offset`, or returns the errno of the failure (a
 // write that makes no progress counts as a full disk).

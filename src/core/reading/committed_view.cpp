@@ -183,27 +183,20 @@ DataEntry CommittedView::Look(const QString& relative, qint64 count) const
     return now;
 }
 
-DataEntry CommittedView::HeadAt(int folder, const QString& relativeFolder, const QString& file) const
+DataEntry CommittedView::HeadAt(int folder, const QString& relativeFolder, QByteArrayView file) const
 {
-    // The name as the file system holds it, made without an allocation for
-    // the names the program makes.
-    char ascii[kMaxFileNameBytes + 1];
+    // The name as the file system holds it, ended by a zero, made without
+    // an allocation for the names the program makes.
+    char bytes[kMaxFileNameBytes + 1];
     QByteArray name;
     if (file.size() <= kMaxFileNameBytes) {
-        qsizetype at = 0;
-        for (const QChar ch : file) {
-            if (ch.unicode() >= 0x80 || ch.unicode() == 0)
-                break;
-            ascii[at++] = static_cast<char>(ch.unicode());
-        }
-        if (at == file.size()) {
-            ascii[at] = '\0';
-            name = QByteArray::fromRawData(ascii, at);
-        }
+        std::copy(file.begin(), file.end(), bytes);
+        bytes[file.size()] = '\0';
+        name = QByteArray::fromRawData(bytes, file.size());
+    } else {
+        name = file.toByteArray();
     }
-    if (name.isNull())
-        name = QFile::encodeName(file);
-    const auto path = [&] { return dataFolder_ + relativeFolder + file; };
+    const auto path = [&] { return dataFolder_ + relativeFolder + QFile::decodeName(name); };
     const int fd = FileCalls::OpenAt(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) {
         const int error = errno;
@@ -228,7 +221,7 @@ DataEntry CommittedView::HeadAt(int folder, const QString& relativeFolder, const
     throw DataFileError(DataFileError::Action::Read, path(), error);
 }
 
-void CommittedView::ForEachHead(const QString& relativeFolder, const QStringList& files,
+void CommittedView::ForEachHead(const QString& relativeFolder, const ListedNames& files,
                                 const std::function<void(qsizetype, const DataEntry&)>& take) const
 {
     // Files the journal keeps in this folder are seen as they were.
@@ -238,11 +231,11 @@ void CommittedView::ForEachHead(const QString& relativeFolder, const QStringList
         kept = FolderPart(*key) == prefix;
     const int folder = tree_->Folder(prefix.chopped(prefix.endsWith('/') ? 1 : 0));
     for (qsizetype file = 0; file < files.size(); ++file) {
-        const QString& name = files.at(file);
+        const QByteArrayView name = files.Raw(file);
         // Without the folder, each file as Look sees it, which names the
         // fault if there is one.
-        if (folder < 0 || (kept && kept_.contains(prefix + QFile::encodeName(name))))
-            take(file, Look(relativeFolder + name, kMoneyBytes));
+        if (folder < 0 || (kept && kept_.contains(prefix + name.toByteArray())))
+            take(file, Look(relativeFolder + files.Name(file), kMoneyBytes));
         else
             take(file, HeadAt(folder, relativeFolder, name));
     }
@@ -288,11 +281,53 @@ std::vector<DataEntry> CommittedView::Names(const QString& relativeFolder) const
 
 QStringList CommittedView::DataFiles(const QString& relativeFolder) const
 {
+    const ListedNames names = ListedFiles(relativeFolder);
     QStringList files;
-    for (const DataEntry& name : FolderNames(relativeFolder)) {
-        if (std::optional<QString> listed = ListedFileName(name.name, name.kind == Kind::File))
-            files.append(std::move(*listed));
-    }
-    std::sort(files.begin(), files.end(), FolderOrderLess);
+    files.reserve(names.size());
+    for (qsizetype name = 0; name < names.size(); ++name)
+        files.append(names.Name(name));
     return files;
+}
+
+ListedNames CommittedView::ListedFiles(const QString& relativeFolder) const
+{
+    const QByteArray prefix = QFile::encodeName(relativeFolder);
+    // The names the journal keeps in this folder, by name, and whether the
+    // folder holds each: those it keeps as absent are not listed, the others
+    // are listed as the files they were, whatever stands there now.
+    struct KeptName {
+        QByteArray name;
+        bool absent;
+        bool met = false;
+    };
+    std::vector<KeptName> keptNames;
+    for (auto kept = kept_.constBegin(); kept != kept_.constEnd(); ++kept)
+        if (FolderPart(kept.key()) == prefix)
+            keptNames.push_back({kept.key().mid(prefix.size()), kept->how == Kept::How::Absent});
+    std::sort(keptNames.begin(), keptNames.end(),
+              [](const KeptName& a, const KeptName& b) { return a.name < b.name; });
+    ListedNames names;
+    const auto list = [&names](QByteArrayView raw) {
+        if (!IsHiddenName(raw) && LosslessFileName(raw.toByteArray()))
+            names.Add(raw);
+    };
+    const int fd = tree_->Folder(prefix.chopped(prefix.endsWith('/') ? 1 : 0));
+    const int error = fd < 0 ? errno : FileCalls::VisitFolderAt(fd, [&](QByteArrayView name, Kind kind) {
+        const auto at = std::lower_bound(keptNames.begin(), keptNames.end(), name,
+                                         [](const KeptName& kept, QByteArrayView raw) { return kept.name < raw; });
+        if (at != keptNames.end() && at->name == name) {
+            at->met = true;
+            if (!at->absent)
+                list(name);
+        } else if (kind == Kind::File) {
+            list(name);
+        }
+    });
+    if (error != 0)
+        throw DataFileError(DataFileError::Action::Read, dataFolder_ + relativeFolder, error);
+    for (const KeptName& kept : keptNames)
+        if (!kept.met && !kept.absent)
+            list(kept.name);
+    names.Sort();
+    return names;
 }

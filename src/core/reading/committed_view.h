@@ -10,6 +10,7 @@
 
 #include "core/disk/data_entry.h"
 #include "core/disk/data_file_error.h"
+#include "core/disk/listed_names.h"
 
 #include <QByteArray>
 #include <QMap>
@@ -50,6 +51,8 @@ public:
     std::vector<DataEntry> Names(const QString& relativeFolder) const;
     // The files the program lists there, as ListDataFiles gives them.
     QStringList DataFiles(const QString& relativeFolder) const;
+    // The same names as the file system holds them, in the same order.
+    ListedNames ListedFiles(const QString& relativeFolder) const;
 
     // What stands at `relative`, with the first `count` bytes of a file
     // (kWholeFile: all of it, refused with EFBIG above kLargestDataFile).
@@ -57,13 +60,13 @@ public:
     DataEntry Look(const QString& relative, qint64 count) const;
 
     // What Look(relativeFolder + file, kMoneyBytes) gives for each of
-    // `files` (names of that folder, as DataFiles gives them), handed to
+    // `files` (names of that folder, as ListedFiles gives them), handed to
     // `take` with the file's place in `files`, in their order, but for a
     // file's length, which is left 0: the folder is opened once and each file
     // is reached by its name within it and read with one call. A name that
     // was a file when the folder was read is taken for one still unless that
     // read fails.
-    void ForEachHead(const QString& relativeFolder, const QStringList& files,
+    void ForEachHead(const QString& relativeFolder, const ListedNames& files,
                      const std::function<void(qsizetype file, const DataEntry& head)>& take) const;
 
 private:
@@ -76,7 +79,7 @@ private:
     // What stands at `name` within the open folder `folder`; errors name
     // `path`.
     static DataEntry LookAt(int folder, const QByteArray& name, const QString& path, qint64 count);
-    DataEntry HeadAt(int folder, const QString& relativeFolder, const QString& file) const;
+    DataEntry HeadAt(int folder, const QString& relativeFolder, QByteArrayView file) const;
     // Names() in the order the folder gives them.
     std::vector<DataEntry> FolderNames(const QString& relativeFolder) const;
 

@@ -15,7 +15,7 @@
 // Raised whenever PrintRequest, PagesRequest, ListingPages, PrintEntry (but
 // its first member), ListingSource or what the entry does with them changes:
 // a module built against another layout is refused, never called.
-inline constexpr int kPrintEntryVersion = 2;
+inline constexpr int kPrintEntryVersion = 3;
 
 struct PrintRequest; // listings/print_entry.h
 using PrintFunction = void (*)(const PrintRequest& request);
@@ -45,7 +45,8 @@ struct PagesRequest {
 };
 
 // "" when the pages were made; otherwise why not, as one sentence, and
-// nothing was left at `pdfPath` nor sent.
+// nothing was left at `pdfPath` nor sent. Called where no application
+// exists yet, it draws under a QGuiApplication of its own.
 using PagesFunction = QString (*)(const PagesRequest& request);
 
 struct PrintEntry {

@@ -4,6 +4,7 @@
 
 #include "core/disk/data_file.h"
 #include "core/disk/file_calls.h"
+#include "core/disk/listed_names.h"
 #include "core/values/data_name.h"
 #include "core/values/layouts.h"
 #include "support/file_layouts.h"
@@ -282,7 +283,7 @@ private slots:
 
     // Folder order: names compared without regard to letter case, ties in
     // exact order. Each pair is checked both ways against that rule as Qt
-    // states it; the ASCII rows are where a shortcut could fold the wrong way.
+    // states it, as text and as UTF-8 bytes; the ASCII rows are where a shortcut could fold the wrong way.
     void folderOrder_data()
     {
         QTest::addColumn<QString>("first");
@@ -300,6 +301,7 @@ private slots:
         QTest::newRow("accented later in the name") << "Ab\u00c4" << "aB\u00e4";
         QTest::newRow("ASCII decides after the same accent") << "\u00c4a" << "\u00c4B";
         QTest::newRow("beyond the first plane") << "\U00010400.dat" << "\U00010428.dat";
+        QTest::newRow("tie after the same accent") << "\u00e4B" << "\u00e4b";
         QTest::newRow("equal") << "Same.dat" << "Same.dat";
     }
     void folderOrder()
@@ -312,6 +314,11 @@ private slots:
         };
         QCOMPARE(FolderOrderLess(first, second), rule(first, second));
         QCOMPARE(FolderOrderLess(second, first), rule(second, first));
+        // The same order from the names as the file system holds them.
+        const QByteArray firstRaw = first.toUtf8();
+        const QByteArray secondRaw = second.toUtf8();
+        QCOMPARE(RawFolderOrderLess(firstRaw, secondRaw), rule(first, second));
+        QCOMPARE(RawFolderOrderLess(secondRaw, firstRaw), rule(second, first));
     }
 
     // Removing: the file goes; one already gone is nothing to do; anything

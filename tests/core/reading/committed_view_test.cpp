@@ -212,7 +212,9 @@ private slots:
             QCOMPARE(head.bytes, all.bytes.left(kMoneyBytes));
             const QString folder = file.left(file.lastIndexOf('/') + 1);
             std::vector<DataEntry> heads;
-            view.ForEachHead(folder, {file.mid(folder.size())},
+            ListedNames one;
+            one.Add(QFile::encodeName(file.mid(folder.size())));
+            view.ForEachHead(folder, one,
                              [&](qsizetype, const DataEntry& entry) { heads.push_back(entry); });
             QCOMPARE(heads.size(), size_t(1));
             QCOMPARE(heads.front().kind, all.kind);
