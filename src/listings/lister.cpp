@@ -3,6 +3,7 @@
 #include "core/values/global.h"
 #include "listings/print_loader.h"
 #include "widgets/controls.h"
+#include "widgets/fixed_size_window.h"
 #include "widgets/hold_focus.h"
 #include "widgets/icon.h"
 #include "widgets/release_button.h"
@@ -86,7 +87,7 @@ Lister::Lister(QWidget* parent)
     setWindowTitle(kMessageTitle);
     setWindowIcon(ProgramIcon());
     setFont(ProgramFont());
-    setFixedSize(TwipsToPixels(kWidthTwips), TwipsToPixels(kHeightTwips));
+    FixWindowSize(this, TwipsToPixels(kWidthTwips), TwipsToPixels(kHeightTwips));
 
     Text1 = new QPlainTextEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
