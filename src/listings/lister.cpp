@@ -6,6 +6,7 @@
 #include "widgets/fixed_size_window.h"
 #include "widgets/hold_focus.h"
 #include "widgets/icon.h"
+#include "widgets/program_accessibility.h"
 #include "widgets/release_button.h"
 
 #include <QFontDatabase>
@@ -89,6 +90,7 @@ Lister::Lister(QWidget* parent)
     setFont(ProgramFont());
     FixWindowSize(this, TwipsToPixels(kWidthTwips), TwipsToPixels(kHeightTwips));
 
+    InstallProgramAccessibility();
     Text1 = new QPlainTextEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setGeometry(TwipsRect(72, 72, 9300, 4476));
