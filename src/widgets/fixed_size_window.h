@@ -3,13 +3,12 @@
 
 class QWidget;
 
-// Gives the window its one size (width and height in pixels), so that no
-// desktop offers to resize it. On Wayland it also keeps the window from being
-// maximized: Qt's own title bar (drawn by the program where the compositor
-// draws none) offers maximize on every window, and a compositor may maximize
-// any window from its own keys or menu. A maximized window must then fill the
-// size the compositor gave, which a window of one size cannot, and a strict
-// compositor (weston) ends the connection at the next frame drawn. So the
-// window asks to be restored at once and draws nothing until the compositor
-// has answered.
+// Gives the window its one size (width and height in pixels). On X11 the
+// window manager is told so and offers no resizing or maximizing. On Wayland
+// Qt's own title bar (drawn by the program where the compositor draws none)
+// offers maximize on every window, and a compositor may maximize any window
+// from its own keys or menu; the window must then fill the size given (weston
+// ends the connection at a frame of another size). So there the window takes
+// every size the compositor gives and comes back to its own: maximized or full
+// screen, it asks at once to be restored; given another size, it takes its own.
 void FixWindowSize(QWidget* window, int width, int height);
