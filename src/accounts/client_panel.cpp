@@ -27,6 +27,7 @@ ClientPanel::ClientPanel(QWidget* parent) : Panel(parent, "ClientFrame", TwipsRe
     nameBox->SetKeyPress([this](const QString& typed) { return ClientNameBox_KeyPress(typed); });
     ClientNameBox = nameBox;
     ClientBill = MakeValueLabel(this, "ClientBill", TwipsRect(3276, 576, 1776, 300), Qt::AlignRight);
+    ClientBill->setAccessibleName(QStringLiteral("Charges to date"));
     ClientAdd = MakeButton(this, "ClientAdd", QStringLiteral("Add"), TwipsRect(72, 972, 948, 300), QStringLiteral("client"));
     ClientSelect = MakeButton(this, "ClientSelect", QStringLiteral("Select"),
                               TwipsRect(1044, 972, 984, 300), QStringLiteral("client"));

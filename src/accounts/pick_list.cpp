@@ -5,6 +5,7 @@
 #include "core/values/data_name.h"
 #include "core/values/layouts.h"
 #include "widgets/controls.h"
+#include "widgets/fixed_size_window.h"
 #include "widgets/guarded.h"
 
 #include <QKeyEvent>
@@ -48,7 +49,7 @@ PickList::PickList(PickListSetup setup, QWidget* parent)
     setFont(ProgramFont());
     // The size is that of the area inside the frame, so that the Cancel button,
     // the only way out, is never hidden under a title bar.
-    setFixedSize(TwipsToPixels(setup_.widthTwips), TwipsToPixels(kHeightTwips));
+    FixWindowSize(this, TwipsToPixels(setup_.widthTwips), TwipsToPixels(kHeightTwips));
 
     names_ = new QStringListModel(this);
     List1 = new QListView(this);

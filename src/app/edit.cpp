@@ -12,6 +12,7 @@
 #include "listings/itemize.h"
 #include "widgets/close_request_filter.h"
 #include "widgets/controls.h"
+#include "widgets/fixed_size_window.h"
 #include "widgets/hold_focus.h"
 #include "widgets/icon.h"
 #include "widgets/release_button.h"
@@ -33,7 +34,7 @@ Edit::Edit(QWidget* parent)
     // The panels fill 9480 x 4980 twips with a margin of 36 all round. A desktop
     // that decorates windows adds its title bar and border outside that area
     // rather than cutting the bottom row of the time-entry panel off.
-    setFixedSize(TwipsToPixels(kOuterWidthTwips), TwipsToPixels(kOuterHeightTwips));
+    FixWindowSize(this, TwipsToPixels(kOuterWidthTwips), TwipsToPixels(kOuterHeightTwips));
 
     // The time-entry panel comes first so that its hours box leads the tab order.
     Picture1 = new TimeEntryPanel(this);

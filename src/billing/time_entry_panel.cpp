@@ -71,6 +71,7 @@ TimeEntryPanel::TimeEntryPanel(QWidget* parent)
     Label6[0] = MakeCaption(this, "Label6_0", QStringLiteral("Bill Client"),
                             TwipsRect(72, 72, 1416, 264), true);
     InClient = MakeValueLabel(this, "InClient", TwipsRect(72, 360, 3972, 300));
+    InClient->setAccessibleName(QStringLiteral("Client to bill"));
     InClientSelect = MakeButton(this, "InClientSelect", QStringLiteral("Select"),
                                 TwipsRect(4104, 360, 984, 300), QStringLiteral("client to bill"));
     Label6[1] = MakeCaption(this, "Label6_1", QStringLiteral("Hours"),
@@ -81,6 +82,7 @@ TimeEntryPanel::TimeEntryPanel(QWidget* parent)
     Label6[3] = MakeCaption(this, "Label6_3", QStringLiteral("For work by"),
                             TwipsRect(72, 1152, 1740, 264), true);
     InStaff = MakeValueLabel(this, "InStaff", TwipsRect(72, 1404, 3972, 300));
+    InStaff->setAccessibleName(QStringLiteral("Staff member or department"));
     inStaffSelect = MakeButton(this, "inStaffSelect", QStringLiteral("Select"),
                                TwipsRect(4104, 1404, 984, 300), QStringLiteral("staff member or department for the work"));
 

@@ -1,6 +1,7 @@
 #include "billing/wait_window.h"
 
 #include "widgets/controls.h"
+#include "widgets/fixed_size_window.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -22,7 +23,7 @@ Wait::Wait(QWidget* mainWindow, QWidget* panel)
     setWindowTitle(QStringLiteral(" Tarvo"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFont(ProgramFont());
-    setFixedSize(TwipsToPixels(kWidthTwips), TwipsToPixels(kHeightTwips));
+    FixWindowSize(this, TwipsToPixels(kWidthTwips), TwipsToPixels(kHeightTwips));
     Label1 = new QLabel(QStringLiteral("Please Wait"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(TwipsRect(36, 576, 1992, 480));

@@ -3,8 +3,10 @@
 #include "core/values/global.h"
 #include "listings/print_loader.h"
 #include "widgets/controls.h"
+#include "widgets/fixed_size_window.h"
 #include "widgets/hold_focus.h"
 #include "widgets/icon.h"
+#include "widgets/program_accessibility.h"
 #include "widgets/release_button.h"
 
 #include <QFontDatabase>
@@ -86,8 +88,9 @@ Lister::Lister(QWidget* parent)
     setWindowTitle(kMessageTitle);
     setWindowIcon(ProgramIcon());
     setFont(ProgramFont());
-    setFixedSize(TwipsToPixels(kWidthTwips), TwipsToPixels(kHeightTwips));
+    FixWindowSize(this, TwipsToPixels(kWidthTwips), TwipsToPixels(kHeightTwips));
 
+    InstallProgramAccessibility();
     Text1 = new QPlainTextEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setGeometry(TwipsRect(72, 72, 9300, 4476));

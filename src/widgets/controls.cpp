@@ -34,6 +34,7 @@ QLabel* MakeCaption(QWidget* parent, const char* name, const QString& text, cons
 QLabel* MakeValueLabel(QWidget* parent, const char* name, const QRect& twips,
                        Qt::Alignment alignment)
 {
+    InstallProgramAccessibility();
     auto* label = new QLabel(parent);
     label->setObjectName(QLatin1String(name));
     label->setGeometry(twips);

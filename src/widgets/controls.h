@@ -24,7 +24,9 @@ QFont ProgramFont(bool bold = false);
 // A plain caption.
 QLabel* MakeCaption(QWidget* parent, const char* name, const QString& text,
                     const QRect& twips, bool bold = false);
-// A white, single-bordered label that shows a value.
+// A white, single-bordered label that shows a value. Given an accessible name
+// (what it shows), a screen reader reads that name even while the label is
+// empty, and the value as its text.
 QLabel* MakeValueLabel(QWidget* parent, const char* name, const QRect& twips,
                        Qt::Alignment alignment = Qt::AlignLeft);
 QLineEdit* MakeTextBox(QWidget* parent, const char* name, const QRect& twips, int maxLength);

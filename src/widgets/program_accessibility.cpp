@@ -1,11 +1,15 @@
 #include "widgets/program_accessibility.h"
 
+#include "widgets/read_only_text_accessible.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
 namespace {
 
@@ -141,6 +145,11 @@ QAccessibleInterface* ProgramFactory(const QString& className, QObject* object)
 {
     if (className == QLatin1String("QLineEdit"))
         return new TypedBoxAccessible(static_cast<QLineEdit*>(object));
+    // A label given a name says what it shows: a value label.
+    if (className == QLatin1String("QLabel") && !static_cast<QWidget*>(object)->accessibleName().isEmpty())
+        return NewValueLabelAccessible(static_cast<QLabel*>(object));
+    if (className == QLatin1String("QPlainTextEdit"))
+        return NewListingTextAccessible(static_cast<QPlainTextEdit*>(object));
     if (className == QLatin1String("Panel"))
         return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Grouping);
     if (IsPlainWindow(className, object))

@@ -10,6 +10,9 @@
 #  - The main window's close box ends the program with 0, leaving every data
 #    file as it was, with no other window open and with the listing window,
 #    the client pick list, the delete question or a message box open.
+#  - A window of one size (the main window, the listing window) that is
+#    maximized, by the maximize button of the title bar Qt draws or by
+#    weston's key for it, keeps its size, and the program runs on, drawing.
 # Exits 77 (skipped) when weston, Xvfb, xdotool or Qt's Wayland plugin is missing.
 #   wayland.sh <path to fendrel>
 set -u
@@ -183,5 +186,44 @@ for opening in open_nothing open_listing open_pick_list open_delete_question ope
   else
     echo "ok   $opening/close_box"
   fi
+done
+# Maximizing a window of one size. The title bar's maximize button is the
+# second from the right: 40 pixels in from the right edge.
+maximize_button() { xdotool mousemove $(($3 - 40)) $(($2 + 15)) click 1; }
+# weston maximizes the window with the keyboard focus on Super+Shift+M.
+maximize_keys() { xdotool mousemove $(((${1} + ${3}) / 2)) $(($2 + 15)) click 1 key super+shift+m; }
+for opening in open_nothing open_listing; do
+  for way in maximize_button maximize_keys; do
+    if ! start_first; then
+      fail "$opening/$way: no main window"
+      continue
+    fi
+    if ! "$opening"; then
+      fail "$opening/$way: the window did not open"
+    else
+      sleep 0.3
+      target=$(windows | head -1)
+      read -r x1 y1 x2 y2 _ < <(echo "$target")
+      "$way" "$x1" "$y1" "$x2"
+      sleep 0.5
+      # Moving over the main window's controls changes the quick help, so
+      # the program draws a new frame.
+      xdotool mousemove $((main_x + 100)) $((main_y + 150)) sleep 0.2 \
+        mousemove $((main_x + 400)) $((main_y + 300)) sleep 0.2 mousemove $((main_x + 200)) $((main_y + 100))
+      sleep 1
+      after=$(windows | head -1)
+      read -r a1 b1 a2 b2 _ < <(echo "$after")
+      if ! kill -0 "$pid" 2>/dev/null; then
+        fail "$opening/$way: the program ended"
+        cat "$work/out"
+      elif [[ -z $after ]] || ((a2 - a1 != x2 - x1 || b2 - b1 != y2 - y1)); then
+        fail "$opening/$way: the window's size changed: $target -> $after"
+      else
+        echo "ok   $opening/$way"
+      fi
+    fi
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
 done
 [[ $failures -eq 0 ]]

@@ -503,25 +503,35 @@ private slots:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("otherClient"); // a client file added to the fixture
+        const QString duplicate = QStringLiteral("Duplicate Name! - Use select button to edit "
+                                                 "existing entry.");
         QTest::newRow("a client of that name") << QStringList{"restore", kArchivedEntry, "--as", "Acme"}
-                                               << "A client \"Acme\" exists already";
+                                               << "A client \"Acme\" exists already" << "";
+        QTest::newRow("a client of that name but for letter case")
+            << QStringList{"restore", kArchivedEntry, "--as", "ACME"} << duplicate << "";
+        QTest::newRow("its own name but for letter case") << QStringList{"restore", kArchivedEntry}
+                                                          << duplicate << "OLD CO";
         QTest::newRow("no such entry") << QStringList{"restore", "Old Co 1999-01-01 00-00-00"}
-                                       << "There is no archived account";
+                                       << "There is no archived account" << "";
         QTest::newRow("no way out of the archive") << QStringList{"restore", "../Acme"}
-                                                   << "There is no archived account";
+                                                   << "There is no archived account" << "";
         QTest::newRow("a name Add refuses") << QStringList{"restore", kArchivedEntry, "--as", "a/b"}
-                                            << "cannot hold any of the characters";
+                                            << "cannot hold any of the characters" << "";
         QTest::newRow("a name that hides") << QStringList{"restore", kArchivedEntry, "--as", ".x"}
-                                           << "cannot begin with a point";
+                                           << "cannot begin with a point" << "";
     }
 
     void restoreRefusals()
     {
         QFETCH(QStringList, arguments);
         QFETCH(QString, error);
+        QFETCH(QString, otherClient);
         CliSession session;
         const QString folder = Folder(session, "data");
         WriteCliFixture(folder);
+        if (!otherClient.isEmpty())
+            WriteFileBytes(folder + "Clients/" + otherClient + ".dat", MoneyBytes(0));
         const auto before = SnapshotOf(folder);
         const CliRun run = RunCli(session, QStringList{"--data", folder} + arguments);
         QCOMPARE(run.exitCode, 2);

@@ -50,7 +50,7 @@ private slots:
         QTest::newRow("Itemize(2)") << "Itemize2" << "Itemize client totals" << "ti";
         QTest::newRow("ReCalc") << "ReCalc" << "Recalculate all bills" << "rec";
         QTest::newRow("Total") << "Total" << "12.50" << "t1";
-        QTest::newRow("InClient") << "InClient" << "Acme" << "ic";
+        QTest::newRow("InClient") << "InClient" << "Client to bill" << "ic";
         QTest::newRow("Helpframe") << "Helpframe" << "Quick Help" << "h";
     }
     void namesAndDescriptions()
@@ -65,6 +65,42 @@ private slots:
         QCOMPARE(AccessibleText(widget, QAccessible::Name), name);
         QCOMPARE(AccessibleText(widget, QAccessible::Description),
                  HelpTextFor(key, QStringLiteral("Select"))->body);
+    }
+
+    // A value label is named for what it shows, empty or not; what it shows
+    // is its value and its text.
+    void valueLabelsNamedForWhatTheyShow_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("InClient, empty") << "InClient" << "Client to bill" << "";
+        QTest::newRow("InClient") << "InClient" << "Client to bill" << "Acme Ltd";
+        QTest::newRow("InStaff, empty") << "InStaff" << "Staff member or department" << "";
+        QTest::newRow("InStaff") << "InStaff" << "Staff member or department" << "J Brown";
+        QTest::newRow("ClientBill, empty") << "ClientBill" << "Charges to date" << "";
+        QTest::newRow("ClientBill") << "ClientBill" << "Charges to date" << "1,234.50";
+    }
+    void valueLabelsNamedForWhatTheyShow()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, name);
+        QFETCH(QString, value);
+        HelpFixture f;
+        auto* label = qobject_cast<QLabel*>(f.Control(control));
+        QVERIFY(label);
+        label->setText(value);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(label);
+        QVERIFY(face);
+        QCOMPARE(face->role(), QAccessible::StaticText);
+        QCOMPARE(face->text(QAccessible::Name), name);
+        QCOMPARE(face->text(QAccessible::Value), value);
+        QAccessibleTextInterface* text = face->textInterface();
+        QVERIFY(text);
+        QCOMPARE(text->characterCount(), int(value.size()));
+        QCOMPARE(text->text(0, text->characterCount()), value);
+        if (!value.isEmpty())
+            QCOMPARE(text->offsetAtPoint(text->characterRect(1).center()), 1);
     }
 
     // The panels need not know: what sends "" or nothing is left as it was.

@@ -14,6 +14,7 @@
 #include "support/test_registry.h"
 #include "widgets/release_button.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -481,6 +482,46 @@ private slots:
             QCOMPARE(QApplication::clipboard()->text(), before);
             QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
             QVERIFY(box->toPlainText().isEmpty());
+        }));
+    }
+
+    // To a screen reader the listing is read-only text, although the box is
+    // not read-only as a widget: its text, caret and selection can be read,
+    // the caret and the selection moved, and nothing offers to change the text.
+    void readOnlyToAScreenReader()
+    {
+        ListingsFixture f;
+        WriteWorkedExampleFiles(f.home);
+        QVERIFY(f.WithListing(2, [](Lister* lister) {
+            QPlainTextEdit* box = lister->Text1;
+            const QString before = box->toPlainText();
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(box);
+            QVERIFY(face);
+            QCOMPARE(face->text(QAccessible::Name), QStringLiteral("Listing"));
+            QCOMPARE(face->text(QAccessible::Value), before);
+            const QAccessible::State state = face->state();
+            QVERIFY(!state.editable);
+            QVERIFY(state.readOnly);
+            QVERIFY(state.selectableText);
+            QVERIFY(state.multiLine);
+            QVERIFY(!face->editableTextInterface());
+
+            QAccessibleTextInterface* text = face->textInterface();
+            QVERIFY(text);
+            QCOMPARE(text->characterCount(), int(before.size()));
+            QCOMPARE(text->text(0, text->characterCount()), before);
+            QCOMPARE(text->cursorPosition(), box->textCursor().position());
+            text->setSelection(0, 0, 6);
+            QCOMPARE(box->textCursor().selectedText(), before.left(6));
+            int start = -1;
+            int end = -1;
+            text->selection(0, &start, &end);
+            QCOMPARE(std::pair(start, end), std::pair(0, 6));
+            text->setCursorPosition(3);
+            QCOMPARE(box->textCursor().position(), 3);
+            QCOMPARE(text->selectionCount(), 0);
+            QCOMPARE(text->offsetAtPoint(text->characterRect(3).center()), 3);
+            QCOMPARE(box->toPlainText(), before);
         }));
     }
 

@@ -2,32 +2,13 @@
 
 #include "core/actions/archive.h"
 #include "core/actions/history.h"
+#include "core/actions/new_entry_name.h"
 #include "core/disk/data_file.h"
-#include "core/disk/folder_listing.h"
 #include "core/journal/journal.h"
 #include "core/values/data_name.h"
 #include "core/values/layouts.h"
 
-#include <algorithm>
-
 namespace {
-
-// Why `name` cannot be a new entry of `kind` in `folder`. A name that
-// differs from a listed one only in letter case is a duplicate: where the
-// data comes from, both are one file.
-Refusal CheckNewName(const QString& folder, const QString& name, EntryKind kind)
-{
-    if (Refusal refusal = CheckDataName(name, kind))
-        return refusal;
-    const QString file = DataFileOf(QString(), name);
-    if (DataFileExists(folder, file))
-        return Refusal(RefusalKind::DuplicateName);
-    const QStringList listed = ListDataFiles(folder, UnreadableFolder::Throws);
-    if (std::any_of(listed.begin(), listed.end(),
-                    [&](const QString& other) { return IsSameFileName(other, file); }))
-        return Refusal(RefusalKind::DuplicateName);
-    return Refusal();
-}
 
 // Made whole under a hidden name and only then named, never over anything: a
 // failure leaves no file, not even an empty one.

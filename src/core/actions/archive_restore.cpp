@@ -2,6 +2,7 @@
 
 #include "core/actions/archive.h"
 #include "core/actions/history.h"
+#include "core/actions/new_entry_name.h"
 #include "core/disk/data_file.h"
 #include "core/disk/file_calls.h"
 #include "core/disk/open_data_set.h"
@@ -90,6 +91,9 @@ ArchiveRestore RestoreArchivedAccount(const DataFolders& folders, const QString&
     const QString path = DataFileOf(folders.clients, client);
     if (LookAtDataFile(path).kind != DataEntry::Kind::Missing)
         return Refused(Refusal(RefusalKind::ClientExists, client));
+    // One that differs only in letter case is refused as Add refuses it.
+    if (const Refusal refusal = CheckNewName(folders.clients, client, EntryKind::Client))
+        return Refused(refusal);
     if (!IsWholeAccount(content->size()))
         return Refused(Refusal(RefusalKind::DamagedArchivedAccount, archived));
 
