@@ -367,7 +367,7 @@ private slots:
         QTest::addColumn<int>("skipped"); // calls of that kind let through first
         QTest::newRow("Change, disk full") << "change" << QByteArray("pwrite") << ENOSPC
                                            << "cannot be written: No space left on device" << 0;
-        // The first flush after the journal is named is the data folder's.
+        // The first flush after the journal's own is the data folder's.
         QTest::newRow("Change, flush fails") << "change" << QByteArray("fsync") << EIO
                                              << "cannot be written: Input/output error" << 1;
         QTest::newRow("Delete, folder locked") << "delete" << QByteArray("unlink") << EACCES
@@ -389,13 +389,15 @@ private slots:
         // that fails, once.
         bool journalWritten = false;
         bool failed = false;
+        const QString journal = f.TotalFile().chopped(QStringLiteral("Tot.dat").size()) + ".journal";
         SetFileCallHook([&](const char* call) {
-            if (QByteArray(call) == "rename")
-                journalWritten = true;
             if (journalWritten && !failed && failingCall == call && skipped-- == 0) {
                 failed = true;
                 return error;
             }
+            // Written from the call after the journal's flush on.
+            if (QByteArray(call) == "fsync" && QFile::exists(journal))
+                journalWritten = true;
             return 0;
         });
         SeenMessage seen;

@@ -161,9 +161,8 @@ private slots:
             if (noLinks && std::strcmp(call, "link") == 0)
                 return EXDEV;
             renames += std::strcmp(call, "rename") == 0 ? 1 : 0;
-            // The first rename is the journal's; Tot.dat is written after the
-            // accounts' renames.
-            if (totalFails && !failed && renames > 1 && std::strcmp(call, "pwrite") == 0) {
+            // Tot.dat is written after the accounts' renames.
+            if (totalFails && !failed && renames > 0 && std::strcmp(call, "pwrite") == 0) {
                 failed = true;
                 renamedBeforeFailure = renames;
                 return EIO;
@@ -179,8 +178,8 @@ private slots:
             PressRelease(edit.TotalFrame->ReCalc);
         }
         pinned.reset();
-        // The journal's rename and all five accounts'.
-        QCOMPARE(renamedBeforeFailure, totalFails ? 1 + 5 : 0);
+        // All five accounts' renames.
+        QCOMPARE(renamedBeforeFailure, totalFails ? 5 : 0);
 
         QCOMPARE(seen.count, 1);
         QCOMPARE(seen.title, QStringLiteral(" Tarvo Quillet"));

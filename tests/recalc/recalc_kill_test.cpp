@@ -106,7 +106,7 @@ private slots:
 
         WriteBusyRates(office, 1);
         QProcess child;
-        child.start(QStringLiteral(RECALC_CHILD), {office.data, QStringLiteral("rename:3")});
+        child.start(QStringLiteral(RECALC_CHILD), {office.data, QStringLiteral("rename:2")});
         QVERIFY(child.waitForFinished(20000));
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
         QVERIFY(QFile::exists(office.data + QStringLiteral(".journal")));

@@ -12,6 +12,7 @@
 #include "core/disk/data_file.h"
 #include "core/disk/file_calls.h"
 #include "core/journal/journal.h"
+#include "core/journal/journal_format.h"
 #include "core/values/history_line.h"
 #include "core/values/layouts.h"
 #include "support/test_registry.h"
@@ -269,6 +270,47 @@ private slots:
         QCOMPARE(flushed, flushes);
     }
 
+    // A posting opens and looks at each file once, from keeping its old
+    // state to its flushed new one, and makes no call that its guarantee
+    // does not need: the rate file looked at by its path; the data set's
+    // folders opened; the account, Tot.dat and the history kept open from
+    // their first reading; the journal written and flushed under its name,
+    // its folder flushed; each file written and flushed; the journal
+    // removed; everything closed.
+    void postingMakesTheCallsItsGuaranteeNeeds()
+    {
+        folder_ = dir_.path() + QLatin1Char('/');
+        QDir(folder_).removeRecursively();
+        WriteFixture(folder_);
+        QVERIFY(QDir().mkpath(folder_ + ".history"));
+        WriteFileBytes(folder_ + ".history/2024-05.csv", kHistoryHeader);
+        const DataFolders folders = DataFoldersIn(folder_);
+        const PostingRequest request{folders, "Acme", "Design", Money::FromWhole(75), 90,
+                                     Money::FromWhole(95), Money::FromUnits(1075000)};
+        QStringList calls;
+        SetFileCallHook([&calls](const char* call) {
+            calls << QString::fromLatin1(call);
+            return 0;
+        });
+        const Posting posting = PostCharge(request, QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
+        SetFileCallHook({});
+        QCOMPARE(posting.refusal.kind(), RefusalKind::None);
+        const QStringList expected{
+            "lstat",                                             // the rate file
+            "open",                                              // no journal pending
+            "open", "open",                                      // the data and clients folders
+            "open", "fstat", "pread",                            // the account's head
+            "open", "fstat", "pread",                            // Tot.dat
+            "open", "open", "fstat", "pread", "pread",           // the history's head and end
+            "open", "pwrite", "fsync", "close", "fsync",         // the journal, its folder
+            "pwrite", "pwrite", "fsync",                         // the record, the header
+            "pwrite", "fsync",                                   // Tot.dat
+            "pwrite", "fsync",                                   // the history line
+            "unlink",                                            // the journal
+            "close", "close", "close", "close", "close", "close"};
+        QCOMPARE(calls, expected);
+    }
+
     // What stopped actions leave goes at the next start; a link in such a
     // place goes itself, and what it points at stays.
     void leftoversAreRemoved_data()
@@ -410,6 +452,37 @@ private slots:
             QCOMPARE(change.Keep(folder_ + "Tot.dat"), std::optional<QByteArray>(whole_));
         });
         CheckBefore();
+    }
+
+    // A stop while the journal was written leaves its beginning under its
+    // name, never more: no file had changed, so the next start removes it
+    // and reports nothing.
+    void journalCutShortNeverBegan_data()
+    {
+        QTest::addColumn<int>("keep"); // bytes of the whole journal left; -n: all but n
+        QTest::newRow("nothing written") << 0;
+        QTest::newRow("part of its first line") << 7;
+        QTest::newRow("within an entry") << 40;
+        QTest::newRow("the checksum cut") << -3;
+    }
+    void journalCutShortNeverBegan()
+    {
+        QFETCH(int, keep);
+        Prepare();
+        JournalEntry total;
+        total.kind = JournalEntry::Kind::Whole;
+        total.relative = "Tot.dat";
+        total.bytes = whole_;
+        JournalEntry account;
+        account.kind = JournalEntry::Kind::Head;
+        account.relative = "Clients/Acme.dat";
+        account.bytes = head_.left(8);
+        account.length = head_.size();
+        const QByteArray journal = EncodeJournal({total, account});
+        WriteFileBytes(folder_ + ".journal", journal.left(keep >= 0 ? keep : journal.size() + keep));
+        RecoverInterruptedChange(folder_);
+        CheckBefore();
+        QVERIFY(!QFile::exists(folder_ + ".journal.damaged"));
     }
 
     void damagedJournalIsSetAside()

@@ -151,10 +151,10 @@ private slots:
                                          acme, total};
             QCOMPARE(PostCharge(request, moment).refusal.kind(), RefusalKind::None);
         };
-        // Once the journal takes its name: the account, Tot.dat and the
-        // history line are written after it.
-        QTest::newRow("post, the clients folder") << "Clients" << "rename" << post;
-        QTest::newRow("post, the history folder") << ".history" << "rename" << post;
+        // Once the journal is written, at its flush: the account, Tot.dat
+        // and the history line are written after it.
+        QTest::newRow("post, the clients folder") << "Clients" << "fsync" << post;
+        QTest::newRow("post, the history folder") << ".history" << "fsync" << post;
         QTest::newRow("reset, the archive") << "Clients/.archive" << "link"
             << Action([=](const DataFolders& folders) {
                    ResetClient(folders, "Acme", acme, total, moment);

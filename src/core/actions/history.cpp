@@ -47,25 +47,15 @@ void AppendHistory(JournaledChange& change, const QString& dataFolder, const QDa
         return;
     const QString path = HistoryFileFor(dataFolder, moment);
     MakeHistoryFolder(change.DataSet());
-    qint64 length = 0;
-    char last = '\n';
-    switch (LookAtDataFile(change.SpotOf(path)).kind) {
-    case DataEntry::Kind::Missing:
-        change.Keep(path);
-        break;
-    case DataEntry::Kind::File:
-        length = change.KeepHead(path, &last);
-        break;
-    case DataEntry::Kind::Link:
-        throw DataFileError(DataFileError::Action::Open, path, ELOOP);
-    case DataEntry::Kind::Folder:
-    case DataEntry::Kind::Other:
+    // A link is refused by the keeping itself (ELOOP).
+    const JournaledChange::KeptHead kept = change.KeepHeadIfAny(path, true);
+    if (kept.kind != DataEntry::Kind::File && kept.kind != DataEntry::Kind::Missing)
         throw DataFileError(DataFileError::Action::Open, path, EINVAL);
-    }
+    const qint64 length = kept.length;
     QByteArray bytes;
     if (length == 0)
         bytes = kHistoryHeader;
-    else if (last != '\n')
+    else if (kept.lastByte != '\n')
         bytes = "\r\n";
     const QByteArray time = HistoryTime(moment).toLatin1();
     for (const HistoryLine& line : lines)

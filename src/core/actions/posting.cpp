@@ -46,20 +46,22 @@ QString RateFilePath(const PostingRequest& request)
 
 namespace {
 
-// Why the files refuse this posting, before anything is written; throws
-// DataFileError for a link in a data file's place.
-Refusal CheckFiles(const PostingRequest& request)
+// Why the rate file refuses this posting, before anything is written; throws
+// DataFileError for a link in its place. Looked at by its path: the posting
+// reaches nothing else in the staff folder.
+Refusal CheckRateFile(const PostingRequest& request)
 {
     const DataEntry rate = LookAtDataFile(RateFilePath(request));
     if (rate.kind == DataEntry::Kind::Link)
         throw DataFileError(DataFileError::Action::Open, RateFilePath(request), ELOOP);
     if (rate.kind == DataEntry::Kind::File && rate.length < kMoneyBytes)
         return Refusal(RefusalKind::ShortRateFile, RateFilePath(request));
+    return Refusal();
+}
 
-    // OpenDataFile creates a missing file, so its absence is checked first.
-    const DataEntry account = LookAtDataFile(AccountFilePath(request));
-    if (account.kind == DataEntry::Kind::Link)
-        throw DataFileError(DataFileError::Action::Open, AccountFilePath(request), ELOOP);
+// Why the account file, as the change keeps it, refuses the posting.
+Refusal CheckAccountFile(const PostingRequest& request, const JournaledChange::KeptHead& account)
+{
     if (account.kind != DataEntry::Kind::File || account.length < kClientHeaderBytes)
         return Refusal(RefusalKind::NoAccountFile, request.client);
     if (!IsWholeAccount(account.length))
@@ -91,14 +93,20 @@ Posting PostCharge(const PostingRequest& request, const QDateTime& moment)
         posting.refusal = Refusal(RefusalKind::StaffNameUnfit, request.staff);
         return posting;
     }
-    posting.refusal = CheckFiles(request);
+    posting.refusal = CheckRateFile(request);
     if (posting.refusal)
         return posting;
 
     const QString account = AccountFilePath(request);
     AllOrNothing(request.folders.data, [&](JournaledChange& change) {
-        const qint64 length = change.KeepHead(account);
-        change.Keep(request.folders.TotalFile());
+        // The account is looked at by the open that keeps it; a refusal
+        // returns before the change begins, with nothing written.
+        const JournaledChange::KeptHead kept = change.KeepHeadIfAny(account);
+        posting.refusal = CheckAccountFile(request, kept);
+        if (posting.refusal)
+            return;
+        const qint64 length = kept.length;
+        change.Keep(request.folders.TotalFile(), JournaledChange::Written::InPlace);
         AppendHistory(change, request.folders.data, moment,
                       {HistoryLine{HistoryAction::Post, request.client, request.staff,
                                    request.minutes, *charge, *newBill, *newTotal}});

@@ -9,9 +9,9 @@
 //   1. Nothing begun. The action reads its files and prepares what it can
 //      without changing any data file's content or name: Recalculate's new
 //      account files ("<n>.new" in its hidden folder, kRecalculationFolder)
-//      and second names for the old ones ("<n>.old" there), then the journal
-//      under kJournalTemporaryName. Stopped here, every data file is as before; the next
-//      start removes the hidden files.
+//      and second names for the old ones ("<n>.old" there), then the journal.
+//      Stopped here, every data file is as before; the next start removes
+//      the hidden files, and a journal cut short.
 //   2. Journal written. ".journal" in the data folder stands whole and on
 //      disk, holding the old state of every file the action will touch.
 //   3. Files changing. The action writes, renames and removes its files; a
@@ -35,10 +35,12 @@
 //   1. No data file's content or name changes before the journal that can
 //      undo it is on disk, so that a stop in state 1 leaves the files as
 //      before.
-//   2. A journal is whole or absent: written under ".journal.tmp", flushed,
-//      then renamed, and checked by a checksum over all of it. A journal that
-//      fails the check is set aside as ".journal.damaged" and reported,
-//      never used: states that cannot be trusted are not put back.
+//   2. A journal is used only whole: checked by a checksum over all of it.
+//      One cut short, the beginning of a journal and nothing else, is what a
+//      stop while it was written leaves (invariant 1: nothing changed yet)
+//      and is removed. Any other that fails the check is set aside as
+//      ".journal.damaged" and reported, never used: states that cannot be
+//      trusted are not put back.
 //   3. Each entry of a journal puts its own file back from any state the
 //      file can be in during state 3, and putting back is safe to repeat (a
 //      file already back is left alone), so that a stop during recovery is

@@ -38,8 +38,18 @@ DataEntry LookAtDataFile(const QString& path)
 
 std::optional<QByteArray> ReadDataFile(const Spot& spot, quint64* identity)
 {
+    int fd = -1;
+    std::optional<QByteArray> bytes = ReadDataFile(spot, identity, &fd);
+    if (fd >= 0)
+        (void)FileCalls::Close(fd);
+    return bytes;
+}
+
+std::optional<QByteArray> ReadDataFile(const Spot& spot, quint64* identity, int* open)
+{
     if (identity)
         *identity = 0;
+    *open = -1;
     struct stat info {};
     const int fd = OpenDataDescriptor(spot, 0, &info);
     if (fd < 0)
@@ -49,14 +59,19 @@ std::optional<QByteArray> ReadDataFile(const Spot& spot, quint64* identity)
     if (info.st_size > kLargestDataFile)
         error = EFBIG; // refused before any memory is set aside for it
     else {
-        bytes.reserve(static_cast<qsizetype>(info.st_size) + 1);
-        error = FileCalls::ReadFrom(fd, 0, kLargestDataFile, FileCalls::ReadTo::End, &bytes);
+        // The length the open file's fstat gave: a read that brings it whole
+        // needs no look past it (no one else writes the data set's files
+        // while the program holds its lock), and a short one goes on.
+        bytes.reserve(static_cast<qsizetype>(info.st_size));
+        error = FileCalls::ReadFrom(fd, 0, info.st_size, FileCalls::ReadTo::Count, &bytes);
     }
-    (void)FileCalls::Close(fd);
-    if (error != 0)
+    if (error != 0) {
+        (void)FileCalls::Close(fd);
         throw DataFileError(DataFileError::Action::Read, spot.path, error);
+    }
     if (identity)
         *identity = info.st_ino;
+    *open = fd;
     return bytes;
 }
 
@@ -87,16 +102,21 @@ void CreateDataFile(const Spot& spot, const QByteArray& content)
 
 void OverwriteDataFile(const Spot& spot, const QByteArray& content)
 {
+    if (spot.open >= 0) {
+        if (const int error = FileCalls::Rewrite(spot.open, content, spot.length))
+            throw DataFileError(DataFileError::Action::Write, spot.path, error);
+        return;
+    }
     struct stat info {};
     const int fd = OpenDataDescriptor(spot, O_CREAT, &info);
-    if (const int error = FileCalls::RewriteAndClose(fd, content))
+    if (const int error = FileCalls::RewriteAndClose(fd, content, info.st_size))
         throw DataFileError(DataFileError::Action::Write, spot.path, error);
 }
 
 void WriteDataFileInPlace(const Spot& spot, const std::vector<FilePiece>& pieces)
 {
     struct stat info {};
-    const int fd = OpenDataDescriptor(spot, O_CREAT, &info);
+    const int fd = spot.open >= 0 ? spot.open : OpenDataDescriptor(spot, O_CREAT, &info);
     int error = 0;
     for (const FilePiece& piece : pieces) {
         if (error == 0)
@@ -104,7 +124,8 @@ void WriteDataFileInPlace(const Spot& spot, const std::vector<FilePiece>& pieces
     }
     if (error == 0 && FileCalls::FSync(fd) != 0)
         error = errno;
-    (void)FileCalls::Close(fd);
+    if (fd != spot.open)
+        (void)FileCalls::Close(fd);
     if (error != 0)
         throw DataFileError(DataFileError::Action::Write, spot.path, error);
 }

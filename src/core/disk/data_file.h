@@ -31,6 +31,9 @@ DataEntry LookAtDataFile(const QString& path);
 // kLargestDataFile. `identity`, when given, receives the file's
 // DataEntry::identity (0 for no file).
 std::optional<QByteArray> ReadDataFile(const Spot& spot, quint64* identity = nullptr);
+// The same, the file left open for the caller's writes as `*open` (-1 when
+// there is none), which the caller closes.
+std::optional<QByteArray> ReadDataFile(const Spot& spot, quint64* identity, int* open);
 std::optional<QByteArray> ReadDataFile(const QString& path, quint64* identity = nullptr);
 
 // Makes a new data file holding `content` without ever replacing or writing
@@ -43,7 +46,8 @@ std::optional<QByteArray> ReadDataFile(const QString& path, quint64* identity = 
 void CreateDataFile(const Spot& spot, const QByteArray& content);
 
 // Writes `content` over an existing data file from its start, cuts the file
-// to that length and flushes it. Not in one step: for use within a journaled
+// to that length and flushes it (through `spot.open` when it is open: see
+// core/disk/spot.h). Not in one step: for use within a journaled
 // change (core/journal/journal.h), which puts the file back after a stop half way.
 void OverwriteDataFile(const Spot& spot, const QByteArray& content);
 

@@ -359,13 +359,19 @@ int WriteFlushedFileAt(int folder, const QByteArray& name, const QByteArray& byt
     return error;
 }
 
-int RewriteAndClose(int fd, const QByteArray& bytes)
+int Rewrite(int fd, const QByteArray& bytes, qint64 length)
 {
     int error = WriteAllAt(fd, bytes, 0);
-    if (error == 0 && FTruncate(fd, bytes.size()) != 0)
+    if (error == 0 && (length < 0 || length > bytes.size()) && FTruncate(fd, bytes.size()) != 0)
         error = errno;
     if (error == 0 && FSync(fd) != 0)
         error = errno;
+    return error;
+}
+
+int RewriteAndClose(int fd, const QByteArray& bytes, qint64 length)
+{
+    int error = Rewrite(fd, bytes, length);
     if (Close(fd) != 0 && error == 0)
         error = errno;
     return error;

@@ -94,9 +94,12 @@ int WriteAllAt(int fd, const QByteArray& bytes, off_t offset);
 // whole.
 int WriteFlushedFileAt(int folder, const QByteArray& name, const QByteArray& bytes, mode_t mode);
 // Makes the open file `fd` hold exactly `bytes` (written from its start, cut
-// to their length, flushed) and closes it: the errno of the first failure, 0
-// otherwise. The descriptor is closed either way.
-int RewriteAndClose(int fd, const QByteArray& bytes);
+// to their length, flushed): the errno of the first failure, 0 otherwise.
+// `length` is the file's length as last looked at (-1: not known): a file no
+// longer than `bytes` needs no cut.
+int Rewrite(int fd, const QByteArray& bytes, qint64 length = -1);
+// The same, and closes the descriptor, whatever happened.
+int RewriteAndClose(int fd, const QByteArray& bytes, qint64 length = -1);
 // How far ReadFrom reads.
 enum class ReadTo {
     Count, // until `count` bytes are read or the file ends

@@ -11,4 +11,10 @@ struct Spot {
     int folder = -1;
     QByteArray name;
     QString path;
+    // The file itself, when a journaled change holds it open since it kept it
+    // (core/journal/journal.h), so that its writer neither opens nor looks at
+    // it again, and does not close it; -1 otherwise. `length` is its length
+    // when it was kept: an action writes such a file once.
+    int open = -1;
+    qint64 length = -1;
 };

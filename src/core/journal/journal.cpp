@@ -32,8 +32,10 @@ JournalEntry EntryFor(const QString& dataFolder, const QString& path)
 // Whether the action made a name appear or go where `entry` keeps a file, as
 // the folder stands now. `identity` is the file that had the name when it was
 // kept (0: none, or not known).
-bool NameChanged(OpenDataSet& tree, const JournalEntry& entry, quint64 identity)
+bool NameChanged(OpenDataSet& tree, const JournalEntry& entry, quint64 identity, bool inPlace)
 {
+    if (inPlace && entry.kind == Kind::Whole)
+        return false; // written through its name only
     switch (entry.kind) {
     case Kind::Head:
     case Kind::Record:
@@ -82,6 +84,9 @@ JournaledChange::~JournaledChange()
 {
     if (begun_ && !finished_)
         (void)Undo();
+    // Every write through them was flushed by its writer, or is undone.
+    for (const auto& [relative, held] : open_)
+        (void)FileCalls::Close(held.fd);
 }
 
 OpenDataSet& JournaledChange::DataSet()
@@ -93,49 +98,120 @@ OpenDataSet& JournaledChange::DataSet()
 
 Spot JournaledChange::SpotOf(const QString& path)
 {
-    return ::SpotOf(DataSet(), EntryFor(dataFolder_, path).relative);
+    return SpotAt(EntryFor(dataFolder_, path).relative);
 }
 
-std::optional<QByteArray> JournaledChange::Keep(const QString& path)
+Spot JournaledChange::SpotAt(const QByteArray& relative)
+{
+    Spot spot = ::SpotOf(DataSet(), relative);
+    if (const auto held = open_.find(relative); held != open_.end()) {
+        spot.open = held->second.fd;
+        spot.length = held->second.length;
+    }
+    return spot;
+}
+
+void JournaledChange::HoldOpen(const QByteArray& relative, int fd, qint64 length)
+{
+    // Kept twice, the file is held by its first keeping.
+    if (!open_.emplace(relative, HeldFile{fd, length}).second)
+        (void)FileCalls::Close(fd);
+}
+
+std::optional<QByteArray> JournaledChange::Keep(const QString& path, Written written)
 {
     JournalEntry entry = EntryFor(dataFolder_, path);
     quint64 identity = 0;
-    std::optional<QByteArray> content = ReadDataFile(::SpotOf(DataSet(), entry.relative), &identity);
+    int fd = -1;
+    std::optional<QByteArray> content =
+        ReadDataFile(::SpotOf(DataSet(), entry.relative), &identity, &fd);
+    if (fd >= 0 && written == Written::InPlace)
+        HoldOpen(entry.relative, fd, content->size());
+    else if (fd >= 0)
+        (void)FileCalls::Close(fd);
     if (content) {
         entry.kind = Kind::Whole;
         entry.bytes = *content;
     }
-    entries_.push_back(std::move(entry));
-    identities_.push_back(identity);
+    Add(std::move(entry), identity, written == Written::InPlace);
     return content;
 }
 
 qint64 JournaledChange::KeepHead(const QString& path, char* lastByte)
 {
     JournalEntry entry = EntryFor(dataFolder_, path);
-    entry.kind = Kind::Head;
     struct stat info {};
     const int fd = OpenDataDescriptor(::SpotOf(DataSet(), entry.relative), 0, &info);
     if (fd < 0)
         throw DataFileError(DataFileError::Action::Open, path, ENOENT);
+    const KeptHead kept = KeepOpenHead(path, std::move(entry), fd, info.st_size, lastByte != nullptr);
+    if (lastByte != nullptr)
+        *lastByte = kept.lastByte;
+    return kept.length;
+}
+
+JournaledChange::KeptHead JournaledChange::KeepHeadIfAny(const QString& path, bool withLastByte)
+{
+    JournalEntry entry = EntryFor(dataFolder_, path);
+    // No folder, no file: kept as absent, as the putting back keeps it.
+    if (DataSet().FolderOf(entry.relative) < 0 && errno == ENOENT) {
+        Add(std::move(entry), 0, false);
+        return KeptHead{};
+    }
+    struct stat info {};
+    int fd = -1;
+    try {
+        fd = OpenDataDescriptor(::SpotOf(DataSet(), entry.relative), 0, &info);
+    } catch (const DataFileError& failure) {
+        // What the open tells of a folder, a pipe, a socket or a device.
+        const int error = failure.errorNumber();
+        if (error != EISDIR && error != EINVAL && error != ENXIO)
+            throw;
+        KeptHead other;
+        other.kind = error == EISDIR ? DataEntry::Kind::Folder : DataEntry::Kind::Other;
+        return other;
+    }
+    if (fd < 0) {
+        Add(std::move(entry), 0, false);
+        return KeptHead{};
+    }
+    return KeepOpenHead(path, std::move(entry), fd, info.st_size, withLastByte);
+}
+
+JournaledChange::KeptHead JournaledChange::KeepOpenHead(const QString& path, JournalEntry entry,
+                                                        int fd, qint64 length, bool withLastByte)
+{
+    KeptHead kept;
+    kept.kind = DataEntry::Kind::File;
+    kept.length = length;
+    entry.kind = Kind::Head;
+    entry.length = length;
+    entry.bytes.resize(static_cast<qsizetype>(std::min<qint64>(kMoneyBytes, length)));
     int error = 0;
-    entry.length = info.st_size;
-    entry.bytes.resize(static_cast<qsizetype>(std::min<qint64>(kMoneyBytes, entry.length)));
     if (FileCalls::PRead(fd, entry.bytes.data(), static_cast<size_t>(entry.bytes.size()), 0)
         != entry.bytes.size())
         error = errno != 0 ? errno : EIO;
-    if (error == 0 && lastByte != nullptr) {
-        *lastByte = 0;
-        if (entry.length > 0 && FileCalls::PRead(fd, lastByte, 1, entry.length - 1) != 1)
+    // The last byte is among those read already when the file is that short.
+    if (error == 0 && withLastByte && length > kMoneyBytes) {
+        if (FileCalls::PRead(fd, &kept.lastByte, 1, length - 1) != 1)
             error = errno != 0 ? errno : EIO;
+    } else if (error == 0 && withLastByte && length > 0) {
+        kept.lastByte = entry.bytes.back();
     }
-    (void)FileCalls::Close(fd);
-    if (error != 0)
+    if (error != 0) {
+        (void)FileCalls::Close(fd);
         throw DataFileError(DataFileError::Action::Read, path, error);
-    const qint64 length = entry.length;
+    }
+    HoldOpen(entry.relative, fd, length);
+    Add(std::move(entry), 0, false);
+    return kept;
+}
+
+void JournaledChange::Add(JournalEntry entry, quint64 identity, bool inPlace)
+{
     entries_.push_back(std::move(entry));
-    identities_.push_back(0);
-    return length;
+    identities_.push_back(identity);
+    inPlace_.push_back(inPlace);
 }
 
 void JournaledChange::KeepLinked(const QString& path, const QString& keptPath,
@@ -154,8 +230,7 @@ void JournaledChange::KeepLinked(const QString& path, const QString& keptPath,
     } else {
         throw DataFileError(DataFileError::Action::Write, path, errno);
     }
-    entries_.push_back(std::move(entry));
-    identities_.push_back(0);
+    Add(std::move(entry), 0, false);
 }
 
 void JournaledChange::SetCommitRecord(const QString& path, qint64 at, QByteArray bytes)
@@ -164,8 +239,7 @@ void JournaledChange::SetCommitRecord(const QString& path, qint64 at, QByteArray
     entry.kind = Kind::Record;
     entry.length = at;
     entry.bytes = std::move(bytes);
-    entries_.push_back(std::move(entry));
-    identities_.push_back(0);
+    Add(std::move(entry), 0, false);
 }
 
 void JournaledChange::Begin()
@@ -186,7 +260,7 @@ void JournaledChange::Commit()
     // the names that appeared or went, each folder once.
     std::set<QByteArray> folders;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
-        if (NameChanged(tree, entries_[i], identities_[i])) {
+        if (NameChanged(tree, entries_[i], identities_[i], inPlace_[i])) {
             const QByteArray& relative = entries_[i].relative;
             folders.insert(relative.left(std::max<qsizetype>(0, relative.lastIndexOf('/'))));
         }
@@ -243,14 +317,14 @@ void JournaledChange::Commit()
 
 void JournaledChange::WriteCommitRecord(const JournalEntry& record, bool* written)
 {
-    const Spot spot = ::SpotOf(DataSet(), record.relative);
+    const Spot spot = SpotAt(record.relative);
     struct stat info {};
-    const int fd = OpenDataDescriptor(spot, O_CREAT, &info);
+    const int fd = spot.open >= 0 ? spot.open : OpenDataDescriptor(spot, O_CREAT, &info);
     int error = FileCalls::WriteAllAt(fd, record.bytes, record.length);
     *written = error == 0;
     if (error == 0 && FileCalls::FSync(fd) != 0)
         error = errno;
-    if (FileCalls::Close(fd) != 0 && error == 0)
+    if (fd != spot.open && FileCalls::Close(fd) != 0 && error == 0)
         error = errno;
     if (error != 0)
         throw DataFileError(DataFileError::Action::Write, spot.path, error);

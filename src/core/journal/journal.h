@@ -20,10 +20,12 @@
 // Why each flush is there. An action flushes what the rules above need and
 // nothing else, each thing once:
 //
-//   a. The journal's content, under ".journal.tmp" before it takes its name,
-//      and then the data folder, so that its name lasts: no data file changes
-//      before a journal that can undo it is on disk, content and name. Two
-//      flushes, before the first change.
+//   a. The journal's content, written under its own name, and then the data
+//      folder, so that its name lasts: no data file changes before a journal
+//      that can undo it is on disk, content and name. Two flushes, before the
+//      first change. Name and content may reach the disk in either order
+//      until then: a journal found cut short (core/journal/journal_format.h,
+//      IsCutJournal) never began, and only goes.
 //   b. Each file the action writes, once, by the routine that writes it, in
 //      the state the action leaves it: a file written in place (a posting's
 //      account file, Tot.dat, a rate) after its last write; a file that takes
@@ -81,6 +83,7 @@
 // for the history folder made); the first Reset or Delete that archives
 // another (the clients folder, for the archive folder made).
 
+#include "core/disk/data_entry.h"
 #include "core/disk/data_file_error.h"
 #include "core/disk/open_data_set.h"
 #include "core/journal/journal_restore.h"
@@ -88,6 +91,7 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -111,22 +115,38 @@ public:
     JournaledChange& operator=(const JournaledChange&) = delete;
 
     // The change's data set, and where it reaches `path` (a path within the
-    // data folder) for the action's own writes. Throws DataFileError (Write)
+    // data folder) for the action's own writes: through the file itself when
+    // the change holds it open (a file kept by its head, or whole to be
+    // written in place; core/disk/spot.h), until the change ends. Throws DataFileError (Write)
     // when the file's folder cannot be reached without a link below the data
     // set's folders (ELOOP, ENOTDIR), is missing, or `path` lies outside the
     // data folder (EXDEV).
     OpenDataSet& DataSet();
     Spot SpotOf(const QString& path);
 
+    // How the action writes a file it keeps whole. InPlace: an existing file
+    // is only written through its name, never removed, made or renamed over,
+    // so that its folder has no name to flush at the commit for it.
+    enum class Written { AnyWay, InPlace };
     // Before Begin, each file the action will touch, in the state it has now:
     // its whole content, or that it does not exist. Returns that content
     // (nullopt: no file). A link is refused (ELOOP), as is anything that is
     // not a file. Throws DataFileError.
-    std::optional<QByteArray> Keep(const QString& path);
+    std::optional<QByteArray> Keep(const QString& path, Written written = Written::AnyWay);
     // For a file the action only appends to and rewrites the first eight bytes
     // of: its length and those bytes. The file must exist. Returns its length,
     // and in `lastByte`, when given, its last byte (0 when it is empty).
     qint64 KeepHead(const QString& path, char* lastByte = nullptr);
+    // The same for a file that may be missing or be something else, with one
+    // open and one look whatever stands there: a file is kept by its length
+    // and head, a missing one as absent, anything else (`kind` Folder or
+    // Other) not at all. A link is refused (ELOOP).
+    struct KeptHead {
+        DataEntry::Kind kind = DataEntry::Kind::Missing;
+        qint64 length = 0;
+        char lastByte = 0; // read when asked for; 0 when the file is empty
+    };
+    KeptHead KeepHeadIfAny(const QString& path, bool withLastByte = false);
     // For an existing file the action replaces whole by renaming a flushed
     // file over it: the old file gets the second name `keptPath` (hidden, in
     // the data folder, on the same file system, free), which the undo renames
@@ -157,6 +177,12 @@ public:
     bool Undo() noexcept;
 
 private:
+    void Add(JournalEntry entry, quint64 identity, bool inPlace);
+    void HoldOpen(const QByteArray& relative, int fd, qint64 length);
+    Spot SpotAt(const QByteArray& relative); // SpotOf a path within the data folder
+    // Keeps the head of the file open as `fd` (`length` long) and closes it.
+    KeptHead KeepOpenHead(const QString& path, JournalEntry entry, int fd, qint64 length,
+                          bool withLastByte);
     // Appends and flushes the record (and its folder, for a file it
     // begins); `written`: whether the record was written whole, flushed or
     // not. Throws DataFileError.
@@ -174,6 +200,14 @@ private:
     // DataEntry::identity; 0: none, or not known), so that the commit can
     // tell a file written in place from one replaced by a rename.
     std::vector<quint64> identities_;
+    std::vector<bool> inPlace_; // each entry's file kept as Written::InPlace
+    // The kept files held open for the action's writes, by path within the
+    // data folder.
+    struct HeldFile {
+        int fd = -1;
+        qint64 length = 0;
+    };
+    std::map<QByteArray, HeldFile> open_;
     bool begun_ = false;
     bool finished_ = false; // committed or undone
 };

@@ -10,6 +10,7 @@
 #include <QtEndian>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <utility>
 
 namespace {
@@ -219,19 +220,53 @@ const JournalEntry* CommitRecordOf(const std::vector<JournalEntry>& entries)
     return nullptr;
 }
 
+bool IsCutJournal(const QByteArray& bytes)
+{
+    if (bytes.size() < kMagic.size())
+        return kMagic.startsWith(bytes);
+    if (!bytes.startsWith(kMagic))
+        return false;
+    // Every field whole up to the first one the end cuts; a field that is
+    // whole and wrong (an unknown kind, bytes past the checksum) is damage.
+    Reader in(bytes);
+    QByteArray skipped;
+    quint64 count = 0;
+    if (!in.Bytes(&skipped, static_cast<quint64>(kMagic.size())) || !in.Number(&count, 4))
+        return true;
+    for (quint64 i = 0; i < count; ++i) {
+        quint64 kind = 0, nameSize = 0, length = 0, size = 0;
+        if (!in.Number(&kind, 1))
+            return true;
+        if (kind > static_cast<quint64>(JournalEntry::Kind::Record))
+            return false;
+        if (!in.Number(&nameSize, 4) || !in.Bytes(&skipped, nameSize) || !in.Number(&length, 8)
+            || !in.Number(&size, 8) || !in.Bytes(&skipped, size))
+            return true;
+    }
+    quint64 checksum = 0;
+    return !in.Number(&checksum, 8);
+}
+
 void WriteJournalFile(OpenDataSet& tree, const std::vector<JournalEntry>& entries)
 {
     const QString journal = tree.DataFolder() + kJournalName;
-    const QByteArray temporary = QFile::encodeName(kJournalTemporaryName);
+    const QByteArray name = QFile::encodeName(kJournalName);
     if (tree.Root() < 0)
         throw DataFileError(DataFileError::Action::Write, journal, tree.RootError());
-    if (const int error = FileCalls::WriteFlushedFileAt(tree.Root(), temporary,
-                                                        EncodeJournal(entries), 0600))
-        throw DataFileError(DataFileError::Action::Write, journal, error);
-    if (FileCalls::RenameAt(tree.Root(), temporary, tree.Root(), QFile::encodeName(kJournalName))
-        != 0) {
-        const int error = errno;
-        (void)FileCalls::UnlinkAt(tree.Root(), temporary);
+    // Under its own name at once: until its content is on disk whole, what a
+    // stop leaves under the name is cut short (IsCutJournal) and judged never
+    // begun, and nothing has changed before this returns.
+    const int fd = FileCalls::OpenAt(tree.Root(), name,
+                                     O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd < 0)
+        throw DataFileError(DataFileError::Action::Write, journal, errno);
+    int error = FileCalls::WriteAllAt(fd, EncodeJournal(entries), 0);
+    if (error == 0 && FileCalls::FSync(fd) != 0)
+        error = errno;
+    if (FileCalls::Close(fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0) {
+        (void)FileCalls::UnlinkAt(tree.Root(), name);
         throw DataFileError(DataFileError::Action::Write, journal, error);
     }
     // Not known to last: nothing has changed yet, so the action stops here.

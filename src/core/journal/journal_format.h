@@ -1,6 +1,6 @@
 #pragma once
 // The journal file of core/journal/journal.h: what it holds for each kept file, how
-// that is written down and checked, and how the file is written whole. For
+// that is written down and checked, and how the file is written. For
 // the journal's own routines; the rest of the program uses core/journal/journal.h.
 
 #include "core/values/data_path.h"
@@ -44,8 +44,15 @@ std::optional<std::vector<JournalEntry>> DecodeJournal(const QByteArray& bytes);
 // The change's commit record among `entries`, if it has one.
 const JournalEntry* CommitRecordOf(const std::vector<JournalEntry>& entries);
 
-// Writes the journal under a hidden name beside it, flushes it, gives it the
-// journal's name and flushes the folder, all in `tree`'s open data folder, so
-// that a journal is there whole or not at all. Throws DataFileError naming
-// the journal.
+// Whether `bytes` are what a journal's writing left when it was stopped
+// before the journal was on disk whole: the beginning of a journal as
+// EncodeJournal writes it, cut anywhere (nothing at all, part of its first
+// line, an entry or the checksum cut short). No action changes a file before
+// its journal is on disk whole and named, so such a journal never began.
+bool IsCutJournal(const QByteArray& bytes);
+
+// Writes the journal under its name, flushes it and flushes the folder, all
+// in `tree`'s open data folder. A journal that was not written whole is
+// removed again; one stopped half way is cut (IsCutJournal). Throws
+// DataFileError naming the journal.
 void WriteJournalFile(OpenDataSet& tree, const std::vector<JournalEntry>& entries);

@@ -256,6 +256,14 @@ void ReplayPendingJournal(OpenDataSet& tree)
     const JournalVerdict verdict = JudgeJournal(tree, fd);
     if (verdict.state == JournalVerdict::State::None)
         return;
+    if (verdict.state == JournalVerdict::State::Cut) {
+        // Nothing to put back. Should the removal not last, the same cut
+        // journal comes back and goes again.
+        if (FileCalls::UnlinkAt(tree.Root(), QFile::encodeName(kJournalName)) != 0
+            && errno != ENOENT)
+            throw DataFileError(DataFileError::Action::Delete, journal, errno);
+        return;
+    }
     if (verdict.state == JournalVerdict::State::Damaged) {
         // Not one the program wrote whole: its states cannot be trusted.
         const QString aside = SetJournalAside(tree);

@@ -111,6 +111,10 @@ JournalVerdict JudgeJournal(OpenDataSet& tree, int fd)
         throw DataFileError(DataFileError::Action::Read, journal, error);
     std::optional<std::vector<JournalEntry>> entries =
         error == 0 ? DecodeJournal(bytes) : std::nullopt;
+    if (error == 0 && !entries && IsCutJournal(bytes)) {
+        verdict.state = JournalVerdict::State::Cut;
+        return verdict;
+    }
     if (entries && !FitsTheFolder(tree, *entries))
         entries.reset();
     if (!entries) {

@@ -28,7 +28,10 @@ bool FitsTheFolder(OpenDataSet& tree, const std::vector<JournalEntry>& entries);
 
 // What a journal in the data folder is.
 struct JournalVerdict {
-    enum class State { None, Pending, Damaged };
+    // Cut: a journal whose writing was stopped before it was whole on disk
+    // (IsCutJournal): its action never began, every file is as it was, and
+    // the journal only goes.
+    enum class State { None, Cut, Pending, Damaged };
     State state = State::None;
     // Damaged: EFBIG for one larger than any an action could have written
     // here (not read at all), EBADMSG for anything else the program did not

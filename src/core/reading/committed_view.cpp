@@ -79,7 +79,8 @@ CommittedView::CommittedView(QString dataFolder)
     else
         journal = OpenJournal(tree_->Root(), QFile::encodeName(kJournalName));
     JournalVerdict verdict = JudgeJournal(*tree_, journal);
-    if (verdict.state == JournalVerdict::State::None)
+    // A cut journal's action never began: the files are as they are.
+    if (verdict.state == JournalVerdict::State::None || verdict.state == JournalVerdict::State::Cut)
         return;
     if (verdict.state == JournalVerdict::State::Damaged) {
         journal_ = JournalState::Damaged;

@@ -12,7 +12,8 @@
 //                              (core/values/history_line.h)
 //   .journal                   the old states of a writing action under way
 //                              (core/journal/journal.h)
-//   .journal.tmp               the journal while it is written
+//   .journal.tmp               the previous version's journal while it was
+//                              written
 //   .journal.damaged           a journal set aside because it cannot be trusted;
 //   .journal.damaged-<n>       each later one beside it under the next number
 //   <folder>/.creating.tmp     a new data file while it is written

@@ -145,7 +145,8 @@ private slots:
     }
 
     // The slots and the whole-file read go through the same loop: a short or
-    // interrupted read costs them nothing, a failure is thrown naming the file.
+    // interrupted read costs them nothing, a failure after a short read is
+    // thrown naming the file.
     void readersUseTheLoop_data()
     {
         QTest::addColumn<QString>("reader");
@@ -155,7 +156,7 @@ private slots:
             QTest::addRow("%s, short reads", reader)
                 << reader << QList<int>{kShortRead, kShortRead, kShortRead} << 0;
             QTest::addRow("%s, interrupted", reader) << reader << QList<int>{EINTR, EINTR} << 0;
-            QTest::addRow("%s, failing", reader) << reader << QList<int>{0, EIO} << EIO;
+            QTest::addRow("%s, failing", reader) << reader << QList<int>{kShortRead, EIO} << EIO;
         }
     }
     void readersUseTheLoop()

@@ -99,6 +99,25 @@ private slots:
             QVERIFY2(!DecodeJournal(whole.left(size)), qPrintable(QString::number(size)));
     }
 
+    // What a stop while the journal was written leaves under its name (the
+    // beginning of a journal, cut anywhere) is told from a journal damaged
+    // or written by something else, which the next start sets aside.
+    void cutJournalIsToldFromDamage()
+    {
+        const QByteArray whole = EncodeJournal(EveryKind());
+        for (qsizetype size = 0; size < whole.size(); ++size)
+            QVERIFY2(IsCutJournal(whole.left(size)), qPrintable(QString::number(size)));
+        QByteArray unknownKind = whole;
+        unknownKind[QByteArray("fendrel journal 1\n").size() + 4] = '\x09';
+        QByteArray otherContent = whole;
+        otherContent[whole.size() - 9] = static_cast<char>(otherContent[whole.size() - 9] ^ 1);
+        for (const QByteArray& notCut :
+             {whole, whole + '\0', QByteArray("fendrel journal 2\n"), QByteArray("x"),
+              QByteArray(whole.size(), '\0'), unknownKind.left(unknownKind.size() - 3),
+              otherContent})
+            QVERIFY2(!IsCutJournal(notCut), notCut.left(24).toHex().constData());
+    }
+
     void flippedByteIsRefused()
     {
         const QByteArray whole = EncodeJournal(EveryKind());

@@ -187,9 +187,10 @@ private slots:
             << FolderSnapshot{} << CommittedJournal() << "pending" << sound;
         QTest::newRow("damaged: the files as they are")
             << FolderSnapshot{} << QByteArray("not a journal") << "damaged" << sound;
+        // What a stop while the journal was written leaves: its action never began.
         QTest::newRow("cut: the files as they are")
             << FolderSnapshot{} << EncodeJournal({KeptEntry(Kind::Whole, "Tot.dat", MoneyBytes(500))}).chopped(1)
-            << "damaged" << sound;
+            << "none" << sound;
         QTest::newRow("an account appended to by more than one record: the files as they are")
             << FolderSnapshot{} << EncodeJournal({KeptEntry(Kind::Head, "Clients/Acme.dat", MoneyBytes(0), 8)})
             << "damaged" << sound;
