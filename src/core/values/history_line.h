@@ -12,7 +12,9 @@
 // its UTC offset, ISO 8601), the action, the client, the staff member or
 // department, the minutes, the amount, the account's charges to date after
 // the action and the total outstanding after it. A field that does not apply
-// is empty.
+// is empty. A charge imported from time recorded elsewhere carries a ninth
+// field, `worked`: when the work was done, written as the moment is; every
+// other line has eight fields, and the header names eight.
 
 #include "core/values/data_set_names.h"
 #include "core/values/money.h"
@@ -59,6 +61,9 @@ struct HistoryLine {
     std::optional<Money> amount;
     std::optional<Money> charges;
     Money total;
+    // An imported charge's recorded time as HistoryTime writes it; empty on
+    // every other line, which then keeps its eight fields.
+    QByteArray worked = {};
 };
 
 // Recalculate's line for the account file `fileName` (as listed) that held
