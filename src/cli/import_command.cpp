@@ -69,10 +69,6 @@ void RefuseBadEntries(const QString& path, const ImportFile& file, const Charges
     for (const ChargeRefusal& refused : plan.refusals)
         lines.append(FaultLine(file, file.places[refused.entry], FieldName(refused.field),
                                FirstParagraph(refused.refusal.sentence())));
-    if (static_cast<qint64>(file.entries.size()) > kMostLinesOfOneAction)
-        lines.append(QStringLiteral("the file holds %1 entries; one import takes at most %2")
-                         .arg(file.entries.size())
-                         .arg(kMostLinesOfOneAction));
     if (lines.isEmpty() && !file.entries.empty())
         return;
     if (lines.isEmpty())

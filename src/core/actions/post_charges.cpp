@@ -82,6 +82,10 @@ ChargesPlan Plan(const CommittedView& view, const std::vector<ChargeEntry>& entr
     const DataEntry total = view.Look(kTotalFileName, kMoneyBytes);
     plan.oldTotal = total.kind == DataEntry::Kind::File ? FirstMoneyOf(total.bytes) : Money{};
     Money running = plan.oldTotal;
+    // The history lines as long as they will be, their moment's text being
+    // of one length always.
+    const QByteArray moment(25, '0');
+    qint64 recordBytes = kHistoryHeader.size();
     // The charges to date of each client as the entries before raise them.
     QHash<QString, Money> bills;
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -116,6 +120,14 @@ ChargesPlan Plan(const CommittedView& view, const std::vector<ChargeEntry>& entr
         if (posting.refusal) {
             refuse(ChargeField::Minutes, posting.refusal);
             continue;
+        }
+        recordBytes += HistoryRecord(moment, HistoryLine{HistoryAction::Post, entry.client, entry.staff,
+                                                         entry.minutes, posting.charge, posting.newBill,
+                                                         posting.newTotal, HistoryTime(entry.worked).toLatin1()})
+                           .size();
+        if (recordBytes > kLongestCommitRecord) {
+            refuse(ChargeField::Minutes, Refusal(RefusalKind::TooManyCharges));
+            break;
         }
         bills.insert(entry.client, posting.newBill);
         running = posting.newTotal;

@@ -36,11 +36,7 @@ qint64 LargestJournalIn(OpenDataSet& tree)
         }
     }
     constexpr qint64 kPerEntry = 1024;
-    constexpr qint64 kMargin = qint64(1) << 20;
-    // The commit record an import holds is as long as its lines, however
-    // small the files it posts to.
-    constexpr qint64 kLongestRecord = kMostLinesOfOneAction * kLongestHistoryLine;
-    return total + files * kPerEntry + kMargin + kLongestRecord;
+    return total + files * kPerEntry + kLongestCommitRecord;
 }
 
 bool FitsTheFolder(OpenDataSet& tree, const std::vector<JournalEntry>& entries)

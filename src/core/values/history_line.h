@@ -33,10 +33,11 @@ inline const QByteArray kHistoryHeader =
 // front of it), for the bound the journal's replay sets on what an action
 // appended.
 inline constexpr qint64 kLongestHistoryLine = 1024;
-// The most lines one action appends: an import posts at most this many
-// charges in one change, so that the journal that holds its commit record
-// stays within the size a start reads (core/journal/journal_trust.h).
-inline constexpr qint64 kMostLinesOfOneAction = 50000;
+// The most bytes of history one action appends: the room a start leaves in
+// the journal it reads for the commit record, beyond what the data files
+// hold (core/journal/journal_trust.h). An import that would write more is
+// refused.
+inline constexpr qint64 kLongestCommitRecord = qint64(1) << 20;
 
 enum class HistoryAction {
     Post,

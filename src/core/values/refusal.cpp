@@ -56,6 +56,9 @@ QString SentenceOf(RefusalKind kind, const QString& subject)
             .arg(subject);
     case RefusalKind::ChargeTooLarge:
         return QStringLiteral("The charge is too large to be posted.\r\n\r\nNothing was posted.");
+    case RefusalKind::TooManyCharges:
+        return QStringLiteral("From here on the entries are too many to be posted in one step: "
+                              "import them in smaller files.\r\n\r\nNothing was posted.");
     case RefusalKind::NoArchivedAccount:
         return QStringLiteral("There is no archived account \"%1\".").arg(subject);
     case RefusalKind::ArchiveNamesNoClient:

@@ -46,6 +46,9 @@ enum class RefusalKind {
     StaffNameUnfit,
     // The charge, the charges to date or the total would leave Money's range.
     ChargeTooLarge,
+    // An import whose history lines, up to this entry, outgrow what one
+    // action may append (kLongestCommitRecord).
+    TooManyCharges,
     // Bringing an archived account back.
     NoArchivedAccount,
     ArchiveNamesNoClient,   // the archive name holds no client name
