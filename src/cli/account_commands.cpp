@@ -87,15 +87,17 @@ AccountReport StatementReport(const CommittedView& view, const QString& client,
     if (until)
         table.fields.emplace_back(QStringLiteral("until"), until->toString(Qt::ISODate));
     table.columns = {{QStringLiteral("time"), QStringLiteral("Time")},
+                     {QStringLiteral("worked"), QStringLiteral("Worked")},
                      {QStringLiteral("entry"), QStringLiteral("Entry")},
                      {QStringLiteral("staff"), QStringLiteral("Staff or department")},
                      {QStringLiteral("minutes"), QStringLiteral("Minutes"), true},
                      {QStringLiteral("change"), QStringLiteral("Change"), true},
                      {QStringLiteral("balance"), QStringLiteral("Balance"), true}};
-    table.rows.push_back({QString(), QStringLiteral("opening balance"), QString(), QString(),
+    table.rows.push_back({QString(), QString(), QStringLiteral("opening balance"), QString(), QString(),
                           QString(), MoneyCell(statement.opening)});
     for (const StatementRow& row : statement.rows)
-        table.rows.push_back({QString::fromLatin1(row.time), EntryOf(row), row.staff,
+        table.rows.push_back({QString::fromLatin1(row.time), QString::fromLatin1(row.worked),
+                              EntryOf(row), row.staff,
                               row.minutes ? QString::number(*row.minutes) : QString(),
                               MoneyCell(row.change), MoneyCell(row.balance)});
     table.total = TableTotal{QStringLiteral("closing_balance"), QStringLiteral("Closing balance"),

@@ -43,7 +43,11 @@ const QString kCommands = QStringLiteral(
     "                        a PDF file or sent to a printer\n"
     "  listing totals|rates|CLIENT --pdf FILE | --printer NAME [--paper A4|Letter]\n"
     "                        the client totals, the charge rates or the client's\n"
-    "                        listing, the same way\n");
+    "                        listing, the same way\n"
+    "  import FILE [--dry-run] [--client-tag PREFIX --staff-tag PREFIX]\n"
+    "                        posts time recorded elsewhere (CSV, or Timewarrior's\n"
+    "                        export with its client and staff tags) in one step;\n"
+    "                        any bad entry refuses them all\n");
 
 struct CommandShape {
     QString name;
@@ -60,6 +64,7 @@ const CommandShape kShapes[] = {
     {QStringLiteral("aging"), 0, 0},
     {QStringLiteral("backup"), 1, 1}, {QStringLiteral("restore-backup"), 1, 1},
     {QStringLiteral("bill"), 1, 1}, {QStringLiteral("listing"), 1, 1},
+    {QStringLiteral("import"), 1, 1},
 };
 
 const QString kPdfOption = QStringLiteral("pdf");
@@ -133,7 +138,20 @@ CliParse ParseCommandLine(const QStringList& arguments)
                                    QStringLiteral("With bill and listing: A4 or Letter (default: "
                                                   "the printer's own, as Print uses)."),
                                    QStringLiteral("PAPER"));
-    parser.addOptions({data, format, repair, as, since, until, at, pdf, printer, paper});
+    const QCommandLineOption dryRun(QStringLiteral("dry-run"),
+                                    QStringLiteral("With import: show what would be posted, and "
+                                                   "change nothing."));
+    const QCommandLineOption clientTag(QStringLiteral("client-tag"),
+                                       QStringLiteral("With import of a Timewarrior export: the "
+                                                      "prefix of the tag naming the client."),
+                                       QStringLiteral("PREFIX"));
+    const QCommandLineOption staffTag(QStringLiteral("staff-tag"),
+                                      QStringLiteral("With import of a Timewarrior export: the "
+                                                     "prefix of the tag naming the staff member "
+                                                     "or department."),
+                                      QStringLiteral("PREFIX"));
+    parser.addOptions(
+        {data, format, repair, as, since, until, at, pdf, printer, paper, dryRun, clientTag, staffTag});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("See the commands above."),
                                  QStringLiteral("COMMAND [ARGUMENTS]"));
 
@@ -222,6 +240,16 @@ CliParse ParseCommandLine(const QStringList& arguments)
         else if (parser.isSet(paper))
             return Wrong(QStringLiteral("Unknown paper \"%1\": A4 or Letter.").arg(paperName));
     }
+    const bool importing = request.command == QLatin1String("import");
+    for (const QCommandLineOption* option : {&dryRun, &clientTag, &staffTag})
+        if (parser.isSet(*option) && !importing)
+            return Wrong(QStringLiteral("--%1 goes with import only.").arg(option->names().front()));
+    request.dryRun = parser.isSet(dryRun);
+    request.clientTag = parser.value(clientTag);
+    request.staffTag = parser.value(staffTag);
+    for (const QCommandLineOption* option : {&clientTag, &staffTag})
+        if (parser.isSet(*option) && parser.value(*option).isEmpty())
+            return Wrong(QStringLiteral("--%1 needs a prefix.").arg(option->names().front()));
     if (parser.isSet(data)) {
         const QString folder = parser.value(data);
         if (folder.isEmpty())

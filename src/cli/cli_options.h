@@ -13,7 +13,8 @@
 
 struct CliRequest {
     QString command;     // clients, rates, charges, history, check, archive, restore,
-                         // statement, balances, aging, backup, restore-backup, bill, listing
+                         // statement, balances, aging, backup, restore-backup, bill, listing,
+                         // import
     QStringList arguments;
     QString dataFolder;  // ends in '/'; "" for the program's own
     OutputFormat format = OutputFormat::Text;
@@ -26,6 +27,11 @@ struct CliRequest {
     QString pdfPath;
     QString printer;
     PrintPaper paper = PrintPaper::Usual;
+    // import: whether it only shows what it would post, and the prefixes of
+    // a Timewarrior export's client and staff tags.
+    bool dryRun = false;
+    QString clientTag;
+    QString staffTag;
 };
 
 // What the command line asks for: a request, or a text to print and the

@@ -350,7 +350,8 @@ QByteArray HistoryOutput(const CommittedView& view, const HistoryQuery& query, O
                             {QStringLiteral("minutes"), QStringLiteral("Minutes"), true},
                             {QStringLiteral("amount"), QStringLiteral("Amount"), true},
                             {QStringLiteral("charges"), QStringLiteral("Charges"), true},
-                            {QStringLiteral("total"), QStringLiteral("Total"), true}},
+                            {QStringLiteral("total"), QStringLiteral("Total"), true},
+                            {QStringLiteral("worked"), QStringLiteral("Worked")}},
                            format, sorting);
         // Each line in CSV takes as much as it does in the file.
         qsizetype length = 0;
@@ -359,6 +360,9 @@ QByteArray HistoryOutput(const CommittedView& view, const HistoryQuery& query, O
         writer.Reserve(length);
         *damaged = 0;
         std::array<QByteArray, 6> own;
+        // The line's own bytes are its CSV row once a line of eight fields
+        // gains the empty worked cell its ninth column takes.
+        const QByteArrayView noWorked;
         bool clientNamed = false; // by any line, whatever its date
         VisitHistory(
             history,
@@ -378,15 +382,17 @@ QByteArray HistoryOutput(const CommittedView& view, const HistoryQuery& query, O
                     AmountCell(entry.amount, &own[3], &same),
                     AmountCell(entry.charges, &own[4], &same),
                     AmountCell(entry.total, &own[5], &same),
+                    entry.hasWorked ? entry.worked : noWorked,
                 };
                 same = same && cells[2].data() == entry.client.data()
                     && cells[3].data() == entry.staff.data();
                 // A field stands in quotes exactly where CSV puts them: only
                 // a name can need them.
-                for (int field = 0; same && field < 8; ++field)
+                for (int field = 0; same && field < 9; ++field)
                     if (entry.quoted & (1u << field))
                         same = (field == 2 || field == 3) && NeedsQuotes(cells[field]);
-                writer.Row(entry.utcSeconds, cells, same ? entry.line : QByteArrayView());
+                writer.Row(entry.utcSeconds, cells, same ? entry.line : QByteArrayView(),
+                           entry.hasWorked ? 0 : 1);
             },
             [&](int) { ++*damaged; });
         // A client neither the clients folder nor the history knows is

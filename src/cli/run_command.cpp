@@ -4,12 +4,14 @@
 #include "cli/backup_commands.h"
 #include "cli/check_command.h"
 #include "cli/cli_error.h"
+#include "cli/import_command.h"
 #include "cli/listing_pages.h"
 #include "cli/print_module_call.h"
 #include "cli/read_commands.h"
 #include "cli/running_copy.h"
 #include "core/actions/archive_restore.h"
 #include "core/actions/data_repair.h"
+#include "core/actions/post_charges.h"
 #include "core/actions/recovery.h"
 #include "core/journal/journal.h"
 #include "core/reading/committed_view.h"
@@ -97,6 +99,30 @@ CommandOutcome Restore(const CliRequest& request)
                          .arg(done.client, FormatMoney(done.charges), FormatMoney(done.total))
                          .toUtf8();
     return outcome;
+}
+
+// Every entry checked before any is posted; a dry run reads as the other
+// reading commands read, without the lock, and changes nothing.
+CommandOutcome Import(const CliRequest& request)
+{
+    const QString& path = request.arguments.value(0);
+    const ImportFile file = ReadImportFile(path, request.clientTag, request.staffTag);
+    RefuseBadEntries(path, file, ChargesPlan{});
+    ChargesPlan plan;
+    if (request.dryRun) {
+        ReadQuietly(request.dataFolder, false,
+                    [&](const CommittedView& view) { plan = PlanCharges(view, file.entries); });
+    } else {
+        const FolderLock held = HoldForWriting(request.dataFolder);
+        try {
+            plan = PostCharges(DataFoldersIn(request.dataFolder), file.entries,
+                               QDateTime::currentDateTime());
+        } catch (const DataFileError& error) {
+            ThrowWriteFailure(error);
+        }
+    }
+    RefuseBadEntries(path, file, plan);
+    return CommandOutcome{ImportOutput(file, plan, request.format, !request.dryRun), {}, kExitSound};
 }
 
 // Start-up's recovery first (a pending change put back, leftovers removed),
@@ -196,6 +222,8 @@ CommandOutcome Run(const CliRequest& request)
     const QString argument = request.arguments.value(0);
     if (command == QLatin1String("restore"))
         return Restore(request);
+    if (command == QLatin1String("import"))
+        return Import(request);
     if (command == QLatin1String("check") && request.repair)
         return Repair(request);
     if (command == QLatin1String("backup")) {

@@ -131,7 +131,8 @@ TableWriter::TableWriter(const QString& rowsKey, std::vector<TableColumn> column
     head_ = out_.size();
 }
 
-void TableWriter::Row(qint64 key, const QByteArrayView* cells, QByteArrayView csvLine)
+void TableWriter::Row(qint64 key, const QByteArrayView* cells, QByteArrayView csvLine,
+                      int emptyAfter)
 {
     if (count_ > 0 && key < lastKey_)
         inOrder_ = false;
@@ -141,8 +142,12 @@ void TableWriter::Row(qint64 key, const QByteArrayView* cells, QByteArrayView cs
     switch (format_) {
     case OutputFormat::Csv: {
         const qsizetype begin = out_.size();
-        if (!csvLine.isEmpty()) {
+        if (!csvLine.isEmpty() && emptyAfter == 0) {
             out_.append(csvLine);
+        } else if (!csvLine.isEmpty()) {
+            out_.append(csvLine.chopped(2));
+            out_.append(emptyAfter, ',');
+            out_ += "\r\n";
         } else {
             for (qsizetype column = 0; column < count; ++column) {
                 if (column > 0)

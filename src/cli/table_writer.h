@@ -37,9 +37,10 @@ public:
                 bool sorting);
 
     // One row: a cell for each column. `csvLine`, when not empty, is the
-    // row's CSV line with its CR LF exactly as it would be written; CSV
-    // copies it whole.
-    void Row(qint64 key, const QByteArrayView* cells, QByteArrayView csvLine = {});
+    // row's CSV line with its CR LF exactly as it would be written but for
+    // its last `emptyAfter` cells, which are empty; CSV copies it whole.
+    void Row(qint64 key, const QByteArrayView* cells, QByteArrayView csvLine = {},
+             int emptyAfter = 0);
     // Room for `bytes` more of the rows to come.
     void Reserve(qsizetype bytes);
     bool InOrder() const { return inOrder_; }

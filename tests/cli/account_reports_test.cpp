@@ -29,6 +29,9 @@ const QByteArray kNovember = QByteArrayLiteral(
     "2026-11-20T10:00:00+01:00,restore-client,Acme,,,150.00,150.00,210.00\r\n");
 const QByteArray kDecember =
     QByteArrayLiteral("2026-12-05T10:00:00+01:00,post,Acme,Admin,15,15.00,165.00,225.00\r\n");
+// The same charge imported: the work was done in September.
+const QByteArray kImportedDecember = QByteArrayLiteral(
+    "2026-12-05T10:00:00+01:00,post,Acme,Admin,15,15.00,165.00,225.00,2026-09-20T10:00:00+02:00\r\n");
 
 QString WriteOffice(const CliSession& session)
 {
@@ -126,6 +129,25 @@ private slots:
         QCOMPARE(SnapshotOf(folder), before);
     }
 
+    // An imported charge shows when its work was done beside the posting;
+    // every other row has no such time.
+    void statementShowsTimeWorked()
+    {
+        CliSession session;
+        const QString folder = WriteOffice(session);
+        WriteFileBytes(folder + ".history/2026-12.csv", kHistoryHeaderLine + kImportedDecember);
+        const CliRun run = RunCli(session, {"--data", folder, "--format", "json", "statement", "Acme"});
+        QCOMPARE(run.exitCode, 0);
+        QStringList worked;
+        for (const QJsonValue& row : Json(run).value("statement").toArray())
+            worked << row.toObject().value("entry").toString() + ' '
+                          + row.toObject().value("worked").toString(QStringLiteral("-"));
+        QCOMPARE(worked.back(), QStringLiteral("posted 2026-09-20T10:00:00+02:00"));
+        worked.removeLast();
+        for (const QString& row : worked)
+            QVERIFY2(row.endsWith(QStringLiteral(" -")), qPrintable(row));
+    }
+
     // A damaged line within the period is named, and no balance is
     // carried across it by a guess; one before the period costs nothing.
     void statementAcrossDamage_data()
@@ -171,28 +193,40 @@ private slots:
     {
         QTest::addColumn<QString>("at");
         QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QByteArray>("december");
 
         QTest::newRow("end of October")
             << "2026-10-31"
             << QStringList{"Acme 15.00 75.00 0.00 0.00 0.00 90.00", "Beta 0.00 60.00 0.00 0.00 0.00 60.00",
-                           "total 15.00 135.00 0.00 0.00 0.00 150.00"};
+                           "total 15.00 135.00 0.00 0.00 0.00 150.00"}
+            << kDecember;
         // Acme deleted: gone; restored later, with charges the history dates
         // under the account they came from.
         QTest::newRow("mid November") << "2026-11-15"
                                       << QStringList{"Beta 0.00 60.00 0.00 0.00 0.00 60.00",
-                                                     "total 0.00 60.00 0.00 0.00 0.00 60.00"};
+                                                     "total 0.00 60.00 0.00 0.00 0.00 60.00"}
+                                      << kDecember;
         QTest::newRow("end of the year")
             << "2026-12-31"
             << QStringList{"Acme 15.00 0.00 0.00 0.00 150.00 165.00", "Beta 0.00 0.00 0.00 60.00 0.00 60.00",
-                           "total 15.00 0.00 0.00 60.00 150.00 225.00"};
+                           "total 15.00 0.00 0.00 60.00 150.00 225.00"}
+            << kDecember;
+        // The last charge imported: aged by when the work was done, in September.
+        QTest::newRow("an imported charge at the end of the year")
+            << "2026-12-31"
+            << QStringList{"Acme 0.00 0.00 0.00 15.00 150.00 165.00", "Beta 0.00 0.00 0.00 60.00 0.00 60.00",
+                           "total 0.00 0.00 0.00 75.00 150.00 225.00"}
+            << kImportedDecember;
     }
 
     void agingAtDates()
     {
         QFETCH(QString, at);
         QFETCH(QStringList, rows);
+        QFETCH(QByteArray, december);
         CliSession session;
         const QString folder = WriteOffice(session);
+        WriteFileBytes(folder + ".history/2026-12.csv", kHistoryHeaderLine + december);
         const CliRun run = RunCli(session, {"--data", folder, "--format", "json", "aging", "--at", at});
         QCOMPARE(run.exitCode, 0);
         QVERIFY2(run.error.isEmpty(), qPrintable(run.error));

@@ -230,8 +230,8 @@ private slots:
         // A history line for each file mended: what it held, what it holds
         // now, and the total outstanding the repair left.
         const QByteArray history = RunCli(session, {"--data", folder, "history", "--format", "csv"}).output;
-        QVERIFY2(history.contains(",repair,Beta,,,-5.00,0.00,107.50\r\n"), history.constData());
-        QVERIFY2(history.contains(",repair,,,,106.73,,107.50\r\n"), history.constData());
+        QVERIFY2(history.contains(",repair,Beta,,,-5.00,0.00,107.50,\r\n"), history.constData());
+        QVERIFY2(history.contains(",repair,,,,106.73,,107.50,\r\n"), history.constData());
     }
 };
 

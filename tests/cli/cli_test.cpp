@@ -78,13 +78,13 @@ private slots:
             << QStringList{"posted", "staff", "time", "amount"}
             << Rows{{"", "Admin", "0:12", "12.50"}} << "charges_to_date" << "12.50";
         const QStringList historyKeys{"time", "action", "client", "staff",
-                                      "minutes", "amount", "charges", "total"};
-        const QStringList deleteOldCo{"2026-11-02T09:15:00+01:00", "delete-client", "Old Co", "", "", "30.00", "", "12.50"};
-        const QStringList recalculateMueller{"2026-11-20T08:00:00+01:00", "recalculate", mueller, "", "", "0.00", "12.50", "12.50"};
-        const QStringList addAcme{"2026-11-30T23:30:00+01:00", "add-client", "Acme", "", "", "", "0.00", "12.50"};
-        const QStringList postDesign{"2026-12-01T00:10:00+01:00", "post", "Acme", "Design", "60", "75.00", "75.00", "87.50"};
-        const QStringList postAdmin{"2026-12-03T16:45:00+01:00", "post", "Acme", "Admin", "20", "20.00", "95.00", "107.50"};
-        const QStringList addBeta{"2026-12-03T15:30:00+00:00", "add-client", "Beta", "", "", "", "0.00", "107.50"};
+                                      "minutes", "amount", "charges", "total", "worked"};
+        const QStringList deleteOldCo{"2026-11-02T09:15:00+01:00", "delete-client", "Old Co", "", "", "30.00", "", "12.50", ""};
+        const QStringList recalculateMueller{"2026-11-20T08:00:00+01:00", "recalculate", mueller, "", "", "0.00", "12.50", "12.50", ""};
+        const QStringList addAcme{"2026-11-30T23:30:00+01:00", "add-client", "Acme", "", "", "", "0.00", "12.50", ""};
+        const QStringList postDesign{"2026-12-01T00:10:00+01:00", "post", "Acme", "Design", "60", "75.00", "75.00", "87.50", ""};
+        const QStringList postAdmin{"2026-12-03T16:45:00+01:00", "post", "Acme", "Admin", "20", "20.00", "95.00", "107.50", ""};
+        const QStringList addBeta{"2026-12-03T15:30:00+00:00", "add-client", "Beta", "", "", "", "0.00", "107.50", ""};
         // Every month, in time order: Beta's line, written last by a clock
         // an hour behind, stands before the charge it followed.
         QTest::newRow("history") << QStringList{"history"} << "history" << historyKeys
@@ -198,23 +198,29 @@ private slots:
         const QByteArray jsonTime = "{\"time\":\"2026-12-02T10:00:00+01:00\",\"action\":\"post\",";
         QTest::newRow("numbers and a name in another form")
             << time + ",post,\"Acme\",Design,007,075.00,-0.00,12.50\r\n"
-            << time + ",post,Acme,Design,7,75.00,0.00,12.50\r\n"
-            << jsonTime + "\"client\":\"Acme\",\"staff\":\"Design\",\"minutes\":7,\"amount\":75.00,\"charges\":0.00,\"total\":12.50}"
+            << time + ",post,Acme,Design,7,75.00,0.00,12.50,\r\n"
+            << jsonTime + "\"client\":\"Acme\",\"staff\":\"Design\",\"minutes\":7,\"amount\":75.00,\"charges\":0.00,\"total\":12.50,\"worked\":null}"
             << time + " post Acme Design 7 75.00 0.00 12.50";
         QTest::newRow("a name with quotes") << time + ",post,\"Say \"\"hi\"\"\",,,,,12.50\r\n"
-            << time + ",post,\"Say \"\"hi\"\"\",,,,,12.50\r\n"
-            << jsonTime + "\"client\":\"Say \\\"hi\\\"\",\"staff\":null,\"minutes\":null,\"amount\":null,\"charges\":null,\"total\":12.50}"
+            << time + ",post,\"Say \"\"hi\"\"\",,,,,12.50,\r\n"
+            << jsonTime + "\"client\":\"Say \\\"hi\\\"\",\"staff\":null,\"minutes\":null,\"amount\":null,\"charges\":null,\"total\":12.50,\"worked\":null}"
             << time + " post Say \"hi\" 12.50";
         QTest::newRow("a byte order mark, a byte that is not UTF-8")
             << time + ",post,\xef\xbb\xbf" "Bom,St\xff,1,0.10,0.10,12.50\r\n"
-            << time + ",post,Bom,St\xef\xbf\xbd,1,0.10,0.10,12.50\r\n"
-            << jsonTime + "\"client\":\"Bom\",\"staff\":\"St\xef\xbf\xbd\",\"minutes\":1,\"amount\":0.10,\"charges\":0.10,\"total\":12.50}"
+            << time + ",post,Bom,St\xef\xbf\xbd,1,0.10,0.10,12.50,\r\n"
+            << jsonTime + "\"client\":\"Bom\",\"staff\":\"St\xef\xbf\xbd\",\"minutes\":1,\"amount\":0.10,\"charges\":0.10,\"total\":12.50,\"worked\":null}"
             << time + " post Bom St\xef\xbf\xbd 1 0.10 0.10 12.50";
         QTest::newRow("a tab, a backslash, a line break")
             << time + ",post,a\tb\\c,\"x\r\ny\",1,0.10,0.10,12.50\r\n"
-            << time + ",post,a\tb\\c,\"x\r\ny\",1,0.10,0.10,12.50\r\n"
-            << jsonTime + "\"client\":\"a\\u0009b\\\\c\",\"staff\":\"x\\u000d\\u000ay\",\"minutes\":1,\"amount\":0.10,\"charges\":0.10,\"total\":12.50}"
+            << time + ",post,a\tb\\c,\"x\r\ny\",1,0.10,0.10,12.50,\r\n"
+            << jsonTime + "\"client\":\"a\\u0009b\\\\c\",\"staff\":\"x\\u000d\\u000ay\",\"minutes\":1,\"amount\":0.10,\"charges\":0.10,\"total\":12.50,\"worked\":null}"
             << time + " post a b\\c x y 1 0.10 0.10 12.50";
+        // An imported charge: its ninth field, the time worked, in its own column.
+        QTest::newRow("the time worked")
+            << time + ",post,Acme,Design,60,75.00,75.00,12.50,2026-11-30T09:00:00+01:00\r\n"
+            << time + ",post,Acme,Design,60,75.00,75.00,12.50,2026-11-30T09:00:00+01:00\r\n"
+            << jsonTime + "\"client\":\"Acme\",\"staff\":\"Design\",\"minutes\":60,\"amount\":75.00,\"charges\":75.00,\"total\":12.50,\"worked\":\"2026-11-30T09:00:00+01:00\"}"
+            << time + " post Acme Design 60 75.00 75.00 12.50 2026-11-30T09:00:00+01:00";
     }
 
     void historyFieldForms()
@@ -231,7 +237,7 @@ private slots:
 
         CliRun run = RunCli(session, since + QStringList{"csv"});
         QCOMPARE(run.exitCode, 0);
-        QCOMPARE(run.output, kHistoryHeaderLine + csv);
+        QCOMPARE(run.output, kHistoryHeaderLine.chopped(2) + ",worked\r\n" + csv);
         run = RunCli(session, since + QStringList{"json"});
         QCOMPARE(run.output, "{\"history\":[\n" + json + "]}\n");
         run = RunCli(session, since + QStringList{"text"});
@@ -490,7 +496,7 @@ private slots:
         QCOMPARE(FileBytes(folder + "Tot.dat"), MoneyBytes(13750));
         QCOMPARE(RunCli(session, {"--data", folder, "check"}).exitCode, 0);
         const QByteArray history = RunCli(session, {"--data", folder, "history", "Old Co", "--format", "csv"}).output;
-        QVERIFY2(history.endsWith(",restore-client,Old Co,,,30.00,30.00,137.50\r\n"), history.constData());
+        QVERIFY2(history.endsWith(",restore-client,Old Co,,,30.00,30.00,137.50,\r\n"), history.constData());
 
         run = RunCli(session, {"--data", folder, "restore", kArchivedEntry, "--as", "Old Co 2"});
         QCOMPARE(run.exitCode, 0);

@@ -182,8 +182,11 @@ private slots:
         const QStringList data = sameRuntime ? QStringList() : QStringList{"--data", own};
 
         const auto before = SnapshotOf(own);
+        const QString entries = cli.work.path() + QStringLiteral("/entries.csv");
+        WriteFileBytes(entries, "date,time,client,staff,minutes\r\n2026-12-01,09:30,Acme,Design,60\r\n");
         for (const QStringList& arguments :
-             {QStringList{"restore", kArchivedEntry}, QStringList{"check", "--repair"}}) {
+             {QStringList{"restore", kArchivedEntry}, QStringList{"check", "--repair"},
+              QStringList{"import", entries}}) {
             const CliRun run = RunCli(cli, data + arguments);
             QCOMPARE(run.exitCode, 2);
             QVERIFY2(run.error.contains("The billing program is running"), qPrintable(run.error));

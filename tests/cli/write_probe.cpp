@@ -2,7 +2,10 @@
 // test can fail or kill it at any data-file call and then look at what the
 // files became:
 //
-//   cli_write_probe <data folder> restore|repair   the command, as fendrel-cli runs it
+//   cli_write_probe <data folder> restore|repair|import
+//                                   the command, as fendrel-cli runs it; import
+//                                   reads the file beside the folder, named as
+//                                   it is with ".import.csv" after it
 //   cli_write_probe <data folder> recover          what the billing program's start does
 //
 // FENDREL_TEST_FAULT="N:ENOSPC", "N:EIO" or "N:KILL" fails the Nth data-file
@@ -70,6 +73,9 @@ int main(int argc, char** argv)
     if (command == "restore") {
         request.command = QStringLiteral("restore");
         request.arguments = QStringList{kArchivedEntry};
+    } else if (command == "import") {
+        request.command = QStringLiteral("import");
+        request.arguments = QStringList{folder.chopped(1) + QStringLiteral(".import.csv")};
     } else {
         request.command = QStringLiteral("check");
         request.repair = true;

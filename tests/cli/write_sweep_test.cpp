@@ -1,4 +1,5 @@
-// The writing commands all or nothing: restore and check --repair, each made
+// The writing commands all or nothing: restore, check --repair and import
+// (entries for two clients, one of them twice), each made
 // to fail (ENOSPC, EIO) or killed at its Nth data-file call for every N until
 // it completes; the billing program's start-up recovery then runs, and the
 // files must be exactly as before the command or exactly as after it (as
@@ -67,6 +68,12 @@ void WriteSweepFixture(const QString& folder, const QString& command)
         WriteFileBytes(folder + "Clients/Beta.dat", MoneyBytes(500));
         WriteFileBytes(folder + "Tot.dat", MoneyBytes(1));
     }
+    if (command == QLatin1String("import"))
+        WriteFileBytes(folder.chopped(1) + QStringLiteral(".import.csv"),
+                       "date,time,client,staff,minutes\r\n"
+                       "2026-12-01,09:30,Acme,Design,90\r\n"
+                       "2026-12-01,11:00,Beta,Admin,15\r\n"
+                       "2026-12-02,08:00,Acme,Admin,5\r\n");
 }
 
 } // namespace
@@ -79,7 +86,7 @@ private slots:
     {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("kind");
-        for (const char* command : {"restore", "repair"})
+        for (const char* command : {"restore", "repair", "import"})
             for (const char* kind : {"ENOSPC", "EIO", "KILL"})
                 QTest::addRow("%s %s", command, kind) << command << kind;
     }

@@ -51,34 +51,27 @@ namespace {
 // reaches nothing else in the staff folder.
 Refusal CheckRateFile(const PostingRequest& request)
 {
-    const DataEntry rate = LookAtDataFile(RateFilePath(request));
-    if (rate.kind == DataEntry::Kind::Link)
-        throw DataFileError(DataFileError::Action::Open, RateFilePath(request), ELOOP);
-    if (rate.kind == DataEntry::Kind::File && rate.length < kMoneyBytes)
-        return Refusal(RefusalKind::ShortRateFile, RateFilePath(request));
-    return Refusal();
+    const QString rate = RateFilePath(request);
+    return RefusalOfRateFile(LookAtDataFile(rate), rate);
 }
 
 // Why the account file, as the change keeps it, refuses the posting.
 Refusal CheckAccountFile(const PostingRequest& request, const JournaledChange::KeptHead& account)
 {
-    if (account.kind != DataEntry::Kind::File || account.length < kClientHeaderBytes)
-        return Refusal(RefusalKind::NoAccountFile, request.client);
-    if (!IsWholeAccount(account.length))
-        return Refusal(RefusalKind::DamagedAccountFile, AccountFilePath(request));
-    return Refusal();
+    DataEntry seen;
+    seen.kind = account.kind;
+    seen.length = account.length;
+    return RefusalOfAccountFile(seen, AccountFilePath(request), request.client);
 }
 
 } // namespace
 
-Posting PostCharge(const PostingRequest& request, const QDateTime& moment)
+Posting AmountsOfPosting(Money rate, std::int64_t minutes, Money bill, Money total)
 {
     Posting posting;
-
-    const std::optional<Money> charge = ChargeFor(request.rate, request.minutes);
-    const std::optional<Money> newBill = charge ? AddMoney(request.clientBill, *charge) : std::nullopt;
-    const std::optional<Money> newTotal =
-        charge ? AddMoney(request.totalOutstanding, *charge) : std::nullopt;
+    const std::optional<Money> charge = ChargeFor(rate, minutes);
+    const std::optional<Money> newBill = charge ? AddMoney(bill, *charge) : std::nullopt;
+    const std::optional<Money> newTotal = charge ? AddMoney(total, *charge) : std::nullopt;
     if (!charge || !newBill || !newTotal) {
         posting.refusal = Refusal(RefusalKind::ChargeTooLarge);
         return posting;
@@ -86,9 +79,39 @@ Posting PostCharge(const PostingRequest& request, const QDateTime& moment)
     posting.charge = *charge;
     posting.newBill = *newBill;
     posting.newTotal = *newTotal;
+    return posting;
+}
+
+Refusal RefusalOfRateFile(const DataEntry& rate, const QString& ratePath)
+{
+    if (rate.kind == DataEntry::Kind::Link)
+        throw DataFileError(DataFileError::Action::Open, ratePath, ELOOP);
+    if (rate.kind == DataEntry::Kind::File && rate.length < kMoneyBytes)
+        return Refusal(RefusalKind::ShortRateFile, ratePath);
+    return Refusal();
+}
+
+Refusal RefusalOfAccountFile(const DataEntry& account, const QString& accountPath,
+                             const QString& client)
+{
+    if (account.kind == DataEntry::Kind::Link)
+        throw DataFileError(DataFileError::Action::Open, accountPath, ELOOP);
+    if (account.kind != DataEntry::Kind::File || account.length < kClientHeaderBytes)
+        return Refusal(RefusalKind::NoAccountFile, client);
+    if (!IsWholeAccount(account.length))
+        return Refusal(RefusalKind::DamagedAccountFile, accountPath);
+    return Refusal();
+}
+
+Posting PostCharge(const PostingRequest& request, const QDateTime& moment)
+{
+    Posting posting = AmountsOfPosting(request.rate, request.minutes, request.clientBill,
+                                       request.totalOutstanding);
+    if (posting.refusal)
+        return posting;
 
     const std::optional<QByteArray> record = EncodeChargeRecord(
-        ChargeRecord{request.staff, Money::FromWhole(request.minutes), *charge});
+        ChargeRecord{request.staff, Money::FromWhole(request.minutes), posting.charge});
     if (!record) {
         posting.refusal = Refusal(RefusalKind::StaffNameUnfit, request.staff);
         return posting;
@@ -109,12 +132,12 @@ Posting PostCharge(const PostingRequest& request, const QDateTime& moment)
         change.Keep(request.folders.TotalFile(), JournaledChange::Written::InPlace);
         AppendHistory(change, request.folders.data, moment,
                       {HistoryLine{HistoryAction::Post, request.client, request.staff,
-                                   request.minutes, *charge, *newBill, *newTotal}});
+                                   request.minutes, posting.charge, posting.newBill, posting.newTotal}});
         change.Begin();
         // The record is on disk before the header that counts it.
         WriteDataFileInPlace(change.SpotOf(account),
-                             {{length, *record}, {0, EncodeMoney(*newBill)}});
-        OverwriteDataFile(change.SpotOf(request.folders.TotalFile()), EncodeMoney(*newTotal));
+                             {{length, *record}, {0, EncodeMoney(posting.newBill)}});
+        OverwriteDataFile(change.SpotOf(request.folders.TotalFile()), EncodeMoney(posting.newTotal));
     });
     return posting;
 }

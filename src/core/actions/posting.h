@@ -6,6 +6,7 @@
 // core/journal/journal.h puts them back). The time-entry panel decides when to post
 // and shows the outcome.
 
+#include "core/disk/data_entry.h"
 #include "core/values/data_path.h"
 #include "core/values/money.h"
 #include "core/values/refusal.h"
@@ -44,6 +45,19 @@ struct Posting {
 
 QString AccountFilePath(const PostingRequest& request);
 QString RateFilePath(const PostingRequest& request);
+
+// The charge of `minutes` at the hourly `rate` and the charges to date and
+// total it raises `bill` and `total` to; refused (ChargeTooLarge) when any
+// of them leaves Money's range. Every posting's amounts are worked out here.
+Posting AmountsOfPosting(Money rate, std::int64_t minutes, Money bill, Money total);
+// Why the rate file and the account file, as they stand (seen without
+// following a link), refuse a posting: a short rate file; an account of
+// `client` that is missing, shorter than its header or not whole records. A
+// missing rate file is no refusal here: the window posts at the rate it
+// holds. Each throws DataFileError (Open, ELOOP) for a link in its place.
+Refusal RefusalOfRateFile(const DataEntry& rate, const QString& ratePath);
+Refusal RefusalOfAccountFile(const DataEntry& account, const QString& accountPath,
+                             const QString& client);
 
 // Checks the request and, when nothing refuses it, appends the 66-byte record
 // at the end of the account file, writes newBill into its header and newTotal

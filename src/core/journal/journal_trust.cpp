@@ -36,14 +36,19 @@ qint64 LargestJournalIn(OpenDataSet& tree)
         }
     }
     constexpr qint64 kPerEntry = 1024;
-    constexpr qint64 kMargin = qint64(1) << 20;
-    return total + files * kPerEntry + kMargin;
+    return total + files * kPerEntry + kLongestCommitRecord;
 }
 
 bool FitsTheFolder(OpenDataSet& tree, const std::vector<JournalEntry>& entries)
 {
+    // An action appends a line for each file it keeps, or an import one for
+    // each charge, and a charge record to an account for each of its lines.
+    const JournalEntry* record = CommitRecordOf(entries);
+    const qint64 lines = record ? std::max<qint64>(1, record->bytes.count('\n')) : 1;
     const qint64 historyGrowth =
-        kHistoryHeader.size() + static_cast<qint64>(entries.size()) * kLongestHistoryLine;
+        kHistoryHeader.size()
+        + std::max<qint64>(static_cast<qint64>(entries.size()), lines) * kLongestHistoryLine;
+    const qint64 accountGrowth = lines * kRecordBytes;
     int histories = 0;
     for (const JournalEntry& entry : entries) {
         if (entry.kind == Kind::Record) {
@@ -67,7 +72,7 @@ bool FitsTheFolder(OpenDataSet& tree, const std::vector<JournalEntry>& entries)
         // A history file that did not exist is put back by its removal: no
         // more than the action could have written may go with it.
         const qint64 old = entry.kind == Kind::Head ? entry.length : 0;
-        if (info.st_size < old || info.st_size - old > (history ? historyGrowth : kRecordBytes))
+        if (info.st_size < old || info.st_size - old > (history ? historyGrowth : accountGrowth))
             return false;
     }
     return true;

@@ -21,9 +21,10 @@ qint64 LargestJournalIn(OpenDataSet& tree);
 // Whether each entry keeps what an action could have written, as the folder
 // stands now, so that putting it back only ever cuts what the action
 // appended: a posting appends one charge record to the account whose old
-// length it keeps; an action appends to one month's history file at most a
-// line for each file it keeps (Recalculate's, one for each account it
-// replaced), after the header when the file is new.
+// length it keeps, an import at most one for each line of its commit record;
+// an action appends to one month's history file at most a line for each
+// file it keeps (Recalculate's, one for each account it replaced), or for
+// each charge it imports, after the header when the file is new.
 bool FitsTheFolder(OpenDataSet& tree, const std::vector<JournalEntry>& entries);
 
 // What a journal in the data folder is.

@@ -68,7 +68,7 @@ AgedCharges AgeCharges(const LedgerIndex& index, const QByteArray& client, std::
         const std::optional<Money> sum = change ? AddMoney(dated, *change) : std::nullopt;
         if (!before || !sum)
             break;
-        const int band = AgeBand(atDay - line.julianDay);
+        const int band = AgeBand(atDay - line.AgeDay());
         const std::optional<Money> inBand = AddMoney(aged.byAge[static_cast<std::size_t>(band)], *change);
         if (!inBand)
             break;

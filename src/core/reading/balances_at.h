@@ -50,6 +50,7 @@ struct AgedCharges {
 
 // `charges` (as BalancesAt gives them at `point`) split by the date of each
 // change since the account was last cleared (Reset, Delete) or begun (Add,
-// restore), aged at `atDay` (a Julian day).
+// restore), aged at `atDay` (a Julian day): an imported charge by the date
+// the work was done, every other change by the date of its line.
 AgedCharges AgeCharges(const LedgerIndex& index, const QByteArray& client, std::size_t point,
                        std::optional<Money> charges, qint64 atDay);

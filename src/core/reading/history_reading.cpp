@@ -23,6 +23,8 @@ constexpr std::string_view kActionNames[] = {
 };
 
 constexpr int kFields = 8;
+// An imported charge's line has one more: the time the work was done.
+constexpr int kMostFields = kFields + 1;
 
 bool IsDigit(char c)
 {
@@ -78,7 +80,7 @@ struct DateCache {
 
 // "2026-12-17T10:45:12+01:00", exactly as HistoryTime writes it: a date QDate
 // takes (no year 0), a time of the day, an offset of at most 23:59.
-bool ReadTime(QByteArrayView text, DateCache* cache, HistoryEntry* entry)
+bool ReadTime(QByteArrayView text, DateCache* cache, qint64* julianDay, qint64* utcSeconds)
 {
     if (text.size() != 25)
         return false;
@@ -110,8 +112,8 @@ bool ReadTime(QByteArrayView text, DateCache* cache, HistoryEntry* entry)
         return false;
     const int offset = (offsetHours * 60 + offsetMinutes) * 60 * (t[19] == '-' ? -1 : 1);
     constexpr qint64 kJulianDayOf1970 = 2440588;
-    entry->julianDay = cache->julianDay;
-    entry->utcSeconds = (cache->julianDay - kJulianDayOf1970) * 86400 + hour * 3600 + minute * 60
+    *julianDay = cache->julianDay;
+    *utcSeconds = (cache->julianDay - kJulianDayOf1970) * 86400 + hour * 3600 + minute * 60
                       + second - offset;
     return true;
 }
@@ -199,14 +201,14 @@ public:
     }
 
 private:
-    // One record's eight fields up to its CR LF; false as soon as it breaks
-    // the rules (a ninth field, a line end that is not CR LF, a quote inside
+    // One record's eight fields (nine with the time worked) up to its CR LF;
+    // false as soon as it breaks the rules (a tenth field, a line end that is not CR LF, a quote inside
     // a field or text after a closing one, a quote never closed, no CR LF).
     bool ReadFields(const char** cursor, int* line, HistoryEntry* entry)
     {
         const char* at = *cursor;
         for (int field = 0;; ++field) {
-            if (field == kFields)
+            if (field == kMostFields)
                 return false;
             if (at < end_ && *at == '"') {
                 if (!ReadQuoted(&at, line, field, entry))
@@ -237,7 +239,7 @@ private:
                 return false;
             *cursor = at + 2;
             ++*line;
-            if (field != kFields - 1)
+            if (field < kFields - 1)
                 return false;
             entry->time = fields_[0];
             entry->actionName = fields_[1];
@@ -247,6 +249,8 @@ private:
             entry->amount = fields_[5];
             entry->charges = fields_[6];
             entry->total = fields_[7];
+            entry->hasWorked = field == kFields;
+            entry->worked = entry->hasWorked ? fields_[kFields] : QByteArrayView();
             return true;
         }
     }
@@ -329,9 +333,14 @@ private:
     bool ReadValues(HistoryEntry* entry)
     {
         const std::optional<HistoryAction> action = HistoryActionNamed(fields_[1]);
-        if (!action || !ReadTime(fields_[0], &dates_, entry))
+        if (!action || !ReadTime(fields_[0], &dates_, &entry->julianDay, &entry->utcSeconds))
             return false;
         entry->action = *action;
+        entry->workedJulianDay = 0;
+        qint64 workedSeconds = 0;
+        if (entry->hasWorked
+            && !ReadTime(entry->worked, &workedDates_, &entry->workedJulianDay, &workedSeconds))
+            return false;
         return (entry->minutes.isEmpty() || IsMinutes(entry->minutes))
             && (entry->amount.isEmpty() || IsAmount(entry->amount))
             && (entry->charges.isEmpty() || IsAmount(entry->charges)) && IsAmount(entry->total);
@@ -339,9 +348,10 @@ private:
 
     const char* begin_;
     const char* end_;
-    std::array<QByteArrayView, kFields> fields_;
-    std::array<std::string, kFields> unquoted_;
+    std::array<QByteArrayView, kMostFields> fields_;
+    std::array<std::string, kMostFields> unquoted_;
     DateCache dates_;
+    DateCache workedDates_;
 };
 
 } // namespace

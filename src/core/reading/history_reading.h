@@ -27,11 +27,16 @@ struct HistoryEntry {
     // that reads is not always in the form the program writes: "007",
     // "-0.00"). An empty number does not apply.
     QByteArrayView time, actionName, client, staff, minutes, amount, charges, total;
+    // An imported charge's time worked, in the moment's form; empty and
+    // `hasWorked` false on the lines of eight fields.
+    QByteArrayView worked;
+    bool hasWorked = false;
     HistoryAction action = HistoryAction::Post;
     unsigned quoted = 0; // bit i: field i (0: time ... 7: total) stood in quotes
     bool ascii = true;   // every byte of the line is ASCII
     qint64 julianDay = 0;  // its own local date
     qint64 utcSeconds = 0; // the moment, in seconds since 1970 UTC
+    qint64 workedJulianDay = 0; // the local date of `worked`; 0 without it
     int lineNumber = 0;    // where the record begins in its file, from 1
 
     QDate Date() const { return QDate::fromJulianDay(julianDay); }
@@ -40,7 +45,8 @@ struct HistoryEntry {
 // Calls `sound` for each record of a month's file and `damaged` with the line
 // number of each line that is none, in the order the file holds them. A
 // record must end in CR LF and hold the eight fields of the header in their
-// forms: the time with its offset, a known action, whole minutes, amounts
+// forms, or those and a ninth, the time worked, in the moment's form: the
+// time with its offset, a known action, whole minutes, amounts
 // with two places that Money holds (empty where the program leaves them
 // empty). The header
 // line is no record. A quoted field may span lines; its record is numbered by

@@ -59,6 +59,7 @@ Ledger ReadLedger(const ViewedHistory& history, const QString* onlyClient)
             [&](const HistoryEntry& entry) {
                 LedgerLine& line = lines.emplace_back();
                 line.julianDay = entry.julianDay;
+                line.workedDay = entry.workedJulianDay;
                 line.action = entry.action;
                 line.file = file;
                 line.lineNumber = entry.lineNumber;
@@ -77,7 +78,8 @@ Ledger ReadLedger(const ViewedHistory& history, const QString* onlyClient)
                                              && ClientKey(entry.client, false) == wanted) {
                     line.client = wanted;
                     line.detail = static_cast<int>(ledger.details.size());
-                    ledger.details.push_back({entry.time.toByteArray(), QString::fromUtf8(entry.staff),
+                    ledger.details.push_back({entry.time.toByteArray(), entry.worked.toByteArray(),
+                                              QString::fromUtf8(entry.staff),
                                               ParseHistoryMinutes(entry.minutes)});
                 }
                 if (!line.client.isEmpty()) {

@@ -23,7 +23,12 @@
 
 // One line, kept small: a year of the history is tens of thousands of them.
 struct LedgerLine {
+    // The date its charge is aged by: when the work was done where the line
+    // says so, else when it was posted.
+    qint64 AgeDay() const { return workedDay != 0 ? workedDay : julianDay; }
+
     qint64 julianDay = 0; // sound: its own local date
+    qint64 workedDay = 0; // an imported charge's date of work; 0 on other lines
     QByteArray client;    // as UTF-8 the program shows it; empty when not kept
     Money amount, charges, total; // each as it reads, where `known` says so
     int lineNumber = 0;   // in its file, from 1; 0 for a month that could not be read
@@ -48,6 +53,7 @@ private:
 // What a statement shows of a line besides its amounts.
 struct LedgerDetail {
     QByteArray time; // as written
+    QByteArray worked; // an imported charge's time worked, as written; else empty
     QString staff;
     std::optional<std::int64_t> minutes;
 };

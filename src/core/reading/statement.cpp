@@ -159,6 +159,7 @@ Statement BuildStatement(const Ledger& ledger, const QByteArray& client,
             if (line.detail >= 0) {
                 const LedgerDetail& detail = ledger.details[static_cast<std::size_t>(line.detail)];
                 row.time = detail.time;
+                row.worked = detail.worked;
                 row.staff = detail.staff;
                 row.minutes = detail.minutes;
             }

@@ -21,6 +21,7 @@ struct StatementRow {
     enum class Kind { Opened, Posted, Recalculated, Cleared, Deleted, Restored, Mended, Unvouched };
     Kind kind = Kind::Posted;
     QByteArray time; // as the history wrote it; empty when unvouched
+    QByteArray worked; // an imported charge's time worked, as written; else empty
     QString staff;
     std::optional<std::int64_t> minutes;
     std::optional<Money> change;  // empty when unvouched

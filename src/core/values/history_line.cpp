@@ -130,6 +130,10 @@ QByteArray HistoryRecord(const QByteArray& time, const HistoryLine& line)
     out += Amount(line.charges);
     out += ',';
     out += Amount(line.total);
+    if (!line.worked.isEmpty()) {
+        out += ',';
+        out += line.worked;
+    }
     out += "\r\n";
     return out;
 }

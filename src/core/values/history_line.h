@@ -12,7 +12,9 @@
 // its UTC offset, ISO 8601), the action, the client, the staff member or
 // department, the minutes, the amount, the account's charges to date after
 // the action and the total outstanding after it. A field that does not apply
-// is empty.
+// is empty. A charge imported from time recorded elsewhere carries a ninth
+// field, `worked`: when the work was done, written as the moment is; every
+// other line has eight fields, and the header names eight.
 
 #include "core/values/data_set_names.h"
 #include "core/values/money.h"
@@ -31,6 +33,11 @@ inline const QByteArray kHistoryHeader =
 // front of it), for the bound the journal's replay sets on what an action
 // appended.
 inline constexpr qint64 kLongestHistoryLine = 1024;
+// The most bytes of history one action appends: the room a start leaves in
+// the journal it reads for the commit record, beyond what the data files
+// hold (core/journal/journal_trust.h). An import that would write more is
+// refused.
+inline constexpr qint64 kLongestCommitRecord = qint64(1) << 20;
 
 enum class HistoryAction {
     Post,
@@ -59,6 +66,9 @@ struct HistoryLine {
     std::optional<Money> amount;
     std::optional<Money> charges;
     Money total;
+    // An imported charge's recorded time as HistoryTime writes it; empty on
+    // every other line, which then keeps its eight fields.
+    QByteArray worked = {};
 };
 
 // Recalculate's line for the account file `fileName` (as listed) that held

@@ -46,6 +46,9 @@ QString SentenceOf(RefusalKind kind, const QString& subject)
         return QStringLiteral("The rate file \"%1\" is damaged: it is shorter than 8 bytes, so its "
                               "rate cannot be read.\r\n\r\nNothing was posted.")
             .arg(subject);
+    case RefusalKind::NoRateFile:
+        return QStringLiteral("There is no charge rate of \"%1\".\r\n\r\nNothing was posted.")
+            .arg(subject);
     case RefusalKind::StaffNameUnfit:
         return QStringLiteral("The name \"%1\" cannot be written into a charge record: it is longer "
                               "than 50 characters or holds a character that the data files cannot "
@@ -53,6 +56,9 @@ QString SentenceOf(RefusalKind kind, const QString& subject)
             .arg(subject);
     case RefusalKind::ChargeTooLarge:
         return QStringLiteral("The charge is too large to be posted.\r\n\r\nNothing was posted.");
+    case RefusalKind::TooManyCharges:
+        return QStringLiteral("From here on the entries are too many to be posted in one step: "
+                              "import them in smaller files.\r\n\r\nNothing was posted.");
     case RefusalKind::NoArchivedAccount:
         return QStringLiteral("There is no archived account \"%1\".").arg(subject);
     case RefusalKind::ArchiveNamesNoClient:

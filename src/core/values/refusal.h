@@ -38,11 +38,17 @@ enum class RefusalKind {
     // The rate file is shorter than one value: the rate in use was read from
     // it as 0.00.
     ShortRateFile,
+    // An imported entry names a staff member or department that has no rate
+    // file: its charge has no rate to be worked out by.
+    NoRateFile,
     // The name does not fit the 50-byte Windows-1252 field: cut or mangled,
     // it would name another rate or none.
     StaffNameUnfit,
     // The charge, the charges to date or the total would leave Money's range.
     ChargeTooLarge,
+    // An import whose history lines, up to this entry, outgrow what one
+    // action may append (kLongestCommitRecord).
+    TooManyCharges,
     // Bringing an archived account back.
     NoArchivedAccount,
     ArchiveNamesNoClient,   // the archive name holds no client name
@@ -60,7 +66,7 @@ public:
     Refusal() = default;
     // `subject` is what the sentence names, for the kinds whose sentence
     // names one: the client (NoAccountFile, ClientExists), the staff member
-    // or department (StaffNameUnfit), the file (DamagedAccountFile,
+    // or department (StaffNameUnfit, NoRateFile), the file (DamagedAccountFile,
     // ShortRateFile, DamagedArchivedAccount) or the archive entry
     // (NoArchivedAccount, ArchiveNamesNoClient).
     explicit Refusal(RefusalKind kind, const QString& subject = QString());
