@@ -1,11 +1,10 @@
 #include "core/reading/history_reading.h"
 
+#include "core/reading/plain_fields.h"
+
 #include <array>
 #include <cstring>
 #include <string>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -88,9 +87,12 @@ bool ReadTime(QByteArrayView text, DateCache* cache, qint64* julianDay, qint64* 
     if (t[4] != '-' || t[7] != '-' || t[10] != 'T' || t[13] != ':' || t[16] != ':'
         || (t[19] != '+' && t[19] != '-') || t[22] != ':')
         return false;
-    for (const int at : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18, 20, 21, 23, 24})
-        if (!IsDigit(t[at]))
-            return false;
+    static constexpr int kDigitsAt[] = {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18, 20, 21, 23, 24};
+    bool other = false; // a byte that is no digit
+    for (const int at : kDigitsAt)
+        other |= static_cast<unsigned>(static_cast<unsigned char>(t[at])) - unsigned{'0'} > 9;
+    if (other)
+        return false;
     if (!cache->filled || std::memcmp(cache->text, t, 10) != 0) {
         std::memcpy(cache->text, t, 10);
         cache->filled = true;
@@ -123,45 +125,56 @@ bool ReadTime(QByteArrayView text, DateCache* cache, qint64* julianDay, qint64* 
 constexpr std::uint64_t kMostCents =
     static_cast<std::uint64_t>(INT64_MAX / (Money::kUnitsPerWhole / 100));
 
-// The cents of an amount's digits (without its sign) with the point at
-// `point`, already checked; at most fifteen places before the point, so
-// that the count itself cannot wrap.
-std::uint64_t CentsOf(QByteArrayView digits, qsizetype point)
+// An amount in the file's form whose value Money holds: at most fifteen
+// places before the point (so that the count of cents cannot wrap) and no
+// more cents than Money holds, read in one pass.
+bool ReadAmount(QByteArrayView text, Money* value)
 {
-    return DigitsValue(digits.first(point)) * 100 + DigitsValue(digits.sliced(point + 1));
-}
-
-// An amount in the file's form whose value Money holds. Fourteen places
-// before the point always fit; fifteen may not, and such a line is damaged.
-bool IsAmount(QByteArrayView text)
-{
-    const QByteArrayView digits = text.startsWith('-') ? text.sliced(1) : text;
+    const bool negative = text.startsWith('-');
+    const QByteArrayView digits = negative ? text.sliced(1) : text;
     const qsizetype point = digits.size() - 3;
-    return point >= 1 && point <= 15 && digits[point] == '.' && AllDigits(digits.first(point))
-        && AllDigits(digits.sliced(point + 1)) && (point < 15 || CentsOf(digits, point) <= kMostCents);
-}
-
-bool IsMinutes(QByteArrayView text)
-{
-    const QByteArrayView digits = text.startsWith('-') ? text.sliced(1) : text;
-    return AllDigits(digits) && digits.size() <= 18;
-}
-
-// The bytes that end an unquoted field's run of plain text, or need a look:
-// the separators, a quote, a line break, and every byte past ASCII.
-struct StopBytes {
-    bool stop[256] = {};
-    constexpr StopBytes()
-    {
-        stop[static_cast<unsigned char>(',')] = true;
-        stop[static_cast<unsigned char>('\r')] = true;
-        stop[static_cast<unsigned char>('\n')] = true;
-        stop[static_cast<unsigned char>('"')] = true;
-        for (int byte = 0x80; byte < 256; ++byte)
-            stop[byte] = true;
+    if (point < 1 || point > 15 || digits[point] != '.')
+        return false;
+    const char* const at = digits.data();
+    const auto digit = [at](qsizetype i) {
+        return static_cast<unsigned>(static_cast<unsigned char>(at[i])) - unsigned{'0'};
+    };
+    std::uint64_t cents = 0;
+    bool other = false; // a byte that is no digit
+    for (qsizetype i = 0; i < point; ++i) {
+        other |= digit(i) > 9;
+        cents = cents * 10 + digit(i);
     }
-};
-constexpr StopBytes kStop;
+    other |= digit(point + 1) > 9 || digit(point + 2) > 9;
+    cents = cents * 100 + digit(point + 1) * 10 + digit(point + 2);
+    if (other || cents > kMostCents)
+        return false;
+    const std::uint64_t units = cents * (Money::kUnitsPerWhole / 100);
+    *value = Money::FromUnits(static_cast<std::int64_t>(negative ? 0 - units : units));
+    return true;
+}
+
+bool ReadMinutes(QByteArrayView text, std::int64_t* value)
+{
+    const bool negative = text.startsWith('-');
+    const QByteArrayView digits = negative ? text.sliced(1) : text;
+    if (!AllDigits(digits) || digits.size() > 18)
+        return false;
+    const auto magnitude = static_cast<std::int64_t>(DigitsValue(digits));
+    *value = negative ? -magnitude : magnitude;
+    return true;
+}
+
+// An empty number does not apply; any other must read.
+template <typename Value, typename Reader>
+bool ReadOptional(QByteArrayView text, std::optional<Value>* value, Reader read)
+{
+    if (text.isEmpty()) {
+        value->reset();
+        return true;
+    }
+    return read(text, &value->emplace());
+}
 
 class Scanner {
 public:
@@ -187,7 +200,8 @@ public:
             const int first = line;
             entry.quoted = 0;
             entry.ascii = true;
-            if (ReadFields(&at, &line, &entry) && ReadValues(&entry)) {
+            if ((ReadPlain(&at, &line, &entry) || ReadFields(&at, &line, &entry))
+                && ReadValues(&entry)) {
                 entry.line = QByteArrayView(start, at - start);
                 entry.lineNumber = first;
                 sound(entry);
@@ -201,6 +215,45 @@ public:
     }
 
 private:
+    // A plain record (no quote, no line break inside it) with the header's
+    // fields (nine with the time worked), all at once; false, having read
+    // nothing, for any other line, which ReadFields judges.
+    bool ReadPlain(const char** cursor, int* line, HistoryEntry* entry)
+    {
+        const char* const start = *cursor;
+        const void* found = std::memchr(start, '\n', static_cast<size_t>(end_ - start));
+        if (!found)
+            return false;
+        const char* const lf = static_cast<const char*>(found);
+        if (lf == start || lf[-1] != '\r')
+            return false;
+        bool ascii = true;
+        const int count = SplitPlainFields(QByteArrayView(start, lf - 1 - start), fields_.data(),
+                                           kMostFields, &ascii);
+        if (count != kFields && count != kMostFields)
+            return false;
+        entry->ascii = ascii;
+        *cursor = lf + 1;
+        ++*line;
+        Publish(entry, count);
+        return true;
+    }
+
+    // The `count` fields read into the entry.
+    void Publish(HistoryEntry* entry, int count) const
+    {
+        entry->time = fields_[0];
+        entry->actionName = fields_[1];
+        entry->client = fields_[2];
+        entry->staff = fields_[3];
+        entry->minutes = fields_[4];
+        entry->amount = fields_[5];
+        entry->charges = fields_[6];
+        entry->total = fields_[7];
+        entry->hasWorked = count == kMostFields;
+        entry->worked = entry->hasWorked ? fields_[kFields] : QByteArrayView();
+    }
+
     // One record's eight fields (nine with the time worked) up to its CR LF;
     // false as soon as it breaks the rules (a tenth field, a line end that is not CR LF, a quote inside
     // a field or text after a closing one, a quote never closed, no CR LF).
@@ -215,18 +268,10 @@ private:
                     return false;
             } else {
                 const char* const start = at;
-                at = SkipPlain(at, entry);
-                while (at < end_) {
-                    const auto byte = static_cast<unsigned char>(*at);
-                    if (!kStop.stop[byte]) {
-                        ++at;
-                    } else if (byte >= 0x80) {
+                // To a separator, a quote or a line break.
+                for (; at < end_ && *at != ',' && *at != '"' && *at != '\r' && *at != '\n'; ++at)
+                    if (static_cast<unsigned char>(*at) >= 0x80)
                         entry->ascii = false;
-                        ++at;
-                    } else {
-                        break;
-                    }
-                }
                 fields_[field] = QByteArrayView(start, at - start);
             }
             if (at == end_)
@@ -241,50 +286,9 @@ private:
             ++*line;
             if (field < kFields - 1)
                 return false;
-            entry->time = fields_[0];
-            entry->actionName = fields_[1];
-            entry->client = fields_[2];
-            entry->staff = fields_[3];
-            entry->minutes = fields_[4];
-            entry->amount = fields_[5];
-            entry->charges = fields_[6];
-            entry->total = fields_[7];
-            entry->hasWorked = field == kFields;
-            entry->worked = entry->hasWorked ? fields_[kFields] : QByteArrayView();
+            Publish(entry, field + 1);
             return true;
         }
-    }
-
-    // Past the plain ASCII text from `at`, sixteen bytes at a time while
-    // there are as many: to the first byte that ends an unquoted field or
-    // needs a look, or to where fewer than sixteen are left.
-    const char* SkipPlain(const char* at, HistoryEntry* entry) const
-    {
-#ifdef __SSE2__
-        const __m128i comma = _mm_set1_epi8(',');
-        const __m128i cr = _mm_set1_epi8('\r');
-        const __m128i lf = _mm_set1_epi8('\n');
-        const __m128i quote = _mm_set1_epi8('"');
-        while (end_ - at >= 16) {
-            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-            const __m128i stops =
-                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, comma), _mm_cmpeq_epi8(block, cr)),
-                             _mm_or_si128(_mm_cmpeq_epi8(block, lf), _mm_cmpeq_epi8(block, quote)));
-            const unsigned stop = static_cast<unsigned>(_mm_movemask_epi8(stops));
-            const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(block));
-            if (stop != 0) {
-                if (high & ((stop & (0u - stop)) - 1))
-                    entry->ascii = false;
-                return at + __builtin_ctz(stop);
-            }
-            if (high != 0)
-                entry->ascii = false;
-            at += 16;
-        }
-#else
-        (void)entry;
-#endif
-        return at;
     }
 
     // A field in quotes from its opening quote at `*cursor`: a doubled quote
@@ -341,9 +345,10 @@ private:
         if (entry->hasWorked
             && !ReadTime(entry->worked, &workedDates_, &entry->workedJulianDay, &workedSeconds))
             return false;
-        return (entry->minutes.isEmpty() || IsMinutes(entry->minutes))
-            && (entry->amount.isEmpty() || IsAmount(entry->amount))
-            && (entry->charges.isEmpty() || IsAmount(entry->charges)) && IsAmount(entry->total);
+        return ReadOptional(entry->minutes, &entry->minutesValue, ReadMinutes)
+            && ReadOptional(entry->amount, &entry->amountValue, ReadAmount)
+            && ReadOptional(entry->charges, &entry->chargesValue, ReadAmount)
+            && ReadAmount(entry->total, &entry->totalValue);
     }
 
     const char* begin_;
@@ -367,22 +372,14 @@ std::optional<HistoryAction> HistoryActionNamed(QByteArrayView name)
 
 std::optional<Money> ParseHistoryAmount(QByteArrayView text)
 {
-    if (!IsAmount(text))
-        return std::nullopt;
-    const bool negative = text.startsWith('-');
-    const QByteArrayView digits = negative ? text.sliced(1) : text;
-    const std::uint64_t cents = CentsOf(digits, digits.size() - 3);
-    const std::uint64_t units = cents * (Money::kUnitsPerWhole / 100);
-    return Money::FromUnits(static_cast<std::int64_t>(negative ? 0 - units : units));
+    Money value;
+    return ReadAmount(text, &value) ? std::optional(value) : std::nullopt;
 }
 
 std::optional<std::int64_t> ParseHistoryMinutes(QByteArrayView text)
 {
-    if (!IsMinutes(text))
-        return std::nullopt;
-    const bool negative = text.startsWith('-');
-    const auto value = static_cast<std::int64_t>(DigitsValue(negative ? text.sliced(1) : text));
-    return negative ? -value : value;
+    std::int64_t value = 0;
+    return ReadMinutes(text, &value) ? std::optional(value) : std::nullopt;
 }
 
 bool IsWrittenAmount(QByteArrayView text)

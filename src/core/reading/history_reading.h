@@ -31,6 +31,10 @@ struct HistoryEntry {
     // `hasWorked` false on the lines of eight fields.
     QByteArrayView worked;
     bool hasWorked = false;
+    // The numbers' values, read as the line was judged.
+    std::optional<std::int64_t> minutesValue;
+    std::optional<Money> amountValue, chargesValue;
+    Money totalValue;
     HistoryAction action = HistoryAction::Post;
     unsigned quoted = 0; // bit i: field i (0: time ... 7: total) stood in quotes
     bool ascii = true;   // every byte of the line is ASCII
