@@ -70,7 +70,7 @@ AccountReport StatementReport(const CommittedView& view, const QString& client,
     const std::optional<Money> now =
         account.kind == DataEntry::Kind::File ? std::optional(FirstMoneyOf(account.bytes))
                                                 : std::nullopt;
-    const Ledger ledger = ReadLedger(WholeHistory(view), &client);
+    const Ledger ledger = WholeLedger(view, &client);
     const QByteArray key = client.toUtf8();
     if (!now && std::none_of(ledger.lines.begin(), ledger.lines.end(),
                              [&](const LedgerLine& line) { return line.client == key; }))
@@ -158,7 +158,7 @@ AccountReport AgingReport(const CommittedView& view, std::optional<QDate> at, QD
                      {QStringLiteral("over_90_days"), QStringLiteral("Over 90 days"), true},
                      {QStringLiteral("undated"), QStringLiteral("Undated"), true},
                      {QStringLiteral("balance"), QStringLiteral("Balance"), true}};
-    const std::vector<LedgerLine> lines = ReadLedger(WholeHistory(view), nullptr).lines;
+    const std::vector<LedgerLine> lines = WholeLedger(view, nullptr).lines;
     const LedgerIndex index(lines);
     std::vector<BalanceAt> balances;
     std::size_t point = lines.size();

@@ -237,6 +237,19 @@ ViewedHistory WholeHistory(const CommittedView& view)
     return history;
 }
 
+Ledger WholeLedger(const CommittedView& view, const QString* onlyClient)
+{
+    LedgerReader reader(onlyClient);
+    const DataEntry::Kind folder = ForEachHistoryMonth(view, [&](const ViewedHistoryMonth& month) {
+        if (month.kind != DataEntry::Kind::File)
+            RefuseToRead(view.DataFolder() + month.file, month.kind, EINVAL);
+        reader.Add(month);
+    });
+    if (folder != DataEntry::Kind::Missing && folder != DataEntry::Kind::Folder)
+        RefuseToRead(view.DataFolder() + HistoryFolderPath(), folder, ENOTDIR);
+    return reader.Finish();
+}
+
 QByteArray ClientsOutput(const CommittedView& view, OutputFormat format)
 {
     return ListedAmountsOutput(view, kClientsFolder,

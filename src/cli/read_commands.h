@@ -8,6 +8,7 @@
 #include "cli/table_output.h"
 #include "core/reading/committed_view.h"
 #include "core/reading/history_files.h"
+#include "core/reading/ledger.h"
 #include "core/values/money.h"
 
 #include <QDate>
@@ -57,6 +58,8 @@ struct HistoryQuery {
 // or a link or anything but a file in a month's file's (as the writing
 // actions refuse them), so that no month is left out unsaid.
 ViewedHistory WholeHistory(const CommittedView& view);
+// The same history read by ReadLedger one month at a time (LedgerReader).
+Ledger WholeLedger(const CommittedView& view, const QString* onlyClient);
 // Every month's lines that `query` asks for, in time order (lines of the
 // same moment as they were written), as the table of them prints in
 // `format`: written straight from the file's bytes, and a sound line that

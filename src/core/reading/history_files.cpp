@@ -12,11 +12,19 @@ QString HistoryFolderPath()
 ViewedHistory ViewHistory(const CommittedView& view)
 {
     ViewedHistory history;
+    history.folder = ForEachHistoryMonth(
+        view, [&history](ViewedHistoryMonth& month) { history.months.push_back(std::move(month)); });
+    return history;
+}
+
+DataEntry::Kind ForEachHistoryMonth(const CommittedView& view,
+                                    const std::function<void(ViewedHistoryMonth& month)>& read)
+{
     // Looked at by its own name: with a '/' after it a link would be
     // followed to the folder it names.
-    history.folder = view.Look(HistoryFolderPath(), 0).kind;
-    if (history.folder != DataEntry::Kind::Folder)
-        return history;
+    const DataEntry::Kind folder = view.Look(HistoryFolderPath(), 0).kind;
+    if (folder != DataEntry::Kind::Folder)
+        return folder;
     std::vector<DataEntry> months;
     for (DataEntry& name : view.Names(kHistoryFolder))
         if (IsHistoryFileName(name.name))
@@ -26,15 +34,16 @@ ViewedHistory ViewHistory(const CommittedView& view)
         return a.name.size() != b.name.size() ? a.name.size() < b.name.size() : a.name < b.name;
     });
     for (const DataEntry& name : months) {
-        const QString file = kHistoryFolder + QString::fromLatin1(name.name);
-        if (name.kind != DataEntry::Kind::File) {
-            history.months.push_back({file, name.kind, {}});
-            continue;
+        ViewedHistoryMonth month{kHistoryFolder + QString::fromLatin1(name.name), name.kind, {}};
+        if (name.kind == DataEntry::Kind::File) {
+            // What it is now: gone since the folder was read, or something else.
+            DataEntry now = view.Look(month.file, kWholeFile);
+            if (now.kind == DataEntry::Kind::Missing)
+                continue;
+            month.kind = now.kind;
+            month.bytes = std::move(now.bytes);
         }
-        // What it is now: gone since the folder was read, or something else.
-        DataEntry month = view.Look(file, kWholeFile);
-        if (month.kind != DataEntry::Kind::Missing)
-            history.months.push_back({file, month.kind, std::move(month.bytes)});
+        read(month);
     }
-    return history;
+    return folder;
 }

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <vector>
 
 struct ViewedHistoryMonth {
@@ -31,3 +32,10 @@ QString HistoryFolderPath();
 
 // Throws DataFileError when a folder or a file cannot be read.
 ViewedHistory ViewHistory(const CommittedView& view);
+
+// ViewHistory's months handed to `read` one at a time, in the same order,
+// each read just before it is handed over and dropped after, so that a
+// reader of every line holds one month's bytes at a time; returns what
+// stands at the folder's path.
+DataEntry::Kind ForEachHistoryMonth(const CommittedView& view,
+                                    const std::function<void(ViewedHistoryMonth& month)>& read);

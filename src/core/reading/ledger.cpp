@@ -2,8 +2,6 @@
 
 #include "core/reading/history_reading.h"
 
-#include <QSet>
-
 #include <algorithm>
 
 namespace {
@@ -21,75 +19,87 @@ bool StartsAccount(HistoryAction action)
 
 } // namespace
 
+LedgerReader::LedgerReader(const QString* onlyClient)
+    : only_(onlyClient != nullptr), wanted_(onlyClient ? onlyClient->toUtf8() : QByteArray())
+{
+}
+
+QByteArray LedgerReader::Named(QByteArrayView field, bool ascii)
+{
+    if (!ascii)
+        return *names_.insert(ClientKey(field, false));
+    const auto found = names_.constFind(QByteArray::fromRawData(field.data(), field.size()));
+    return found != names_.cend() ? *found : *names_.insert(field.toByteArray());
+}
+
+void LedgerReader::Add(const ViewedHistoryMonth& month)
+{
+    std::vector<LedgerLine>& lines = ledger_.lines;
+    // Room for every line the program writes (none is shorter than 40
+    // bytes), for a year of months like this one, made at once: the lines
+    // are many, moving them as the vector grows would cost as much as
+    // reading them, and room not used costs nothing.
+    const std::size_t room = static_cast<std::size_t>(month.bytes.size() / 40 + 1);
+    if (lines.capacity() - lines.size() < room)
+        lines.reserve(lines.size() + 12 * room);
+    const int file = static_cast<int>(ledger_.files.size());
+    ledger_.files.push_back(month.file);
+    const auto damaged = [&](int lineNumber) {
+        LedgerLine& line = lines.emplace_back();
+        line.damaged = true;
+        line.file = file;
+        line.lineNumber = lineNumber;
+    };
+    if (month.kind != DataEntry::Kind::File) {
+        damaged(0);
+        return;
+    }
+    ScanHistory(
+        month.bytes,
+        [&](const HistoryEntry& entry) {
+            LedgerLine& line = lines.emplace_back();
+            line.julianDay = entry.julianDay;
+            line.workedDay = entry.workedJulianDay;
+            line.action = entry.action;
+            line.file = file;
+            line.lineNumber = entry.lineNumber;
+            const auto keep = [&line](quint8 bit, Money* into, const std::optional<Money>& value) {
+                if (value) {
+                    *into = *value;
+                    line.known |= bit;
+                }
+            };
+            if (!only_) {
+                if (!entry.client.isEmpty())
+                    line.client = Named(entry.client, entry.ascii);
+                keep(LedgerLine::kTotal, &line.total, entry.totalValue);
+            } else if (entry.ascii ? entry.client == wanted_
+                                   : !entry.client.isEmpty() && ClientKey(entry.client, false) == wanted_) {
+                line.client = wanted_;
+                line.detail = static_cast<int>(ledger_.details.size());
+                ledger_.details.push_back(
+                    {entry.time.toByteArray(), entry.worked.toByteArray(),
+                     QString::fromUtf8(entry.staff), entry.minutesValue});
+            }
+            if (!line.client.isEmpty()) {
+                keep(LedgerLine::kAmount, &line.amount, entry.amountValue);
+                keep(LedgerLine::kCharges, &line.charges, entry.chargesValue);
+            }
+        },
+        damaged);
+}
+
+Ledger LedgerReader::Finish()
+{
+    return std::move(ledger_);
+}
+
 Ledger ReadLedger(const ViewedHistory& history, const QString* onlyClient)
 {
-    Ledger ledger;
-    std::vector<LedgerLine>& lines = ledger.lines;
-    // Room for every line the program writes (none is shorter than 40
-    // bytes) made once: the lines are many, and moving them as the vector
-    // grows would cost as much as reading them.
-    qsizetype bytes = 0;
+    LedgerReader reader(onlyClient);
     for (const ViewedHistoryMonth& month : history.months)
-        bytes += month.bytes.size();
-    lines.reserve(static_cast<std::size_t>(bytes / 40 + 1) + history.months.size());
-    const QByteArray wanted = onlyClient ? onlyClient->toUtf8() : QByteArray();
-    // Each name once, every line sharing it.
-    QSet<QByteArray> names;
-    const auto named = [&](QByteArrayView field, bool ascii) {
-        if (!ascii)
-            return *names.insert(ClientKey(field, false));
-        const auto found = names.constFind(QByteArray::fromRawData(field.data(), field.size()));
-        return found != names.cend() ? *found : *names.insert(field.toByteArray());
-    };
-    for (const ViewedHistoryMonth& month : history.months) {
-        const int file = static_cast<int>(ledger.files.size());
-        ledger.files.push_back(month.file);
-        const auto damaged = [&](int lineNumber) {
-            LedgerLine& line = lines.emplace_back();
-            line.damaged = true;
-            line.file = file;
-            line.lineNumber = lineNumber;
-        };
-        if (month.kind != DataEntry::Kind::File) {
-            damaged(0);
-            continue;
-        }
-        ScanHistory(
-            month.bytes,
-            [&](const HistoryEntry& entry) {
-                LedgerLine& line = lines.emplace_back();
-                line.julianDay = entry.julianDay;
-                line.workedDay = entry.workedJulianDay;
-                line.action = entry.action;
-                line.file = file;
-                line.lineNumber = entry.lineNumber;
-                const auto keep = [&line](quint8 bit, Money* into, QByteArrayView text) {
-                    if (const std::optional<Money> value = ParseHistoryAmount(text)) {
-                        *into = *value;
-                        line.known |= bit;
-                    }
-                };
-                if (!onlyClient) {
-                    if (!entry.client.isEmpty())
-                        line.client = named(entry.client, entry.ascii);
-                    keep(LedgerLine::kTotal, &line.total, entry.total);
-                } else if (entry.ascii ? entry.client == wanted
-                                       : !entry.client.isEmpty()
-                                             && ClientKey(entry.client, false) == wanted) {
-                    line.client = wanted;
-                    line.detail = static_cast<int>(ledger.details.size());
-                    ledger.details.push_back({entry.time.toByteArray(), entry.worked.toByteArray(),
-                                              QString::fromUtf8(entry.staff),
-                                              ParseHistoryMinutes(entry.minutes)});
-                }
-                if (!line.client.isEmpty()) {
-                    keep(LedgerLine::kAmount, &line.amount, entry.amount);
-                    keep(LedgerLine::kCharges, &line.charges, entry.charges);
-                }
-            },
-            damaged);
-    }
-    return ledger;
+        reader.Add(month);
+    return reader.Finish();
 }
 
 std::optional<Money> ChangeOf(const LedgerLine& line)

@@ -14,7 +14,9 @@
 #include "core/values/money.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <cstddef>
 #include <cstdint>
@@ -69,6 +71,23 @@ struct Ledger {
 // details; every other one keeps its date alone. Without it every line
 // keeps its client, amounts and total and none its details.
 Ledger ReadLedger(const ViewedHistory& history, const QString* onlyClient);
+
+// ReadLedger fed one month at a time, oldest first (ForEachHistoryMonth), so
+// that no more than one month's bytes need be held.
+class LedgerReader {
+public:
+    explicit LedgerReader(const QString* onlyClient);
+    void Add(const ViewedHistoryMonth& month);
+    Ledger Finish();
+
+private:
+    QByteArray Named(QByteArrayView field, bool ascii);
+
+    Ledger ledger_;
+    bool only_;
+    QByteArray wanted_;
+    QSet<QByteArray> names_; // each name once, every line sharing it
+};
 
 // The change a sound client line made to its client's charges to date (a
 // Reset or Delete: minus what it cleared; an Add: none), the charges after it
