@@ -32,6 +32,12 @@ void PrintError(const QString& message)
 
 int main(int argc, char** argv)
 {
+    // With no zone named, the C library looks at the system's zone file again
+    // at every conversion to local time, thousands of times in an import or a
+    // report. Named as the file it stands for, it is read once: the same
+    // zone for a command that ends within moments.
+    if (std::getenv("TZ") == nullptr)
+        ::setenv("TZ", ":/etc/localtime", 0);
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
