@@ -63,9 +63,11 @@ void Fail(const char* what)
     std::exit(1);
 }
 
+// A file's content and length, as the program flushes a data file; a
+// folder's names go through FlushFolder's fsync.
 void Flush(int fd, const char* what)
 {
-    if (::fsync(fd) != 0)
+    if (::fdatasync(fd) != 0)
         Fail(what);
 }
 
@@ -153,9 +155,8 @@ private:
     void FlushFolder()
     {
         const int fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0)
+        if (fd < 0 || ::fsync(fd) != 0)
             Fail("floor: folder");
-        Flush(fd, "floor: folder");
         ::close(fd);
     }
 

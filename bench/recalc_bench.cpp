@@ -126,7 +126,7 @@ void WriteAll(const std::string& path, const std::string& bytes, int flags, bool
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | flags, 0666);
     if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())
-        || (flush && ::fsync(fd) != 0))
+        || (flush && ::fdatasync(fd) != 0))
         Fail(path);
     ::close(fd);
 }

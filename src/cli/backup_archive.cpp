@@ -188,7 +188,7 @@ void WriteBackupArchive(int fd, const QString& path, const std::vector<BackupFil
     }
     if (archive_write_close(writer.get()) != ARCHIVE_OK)
         fail(ErrorOf(writer.get()));
-    if (::fsync(fd) != 0)
+    if (::fdatasync(fd) != 0)
         fail(QString::fromLocal8Bit(strerror(errno)));
 }
 

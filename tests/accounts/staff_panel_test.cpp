@@ -367,9 +367,9 @@ private slots:
         QTest::addColumn<int>("skipped"); // calls of that kind let through first
         QTest::newRow("Change, disk full") << "change" << QByteArray("pwrite") << ENOSPC
                                            << "cannot be written: No space left on device" << 0;
-        // The first flush after the journal's own is the data folder's.
-        QTest::newRow("Change, flush fails") << "change" << QByteArray("fsync") << EIO
-                                             << "cannot be written: Input/output error" << 1;
+        // The first file flushed after the journal's folder is the rate file.
+        QTest::newRow("Change, flush fails") << "change" << QByteArray("fdatasync") << EIO
+                                             << "cannot be written: Input/output error" << 0;
         QTest::newRow("Delete, folder locked") << "delete" << QByteArray("unlink") << EACCES
                                                << "cannot be deleted: Permission denied" << 0;
     }
@@ -395,7 +395,7 @@ private slots:
                 failed = true;
                 return error;
             }
-            // Written from the call after the journal's flush on.
+            // Written from the call after the flush of the journal's folder on.
             if (QByteArray(call) == "fsync" && QFile::exists(journal))
                 journalWritten = true;
             return 0;

@@ -260,7 +260,8 @@ private slots:
             action(folders);
         int flushed = 0;
         SetFileCallHook([&flushed](const char* call) {
-            flushed += std::strcmp(call, "fsync") == 0 || std::strcmp(call, "syncfs") == 0;
+            flushed += std::strcmp(call, "fsync") == 0 || std::strcmp(call, "fdatasync") == 0
+                       || std::strcmp(call, "syncfs") == 0;
             return 0;
         });
         action(folders);
@@ -302,10 +303,10 @@ private slots:
             "open", "fstat", "pread",                            // the account's head
             "open", "fstat", "pread",                            // Tot.dat
             "open", "open", "fstat", "pread", "pread",           // the history's head and end
-            "open", "pwrite", "fsync", "close", "fsync",         // the journal, its folder
-            "pwrite", "pwrite", "fsync",                         // the record, the header
-            "pwrite", "fsync",                                   // Tot.dat
-            "pwrite", "fsync",                                   // the history line
+            "open", "pwrite", "fdatasync", "close", "fsync",     // the journal, its folder
+            "pwrite", "pwrite", "fdatasync",                     // the record, the header
+            "pwrite", "fdatasync",                               // Tot.dat
+            "pwrite", "fdatasync",                               // the history line
             "unlink",                                            // the journal
             "close", "close", "close", "close", "close", "close"};
         QCOMPARE(calls, expected);

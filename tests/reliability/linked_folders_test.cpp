@@ -153,8 +153,8 @@ private slots:
         };
         // Once the journal is written, at its flush: the account, Tot.dat
         // and the history line are written after it.
-        QTest::newRow("post, the clients folder") << "Clients" << "fsync" << post;
-        QTest::newRow("post, the history folder") << ".history" << "fsync" << post;
+        QTest::newRow("post, the clients folder") << "Clients" << "fdatasync" << post;
+        QTest::newRow("post, the history folder") << ".history" << "fdatasync" << post;
         QTest::newRow("reset, the archive") << "Clients/.archive" << "link"
             << Action([=](const DataFolders& folders) {
                    ResetClient(folders, "Acme", acme, total, moment);

@@ -122,7 +122,7 @@ void WriteDataFileInPlace(const Spot& spot, const std::vector<FilePiece>& pieces
         if (error == 0)
             error = FileCalls::WriteAllAt(fd, piece.bytes, piece.at);
     }
-    if (error == 0 && FileCalls::FSync(fd) != 0)
+    if (error == 0 && FileCalls::FDataSync(fd) != 0)
         error = errno;
     if (fd != spot.open)
         (void)FileCalls::Close(fd);

@@ -75,7 +75,7 @@ void DataSlot::SetLength(qint64 length)
 
 void DataSlot::Sync()
 {
-    if (FileCalls::FSync(fd_) != 0)
+    if (FileCalls::FDataSync(fd_) != 0)
         throw DataFileError(DataFileError::Action::Write, path_, errno);
 }
 

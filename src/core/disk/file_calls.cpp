@@ -99,6 +99,12 @@ int FSync(int fd)
     return Retried([&] { return ::fsync(fd); });
 }
 
+int FDataSync(int fd)
+{
+    FAULT_POINT("fdatasync", -1);
+    return Retried([&] { return ::fdatasync(fd); });
+}
+
 int FStat(int fd, struct stat* info)
 {
     FAULT_POINT("fstat", -1);
@@ -350,7 +356,7 @@ int WriteFlushedFileAt(int folder, const QByteArray& name, const QByteArray& byt
     if (fd < 0)
         return errno;
     int error = WriteAllAt(fd, bytes, 0);
-    if (error == 0 && FSync(fd) != 0)
+    if (error == 0 && FDataSync(fd) != 0)
         error = errno;
     if (Close(fd) != 0 && error == 0)
         error = errno;
@@ -364,7 +370,7 @@ int Rewrite(int fd, const QByteArray& bytes, qint64 length)
     int error = WriteAllAt(fd, bytes, 0);
     if (error == 0 && (length < 0 || length > bytes.size()) && FTruncate(fd, bytes.size()) != 0)
         error = errno;
-    if (error == 0 && FSync(fd) != 0)
+    if (error == 0 && FDataSync(fd) != 0)
         error = errno;
     return error;
 }

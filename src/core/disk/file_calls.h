@@ -33,7 +33,11 @@ int Close(int fd);
 ssize_t PRead(int fd, void* buffer, size_t count, off_t offset);
 ssize_t PWrite(int fd, const void* buffer, size_t count, off_t offset);
 int FTruncate(int fd, off_t length);
+// Flushes a folder's names; a file's content goes through FDataSync.
 int FSync(int fd);
+// Flushes a file's content and what reading it back needs (its length), not
+// its times.
+int FDataSync(int fd);
 int FStat(int fd, struct stat* info);
 int LStat(const QByteArray& path, struct stat* info);
 // Whether a failed LinkAt means that the file system (or the file) takes no

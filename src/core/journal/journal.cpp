@@ -322,7 +322,7 @@ void JournaledChange::WriteCommitRecord(const JournalEntry& record, bool* writte
     const int fd = spot.open >= 0 ? spot.open : OpenDataDescriptor(spot, O_CREAT, &info);
     int error = FileCalls::WriteAllAt(fd, record.bytes, record.length);
     *written = error == 0;
-    if (error == 0 && FileCalls::FSync(fd) != 0)
+    if (error == 0 && FileCalls::FDataSync(fd) != 0)
         error = errno;
     if (fd != spot.open && FileCalls::Close(fd) != 0 && error == 0)
         error = errno;

@@ -18,7 +18,10 @@
 // stands until the change is committed.
 //
 // Why each flush is there. An action flushes what the rules above need and
-// nothing else, each thing once:
+// nothing else, each thing once (a file's content with fdatasync, which
+// writes its new length too, an append's or a new file's, as fdatasync(2)
+// keeps what a later read needs, but not its times; a folder's names with
+// fsync):
 //
 //   a. The journal's content, written under its own name, and then the data
 //      folder, so that its name lasts: no data file changes before a journal

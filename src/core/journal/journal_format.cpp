@@ -261,7 +261,7 @@ void WriteJournalFile(OpenDataSet& tree, const std::vector<JournalEntry>& entrie
     if (fd < 0)
         throw DataFileError(DataFileError::Action::Write, journal, errno);
     int error = FileCalls::WriteAllAt(fd, EncodeJournal(entries), 0);
-    if (error == 0 && FileCalls::FSync(fd) != 0)
+    if (error == 0 && FileCalls::FDataSync(fd) != 0)
         error = errno;
     if (FileCalls::Close(fd) != 0 && error == 0)
         error = errno;

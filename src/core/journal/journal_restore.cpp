@@ -85,7 +85,7 @@ void RestoreHead(const Spot& spot, const JournalEntry& entry)
                                                      : errno;
     if (error == 0)
         error = FileCalls::WriteAllAt(fd, entry.bytes, 0);
-    if (error == 0 && FileCalls::FSync(fd) != 0)
+    if (error == 0 && FileCalls::FDataSync(fd) != 0)
         error = errno;
     (void)FileCalls::Close(fd);
     if (error != 0)
