@@ -25,26 +25,13 @@ bool FolderOrderLess(const QString& a, const QString& b)
     // character that is not ASCII, folding case is lowering A-Z, which is all
     // the full comparison does to those characters; from such a character on,
     // the full comparison decides.
-    const qsizetype common = std::min(a.size(), b.size());
-    const QChar* left = a.constData();
-    const QChar* right = b.constData();
-    for (qsizetype i = 0; i < common; ++i) {
-        const char16_t l = left[i].unicode();
-        const char16_t r = right[i].unicode();
-        if (l == r)
-            continue;
-        if (l >= 0x80 || r >= 0x80)
-            return FullFolderOrderLess(a, b);
-        const char16_t foldedLeft = FoldAsciiLetter(l);
-        const char16_t foldedRight = FoldAsciiLetter(r);
-        if (foldedLeft != foldedRight)
-            return foldedLeft < foldedRight;
+    switch (AsciiFolderOrder(a.constData(), a.size(), b.constData(), b.size())) {
+    case AsciiOrder::Less: return true;
+    case AsciiOrder::Greater: return false;
+    case AsciiOrder::Tie: return a < b;
+    case AsciiOrder::NotAscii: break;
     }
-    // Equal but for letter case as far as the shorter goes: the shorter
-    // first, else exact order.
-    if (a.size() != b.size())
-        return a.size() < b.size();
-    return a < b;
+    return FullFolderOrderLess(a, b);
 }
 
 bool IsHiddenName(QByteArrayView raw)

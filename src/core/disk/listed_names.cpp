@@ -30,29 +30,17 @@ bool RawFolderOrderLess(QByteArrayView a, QByteArrayView b)
     // Bytes below 0x80 are whole characters in UTF-8, the same in UTF-16:
     // up to the first pair of bytes that differ where one is not ASCII, the
     // comparison of the bytes is FolderOrderLess's of the characters. From
-    // such a pair on, the decoded names decide.
-    const qsizetype common = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < common; ++i) {
-        const auto l = static_cast<unsigned char>(a[i]);
-        const auto r = static_cast<unsigned char>(b[i]);
-        if (l == r)
-            continue;
-        if (l >= 0x80 || r >= 0x80)
-            return FolderOrderLess(QFile::decodeName(a.toByteArray()),
-                                   QFile::decodeName(b.toByteArray()));
-        const char16_t foldedLeft = FoldAsciiLetter(l);
-        const char16_t foldedRight = FoldAsciiLetter(r);
-        if (foldedLeft != foldedRight)
-            return foldedLeft < foldedRight;
+    // such a pair on, the decoded names decide. Names equal but for letter
+    // case (so of equal length) go in exact order, which the bytes keep
+    // where only the case of ASCII letters differs.
+    switch (AsciiFolderOrder(a.data(), a.size(), b.data(), b.size())) {
+    case AsciiOrder::Less: return true;
+    case AsciiOrder::Greater: return false;
+    case AsciiOrder::Tie:
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char l, char r) {
+            return static_cast<unsigned char>(l) < static_cast<unsigned char>(r);
+        });
+    case AsciiOrder::NotAscii: break;
     }
-    // Equal but for letter case as far as the shorter goes: the shorter
-    // (in bytes, so in characters too) first, else exact order, which the
-    // bytes keep where only the case of ASCII letters differs.
-    if (a.size() != b.size())
-        return a.size() < b.size();
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [](char l, char r) {
-                                            return static_cast<unsigned char>(l)
-                                                 < static_cast<unsigned char>(r);
-                                        });
+    return FolderOrderLess(QFile::decodeName(a.toByteArray()), QFile::decodeName(b.toByteArray()));
 }
