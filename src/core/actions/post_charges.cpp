@@ -121,9 +121,10 @@ ChargesPlan Plan(const CommittedView& view, const std::vector<ChargeEntry>& entr
             refuse(ChargeField::Minutes, posting.refusal);
             continue;
         }
+        QByteArray worked = HistoryTime(entry.worked).toLatin1();
         recordBytes += HistoryRecord(moment, HistoryLine{HistoryAction::Post, entry.client, entry.staff,
                                                          entry.minutes, posting.charge, posting.newBill,
-                                                         posting.newTotal, HistoryTime(entry.worked).toLatin1()})
+                                                         posting.newTotal, worked})
                            .size();
         if (recordBytes > kLongestCommitRecord) {
             refuse(ChargeField::Minutes, Refusal(RefusalKind::TooManyCharges));
@@ -131,7 +132,7 @@ ChargesPlan Plan(const CommittedView& view, const std::vector<ChargeEntry>& entr
         }
         bills.insert(entry.client, posting.newBill);
         running = posting.newTotal;
-        plan.amounts.push_back({posting.charge, posting.newBill, posting.newTotal});
+        plan.amounts.push_back({posting.charge, posting.newBill, posting.newTotal, std::move(worked)});
     }
     if (!plan.refusals.empty())
         plan.amounts.clear();
@@ -166,8 +167,7 @@ ChargesPlan PostCharges(const DataFolders& folders, const std::vector<ChargeEntr
             ChargeRecord{entry.staff, Money::FromWhole(entry.minutes), amounts.charge});
         lastBill.insert(entry.client, amounts.charges);
         lines.push_back(HistoryLine{HistoryAction::Post, entry.client, entry.staff, entry.minutes,
-                                    amounts.charge, amounts.charges, amounts.total,
-                                    HistoryTime(entry.worked).toLatin1()});
+                                    amounts.charge, amounts.charges, amounts.total, amounts.worked});
     }
     const QStringList& clients = lookups.Clients();
     AllOrNothing(folders.data, [&](JournaledChange& change) {

@@ -12,6 +12,7 @@
 #include "core/values/money.h"
 #include "core/values/refusal.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <cstddef>
@@ -42,6 +43,7 @@ struct ChargeAmounts {
     Money charge;
     Money charges;
     Money total;
+    QByteArray worked; // the time worked, as the history line writes it
 };
 
 struct ChargesPlan {
