@@ -10,8 +10,8 @@
 #  - The main window's close box ends the program with 0, leaving every data
 #    file as it was, with no other window open and with the listing window,
 #    the client pick list, the delete question or a message box open.
-#  - A window of one size (the main window, the listing window) that is
-#    maximized, by the maximize button of the title bar Qt draws or by
+#  - A window of one size (the main window, the listing window, the pick
+#    list, a question or a message box) that is maximized, by the maximize button of the title bar Qt draws or by
 #    weston's key for it, keeps its size, and the program runs on, drawing.
 # Exits 77 (skipped) when weston, Xvfb, xdotool or Qt's Wayland plugin is missing.
 #   wayland.sh <path to fendrel>
@@ -192,7 +192,7 @@ done
 maximize_button() { xdotool mousemove $(($3 - 40)) $(($2 + 15)) click 1; }
 # weston maximizes the window with the keyboard focus on Super+Shift+M.
 maximize_keys() { xdotool mousemove $(((${1} + ${3}) / 2)) $(($2 + 15)) click 1 key super+shift+m; }
-for opening in open_nothing open_listing; do
+for opening in open_nothing open_listing open_pick_list open_delete_question open_message; do
   for way in maximize_button maximize_keys; do
     if ! start_first; then
       fail "$opening/$way: no main window"
