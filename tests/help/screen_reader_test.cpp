@@ -49,7 +49,7 @@ private slots:
         QTest::newRow("InSave") << "InSave" << "Save charge" << "save";
         QTest::newRow("Itemize(2)") << "Itemize2" << "Itemize client totals" << "ti";
         QTest::newRow("ReCalc") << "ReCalc" << "Recalculate all bills" << "rec";
-        QTest::newRow("Total") << "Total" << "12.50" << "t1";
+        QTest::newRow("Total") << "Total" << "Total outstanding" << "t1";
         QTest::newRow("InClient") << "InClient" << "Client to bill" << "ic";
         QTest::newRow("Helpframe") << "Helpframe" << "Quick Help" << "h";
     }
@@ -80,6 +80,8 @@ private slots:
         QTest::newRow("InStaff") << "InStaff" << "Staff member or department" << "J Brown";
         QTest::newRow("ClientBill, empty") << "ClientBill" << "Charges to date" << "";
         QTest::newRow("ClientBill") << "ClientBill" << "Charges to date" << "1,234.50";
+        QTest::newRow("Total, empty") << "Total" << "Total outstanding" << "";
+        QTest::newRow("Total") << "Total" << "Total outstanding" << "12,345.67";
     }
     void valueLabelsNamedForWhatTheyShow()
     {
