@@ -178,6 +178,9 @@ private slots:
                            "line 4, time: \"9.30\" is not a time as HH:MM"};
         QTest::newRow("malformed datetime") << QByteArray("datetime,client,staff,minutes\r\n2026-12-01 10:00,Acme,Design,5\r\n")
             << QStringList{"line 2, datetime: \"2026-12-01 10:00\" is not a time"};
+        QTest::newRow("more than one step can post") << header + good.repeated(20000)
+            << QStringList{"minutes: From here on the entries are too many to be posted in one step: "
+                           "import them in smaller files."};
         QTest::newRow("a quote never closed") << header + good + "2026-12-01,10:00,\"Acme,Design,5\r\n"
             << QStringList{"line 3: a quote is never closed"};
         QTest::newRow("unfinished interval")
