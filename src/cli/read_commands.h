@@ -27,6 +27,11 @@ std::vector<std::pair<QString, Money>> ListedAmounts(const CommittedView& view, 
 // Refuses, as there being no such client, a name that is not one of a file
 // in the clients folder itself.
 void RefuseOtherThanClientName(const QString& client);
+// The answer of every command to a client that has no account.
+[[noreturn]] void ThrowNoClient(const CommittedView& view, const QString& client);
+// The account of `client`, its first `bytes` read; a name that could not be
+// one in the clients folder itself (a way out of it) is refused as no client.
+DataEntry LookAtAccount(const CommittedView& view, const QString& client, qint64 bytes);
 // The whole account file of `client`; a client that has none, or a link or
 // anything but a file in its place, is refused as ChargesTable refuses it.
 QByteArray AccountBytes(const CommittedView& view, const QString& client);
@@ -45,14 +50,6 @@ Table RatesTable(const CommittedView& view);
 // the records disagree).
 Table ChargesTable(const CommittedView& view, const QString& client);
 
-// What `history` shows: the lines of one client alone (as the program shows
-// its name) when `client` is not empty, of the dates (each line's own local
-// date) from `since` through `until`.
-struct HistoryQuery {
-    QString client;
-    std::optional<QDate> since;
-    std::optional<QDate> until;
-};
 // The history as the commands read it: refused with DataFileError, by the
 // path, when a link or anything but a folder stands in its folder's place,
 // or a link or anything but a file in a month's file's (as the writing
@@ -60,17 +57,6 @@ struct HistoryQuery {
 ViewedHistory WholeHistory(const CommittedView& view);
 // The same history read by ReadLedger one month at a time (LedgerReader).
 Ledger WholeLedger(const CommittedView& view, const QString* onlyClient);
-// Every month's lines that `query` asks for, in time order (lines of the
-// same moment as they were written), as the table of them prints in
-// `format`: written straight from the file's bytes, and a sound line that
-// already is its CSV row is copied whole. A client that has no account and
-// that no line names is refused with CommandError, as ChargesTable refuses
-// it. `damaged` counts the lines left
-// out because they could not be read. A link or anything but a folder in
-// the history folder's place, or a link or anything but a file in a month
-// file's, is refused with DataFileError naming it.
-QByteArray HistoryOutput(const CommittedView& view, const HistoryQuery& query, OutputFormat format,
-                         int* damaged);
 // The archived accounts (of `client` alone when it is not empty): the entry
 // that `restore` takes, the client, when the account was archived, and its
 // charges to date then.

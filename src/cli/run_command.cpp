@@ -4,6 +4,7 @@
 #include "cli/backup_commands.h"
 #include "cli/check_command.h"
 #include "cli/cli_error.h"
+#include "cli/history_output.h"
 #include "cli/import_command.h"
 #include "cli/listing_pages.h"
 #include "cli/print_module_call.h"
