@@ -1,7 +1,9 @@
 // The end-to-end print: the billing program in its own process presses Print
 // with a private CUPS queue (the cups-pdf printer) as its default printer,
 // and the PDF that the queue writes holds the listing. Without a default
-// printer the program says so and no job reaches the scheduler.
+// printer the program says so and no job reaches the scheduler. fendrel-cli
+// prints on a queue it names, and its PDF files take the default printer's
+// paper.
 //
 // Skipped, saying why, where no private scheduler can run: not root, or CUPS
 // and cups-pdf not installed.
@@ -81,11 +83,17 @@ public:
     // Runs fendrel-cli's rates listing on the printer `queue`.
     DriverResult CliPrintRates(const QProcessEnvironment& environment, const QString& queue) const
     {
+        return CliRates(environment, {QStringLiteral("--printer"), queue});
+    }
+
+    // Runs fendrel-cli's rates listing with `where` (--printer or --pdf and its argument).
+    DriverResult CliRates(const QProcessEnvironment& environment, const QStringList& where) const
+    {
         QProcess cli;
         cli.setProcessEnvironment(environment);
-        cli.start(QStringLiteral(FENDREL_CLI), {QStringLiteral("--data"), DataFolder(),
-                                                QStringLiteral("listing"), QStringLiteral("rates"),
-                                                QStringLiteral("--printer"), queue});
+        cli.start(QStringLiteral(FENDREL_CLI), QStringList{QStringLiteral("--data"), DataFolder(),
+                                                           QStringLiteral("listing"), QStringLiteral("rates")}
+                                                   + where);
         DriverResult result;
         result.ended = cli.waitForFinished(120000);
         result.exitCode = cli.exitCode();
@@ -171,6 +179,33 @@ private slots:
                          .arg(cups->Queue())),
                  qPrintable(refused.output));
         QCOMPARE(cups->AllJobs(), jobs);
+    }
+
+    // A PDF file given no paper takes the default printer's, whichever it is.
+    void pdfTakesTheDefaultPrintersPaper()
+    {
+        const ProgramHome home;
+        QProcessEnvironment environment = cups->ClientEnvironment();
+        environment.insert(QStringLiteral("PRINTER"), cups->Queue());
+        const QTemporaryDir out;
+        struct Paper {
+            QString name;
+            double width;  // twips
+            double height; // twips
+        };
+        for (const Paper& paper : {Paper{QStringLiteral("Letter"), 12240, 15840},
+                                   Paper{QStringLiteral("A4"), 11906, 16838}}) {
+            QVERIFY(cups->SetDefaultPaper(paper.name));
+            const QString pdf = out.filePath(paper.name + QStringLiteral(".pdf"));
+            const DriverResult run = home.CliRates(environment, {QStringLiteral("--pdf"), pdf});
+            QVERIFY2(run.ended && run.exitCode == 0, qPrintable(run.output));
+            const QList<PdfPage> pages = ReadPdfPages(pdf);
+            QCOMPARE(pages.size(), 1);
+            QVERIFY2(std::abs(pages[0].width - paper.width) <= 20
+                         && std::abs(pages[0].height - paper.height) <= 20,
+                     qPrintable(QStringLiteral("%1: %2 x %3 twips")
+                                    .arg(paper.name).arg(pages[0].width).arg(pages[0].height)));
+        }
     }
 
     // CUPS refuses the job: the program says so, naming the printer, and no

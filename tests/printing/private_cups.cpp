@@ -164,6 +164,14 @@ bool PrivateCups::SetAccepting(bool accepting)
     return Run(accepting ? kAccept : kReject, {queue_}, &output);
 }
 
+bool PrivateCups::SetDefaultPaper(const QString& paper)
+{
+    QString output;
+    return Run(kLpadmin, {QStringLiteral("-p"), queue_, QStringLiteral("-o"),
+                          QStringLiteral("PageSize=") + paper},
+               &output);
+}
+
 QProcessEnvironment PrivateCups::ClientEnvironment() const
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

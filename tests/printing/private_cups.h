@@ -29,6 +29,9 @@ public:
     void RemovePdfQueue();
     // Lets the queue take jobs or refuse them; false when that failed.
     bool SetAccepting(bool accepting);
+    // Makes `paper` (a page size of the queue's PPD: "A4", "Letter") the
+    // queue's default; false when that failed.
+    bool SetDefaultPaper(const QString& paper);
 
     QString Socket() const { return folder_.filePath(QStringLiteral("cups.sock")); }
     QString Queue() const { return queue_; }
