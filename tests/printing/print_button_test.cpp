@@ -223,11 +223,12 @@ private slots:
             QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
         });
         QVERIFY(window.WithListing(0, [&](Lister* lister) {
-            // However fast the machine, the print outlasts the quiet second:
-            // each read of the account file (a thousand records) takes 20 ms.
+            // However fast the machine draws, the print outlasts the quiet
+            // second: the account file, read whole at the start of the
+            // print, takes longer than that to read.
             SetFileCallHook([](const char* call) {
                 if (std::strcmp(call, "pread") == 0)
-                    QThread::msleep(20);
+                    QThread::msleep(1100);
                 return 0;
             });
             PressRelease(lister->Print);
