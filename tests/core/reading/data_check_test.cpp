@@ -129,9 +129,11 @@ private slots:
             << QByteArray()
             << QStringList{QStringLiteral("Clients/ | notice | \"A\u00c9.dat\" and \"a\u00c9.dat\" differ only in letter case")};
         QTest::newRow("what the folder does not list is no part of a group")
-            << FolderSnapshot{{"Clients/BETA.dat", "<link> Beta.dat"}, {"Clients/.beta.dat", account}}
+            << FolderSnapshot{{"Clients/BETA.dat", "<link> Beta.dat"}, {"Clients/.beta.dat", account},
+                              {"Clients/beta.dat", account}}
             << QByteArray()
-            << QStringList{"Clients/BETA.dat | for a person | A link stands in a data file's place"};
+            << QStringList{"Clients/BETA.dat | for a person | A link stands in a data file's place",
+                           "Clients/ | notice | \"Beta.dat\" and \"beta.dat\" differ only in letter case"};
 
         // The hidden things stopped actions leave, and journals.
         QTest::newRow("leftovers")
