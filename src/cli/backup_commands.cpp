@@ -51,6 +51,18 @@ mode_t CurrentUmask()
     return mask;
 }
 
+// What standard error says of a check that passed with notices: they do not
+// stop a backup or a restore, but the data set carries them on.
+QString NoticesNote(const std::vector<DataProblem>& findings)
+{
+    const qsizetype notices = NoticeCount(findings);
+    if (notices == 0)
+        return QString();
+    return QStringLiteral("The check gave %1 notice(s), which do not stop it; 'fendrel-cli check' "
+                          "names them.")
+        .arg(notices);
+}
+
 int FileCount(const std::vector<BackupFile>& files)
 {
     return int(std::count_if(files.begin(), files.end(), [](const BackupFile& f) { return !f.IsFolder(); }));
@@ -176,6 +188,7 @@ CommandOutcome WriteBackup(const CliRequest& request, const std::vector<BackupFi
                                           "holds; name a place outside it. No backup was made.")
                                .arg(target));
     Beside partial(target, false);
+    QString note;
     try {
         // A backup gets the permissions any new file gets, not mkostemp's private ones.
         (void)::fchmod(partial.Fd(), 0666 & ~CurrentUmask());
@@ -190,7 +203,7 @@ CommandOutcome WriteBackup(const CliRequest& request, const std::vector<BackupFi
             throw CommandError(QStringLiteral("The backup \"%1\" did not read back as it was "
                                               "written.").arg(target));
         const std::vector<DataProblem> problems = CheckDataFolder(ImageOfFiles(copy));
-        if (!problems.empty()) {
+        if (!IsSound(problems)) {
             CommandOutcome outcome;
             outcome.output = FormatProblems(problems, request.dataFolder, request.format);
             outcome.error = QStringLiteral("The data set does not pass the check, so no backup was "
@@ -198,6 +211,7 @@ CommandOutcome WriteBackup(const CliRequest& request, const std::vector<BackupFi
             outcome.exitCode = kExitProblems;
             return outcome;
         }
+        note = NoticesNote(problems);
         if (const int error = partial.MoveTo(target))
             throw CommandError(QStringLiteral("The backup could not be put in place as \"%1\": %2.")
                                    .arg(target, Reason(error)));
@@ -211,6 +225,7 @@ CommandOutcome WriteBackup(const CliRequest& request, const std::vector<BackupFi
                          .arg(request.dataFolder, target)
                          .arg(FileCount(files))
                          .toUtf8();
+    outcome.error = note;
     return outcome;
 }
 
@@ -244,7 +259,7 @@ CommandOutcome RestoreBackup(const CliRequest& request)
         ::close(root);
         const std::vector<DataProblem> problems =
             CheckDataFolder(ReadDataFolderImage(CommittedView(partial.Path() + QLatin1Char('/'))));
-        if (!problems.empty()) {
+        if (!IsSound(problems)) {
             outcome.output = FormatProblems(problems, request.dataFolder, request.format);
             outcome.error = QStringLiteral("What the backup \"%1\" holds does not pass the check. "
                                            "Nothing was restored.").arg(archive);
@@ -261,6 +276,7 @@ CommandOutcome RestoreBackup(const CliRequest& request)
                              .arg(archive, request.dataFolder)
                              .arg(files)
                              .toUtf8();
+        outcome.error = NoticesNote(problems);
     } catch (const CommandError& error) {
         throw CommandError(error.message() + QStringLiteral(" Nothing was restored."));
     }

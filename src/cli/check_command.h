@@ -8,8 +8,9 @@
 
 #include <vector>
 
-// The problems as printed: text gives "<file>: <reason>" a line (the file
-// by its full path) and a closing line; CSV and JSON a table of file and
-// problem.
+// The findings as printed: text gives "<file>: <reason>" a line (the file
+// by its full path; a notice's reason after "Notice: ") and a closing line
+// that counts damage and notices apart; CSV and JSON a table of file,
+// problem and kind ("damage" or "notice").
 QByteArray FormatProblems(const std::vector<DataProblem>& problems, const QString& dataFolder,
                           OutputFormat format);

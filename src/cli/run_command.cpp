@@ -168,7 +168,7 @@ CommandOutcome Repair(const CliRequest& request)
                                   .toUtf8();
     }
     outcome.output += FormatProblems(left, folder, request.format);
-    outcome.exitCode = left.empty() ? kExitSound : kExitProblems;
+    outcome.exitCode = IsSound(left) ? kExitSound : kExitProblems;
     return outcome;
 }
 
@@ -238,7 +238,7 @@ CommandOutcome Run(const CliRequest& request)
             problems = CheckDataFolder(ReadDataFolderImage(view));
         });
         outcome.output = FormatProblems(problems, folder, request.format);
-        outcome.exitCode = problems.empty() ? kExitSound : kExitProblems;
+        outcome.exitCode = IsSound(problems) ? kExitSound : kExitProblems;
         return outcome;
     }
     if (command == QLatin1String("bill") || command == QLatin1String("listing"))

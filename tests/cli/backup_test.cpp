@@ -163,6 +163,30 @@ private slots:
                  (QStringList{"data", "empty", "missing", "office.tar.gz"}));
     }
 
+    // Names that differ only in letter case are a notice, not damage: such
+    // a data set is backed up and restored like any sound one, and standard
+    // error tells of the notice each time.
+    void backupWithNamesDifferingInCase()
+    {
+        CliSession session;
+        const QString folder = Folder(session, "data");
+        WriteCliFixture(folder);
+        WriteFileBytes(folder + "Clients/Acme Ltd.dat", MoneyBytes(0));
+        WriteFileBytes(folder + "Clients/ACME LTD.dat", MoneyBytes(0));
+        const auto before = SnapshotOf(folder);
+        const QString backup = session.work.filePath("office.tar.gz");
+
+        CliRun run = RunCli(session, {"--data", folder, "backup", backup});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.output + run.error));
+        QVERIFY2(run.output.contains("read back and checked"), run.output.constData());
+        QVERIFY2(run.error.contains("1 notice(s)"), qPrintable(run.error));
+        const QString target = Folder(session, "restored");
+        run = RunCli(session, {"--data", target, "restore-backup", backup});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.output + run.error));
+        QVERIFY2(run.error.contains("1 notice(s)"), qPrintable(run.error));
+        QCOMPARE(SnapshotOf(target), before);
+    }
+
     // A data set that does not pass the check is not backed up, and a backup
     // is never written into the data set it holds; neither leaves a file.
     void backupRefusals()

@@ -18,6 +18,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonValue>
 
 namespace {
 
@@ -26,6 +27,15 @@ using Break = std::function<void(const QString& folder)>;
 void Append(const QString& path, const QByteArray& bytes)
 {
     WriteFileBytes(path, FileBytes(path) + bytes);
+}
+
+// Two clients and two rates whose names differ only in letter case; Tot.dat
+// still agrees.
+void AddNamesDifferingInCase(const QString& folder)
+{
+    WriteFileBytes(folder + "Clients/Acme Ltd.dat", MoneyBytes(0));
+    WriteFileBytes(folder + "Clients/ACME LTD.dat", MoneyBytes(0));
+    WriteFileBytes(folder + "Staff/ADMIN.dat", MoneyBytes(6000));
 }
 
 } // namespace
@@ -195,6 +205,66 @@ private slots:
             QVERIFY2(!run.output.contains("Mended"), run.output.constData());
             QCOMPARE(SnapshotOf(folder), broken);
         }
+    }
+
+    // Names that differ only in letter case are a notice, not damage: the
+    // folder stays sound, repair leaves them be, and each output tells the
+    // notice's kind apart from a problem's.
+    void namesDifferingInCase_data()
+    {
+        QTest::addColumn<bool>("damaged"); // a cut record besides
+        QTest::addColumn<QStringList>("lines"); // each "<file>: <start of its sentence>", then the count
+        QTest::addColumn<QStringList>("kinds");
+        QTest::addColumn<int>("exitCode");
+
+        const QString clients = "Clients/: Notice: \"ACME LTD.dat\" and \"Acme Ltd.dat\" differ only in letter case";
+        const QString staff = "Staff/: Notice: \"ADMIN.dat\" and \"Admin.dat\" differ only in letter case";
+        QTest::newRow("notices alone") << false
+            << QStringList{clients, staff, "The data folder is sound; 2 notice(s)."}
+            << QStringList{"notice", "notice"} << 0;
+        QTest::newRow("notices and damage") << true
+            << QStringList{"Clients/Acme.dat: It is 143 bytes long", clients, staff,
+                           "1 problem(s) found; 2 notice(s)."}
+            << QStringList{"damage", "notice", "notice"} << 1;
+    }
+
+    void namesDifferingInCase()
+    {
+        QFETCH(bool, damaged);
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, kinds);
+        QFETCH(int, exitCode);
+        CliSession session;
+        const QString folder = session.work.path() + QStringLiteral("/data/");
+        WriteCliFixture(folder);
+        AddNamesDifferingInCase(folder);
+        if (damaged)
+            Append(folder + "Clients/Acme.dat", "cut");
+        const auto before = SnapshotOf(folder);
+
+        CliRun run = RunCli(session, {"--data", folder, "check"});
+        QCOMPARE(run.exitCode, exitCode);
+        const QStringList printed = QString::fromUtf8(run.output).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(printed.size(), lines.size());
+        for (int i = 0; i + 1 < lines.size(); ++i)
+            QVERIFY2(printed.at(i).startsWith(folder + lines.at(i)), qPrintable(printed.at(i)));
+        QCOMPARE(printed.back(), lines.back());
+
+        run = RunCli(session, {"--data", folder, "check", "--format", "json"});
+        QCOMPARE(run.exitCode, exitCode);
+        QStringList seen;
+        for (const QJsonValue& problem :
+             QJsonDocument::fromJson(run.output).object().value("problems").toArray())
+            seen.append(problem.toObject().value("kind").toString());
+        QCOMPARE(seen, kinds);
+        run = RunCli(session, {"--data", folder, "check", "--format", "csv"});
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY2(run.output.startsWith("file,problem,kind\r\n"), run.output.constData());
+
+        run = RunCli(session, {"--data", folder, "check", "--repair"});
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY2(!run.output.contains("Mended"), run.output.constData());
+        QCOMPARE(SnapshotOf(folder), before);
     }
 
     // Everything mendable at once: a pending posting put back, then a header

@@ -9,6 +9,7 @@
 #include "core/values/layouts.h"
 
 #include <QFile>
+#include <QHash>
 
 #include <algorithm>
 
@@ -89,6 +90,50 @@ void CheckRate(const QString& file, const DataEntry& rate, std::vector<DataProbl
         out.push_back(Problem(file, QStringLiteral("It is %1 bytes long, not 8.").arg(rate.length)));
 }
 
+// "a", "b" and "c": names quoted and listed as a sentence does.
+QString QuotedList(const QStringList& names)
+{
+    QStringList quoted;
+    for (const QString& name : names)
+        quoted.append(QLatin1Char('"') + name + QLatin1Char('"'));
+    const QString last = quoted.takeLast();
+    return quoted.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+}
+
+// `entries` in folder order.
+void NoteSameFileNames(const QString& folder, const std::vector<DataEntry>& entries,
+                       std::vector<DataProblem>& out)
+{
+    // Non-ASCII letters set apart names that differ only in ASCII case, so a
+    // group need not stand together in folder order.
+    QHash<QString, QStringList> groups;
+    QStringList keys; // in the order of each group's first name
+    for (const DataEntry& checked : entries) {
+        const std::optional<QString> name = ListedFileName(checked.name, checked.kind == Kind::File);
+        if (!name)
+            continue;
+        const QString key = SameFileNameKey(*name);
+        QStringList& group = groups[key];
+        if (group.isEmpty())
+            keys.append(key);
+        group.append(*name);
+    }
+    for (const QString& key : keys) {
+        const QStringList& group = groups.value(key);
+        if (group.size() < 2)
+            continue;
+        DataProblem notice = Problem(folder,
+                                     QStringLiteral("%1 differ only in letter case: where "
+                                                    "letter case is ignored they are one file, "
+                                                    "and a copy keeps only one of them; rename "
+                                                    "all but one before the data set moves to "
+                                                    "such a file system.")
+                                         .arg(QuotedList(group)));
+        notice.weight = DataProblem::Weight::Notice;
+        out.push_back(notice);
+    }
+}
+
 void CheckFolder(const QString& folder, std::vector<DataEntry> entries, bool accounts,
                  std::vector<DataProblem>& out)
 {
@@ -109,6 +154,7 @@ void CheckFolder(const QString& folder, std::vector<DataEntry> entries, bool acc
         else
             CheckRate(file, checked, out);
     }
+    NoteSameFileNames(folder, entries, out);
 }
 
 void CheckTotal(const DataFolderImage& image, std::vector<DataProblem>& out)
@@ -209,6 +255,18 @@ std::optional<Money> SumOfListedHeaders(const std::vector<DataEntry>& clients)
         sum = *added;
     }
     return sum;
+}
+
+bool IsSound(const std::vector<DataProblem>& findings)
+{
+    return NoticeCount(findings) == qsizetype(findings.size());
+}
+
+qsizetype NoticeCount(const std::vector<DataProblem>& findings)
+{
+    return std::count_if(findings.begin(), findings.end(), [](const DataProblem& found) {
+        return found.weight == DataProblem::Weight::Notice;
+    });
 }
 
 std::vector<DataProblem> CheckDataFolder(const DataFolderImage& image)

@@ -35,12 +35,15 @@ Refusal CheckDataName(const QString& name, EntryKind kind)
 
 bool IsSameFileName(QStringView a, QStringView b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        if (FoldAsciiLetter(a[i].unicode()) != FoldAsciiLetter(b[i].unicode()))
-            return false;
-    return true;
+    return a.size() == b.size() && SameFileNameKey(a) == SameFileNameKey(b);
+}
+
+QString SameFileNameKey(QStringView name)
+{
+    QString key(name.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < name.size(); ++i)
+        key[i] = QChar(FoldAsciiLetter(name[i].unicode()));
+    return key;
 }
 
 bool IsRefusedNameKey(QChar ch)

@@ -44,6 +44,11 @@ Refusal CheckDataName(const QString& name, EntryKind kind);
 // whose letters differ only in case (A-Z against a-z) do.
 bool IsSameFileName(QStringView a, QStringView b);
 
+// The form that names standing for one file (IsSameFileName) share, and
+// names that do not never do: for grouping a folder's names by the file
+// they would be where the data comes from.
+QString SameFileNameKey(QStringView name);
+
 // Whether a character typed into a name box is kept out of it: the characters
 // that file names on the systems the data came from cannot hold ("/\\<>?*:|"),
 // and any that Windows-1252 cannot hold.

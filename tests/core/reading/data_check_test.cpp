@@ -22,6 +22,9 @@ using Kind = JournalEntry::Kind;
 
 QString MendOf(const DataProblem& problem)
 {
+    if (problem.weight == DataProblem::Weight::Notice)
+        return problem.mend == DataProblem::Mend::None ? QStringLiteral("notice")
+                                                       : QStringLiteral("notice, yet mended");
     switch (problem.mend) {
     case DataProblem::Mend::None: return QStringLiteral("for a person");
     case DataProblem::Mend::Header: return QStringLiteral("header ") + FormatMoney(problem.value);
@@ -109,6 +112,28 @@ private slots:
             << QByteArray()
             << QStringList{"Clients/ | for a person | The clients' folder is missing.",
                            "Staff/ | for a person | The staff folder is missing."};
+
+        // Names that stand for one file where letter case is ignored: a
+        // notice for each group the folder lists, in folder order, even
+        // where a name with a non-ASCII letter stands between its members.
+        QTest::newRow("names that differ only in letter case")
+            << FolderSnapshot{{"Clients/BETA.dat", account}, {"Clients/beta.dat", account},
+                              {"Staff/admin.dat", MoneyBytes(6000)}}
+            << QByteArray()
+            << QStringList{"Clients/ | notice | \"BETA.dat\", \"Beta.dat\" and \"beta.dat\" differ only in letter case",
+                           "Staff/ | notice | \"Admin.dat\" and \"admin.dat\" differ only in letter case"};
+        QTest::newRow("a group apart in folder order")
+            << FolderSnapshot{{QStringLiteral("Clients/a\u00c9.dat"), account},
+                              {QStringLiteral("Clients/A\u00c9.dat"), account},
+                              {QStringLiteral("Clients/A\u00e9.dat"), account}}
+            << QByteArray()
+            << QStringList{QStringLiteral("Clients/ | notice | \"A\u00c9.dat\" and \"a\u00c9.dat\" differ only in letter case")};
+        QTest::newRow("what the folder does not list is no part of a group")
+            << FolderSnapshot{{"Clients/BETA.dat", "<link> Beta.dat"}, {"Clients/.beta.dat", account},
+                              {"Clients/beta.dat", account}}
+            << QByteArray()
+            << QStringList{"Clients/BETA.dat | for a person | A link stands in a data file's place",
+                           "Clients/ | notice | \"Beta.dat\" and \"beta.dat\" differ only in letter case"};
 
         // The hidden things stopped actions leave, and journals.
         QTest::newRow("leftovers")
