@@ -51,7 +51,7 @@ AgedCharges AgeCharges(const LedgerIndex& index, const QByteArray& client, std::
     if (!charges)
         return aged;
     const std::vector<LedgerLine>& lines = index.Lines();
-    const std::vector<std::size_t>& own = index.LinesOf(client);
+    const std::vector<quint32>& own = index.LinesOf(client);
     Money dated;
     Money running = *charges; // the charges just after the line looked at
     std::size_t later = point;

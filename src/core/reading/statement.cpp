@@ -107,33 +107,38 @@ Statement BuildStatement(const Ledger& ledger, const QByteArray& client,
                          std::optional<Money> now)
 {
     const std::vector<LedgerLine>& lines = ledger.lines;
-    const std::size_t start = PeriodStart(lines, sinceDay);
-    const std::size_t end = PeriodEnd(lines, untilDay, start);
+    // A ledger of one client places its lines among every line's date; any
+    // other keeps every line.
+    const bool placed = !ledger.days.empty();
+    const std::size_t count = placed ? ledger.days.size() : lines.size();
+    const std::size_t start = placed ? PeriodStart(ledger.days, sinceDay) : PeriodStart(lines, sinceDay);
+    const std::size_t end =
+        placed ? PeriodEnd(ledger.days, untilDay, start) : PeriodEnd(lines, untilDay, start);
+    const quint32 number = KnownClientNumber(client);
     StatementWalk walk(start, end);
-    for (std::size_t position = 0; position <= lines.size(); ++position) {
-        if (position == start) {
+    // The period's ends, each marked before the first line at or after it
+    // (the lines between are other clients' and change nothing here).
+    bool opened = false, closed = false;
+    const auto reach = [&](std::size_t position) {
+        if (!opened && start <= position) {
+            opened = true;
             walk.Opening();
             // A period that starts before the history does is not vouched
             // for up to its first line.
-            if (sinceDay && position == 0)
+            if (sinceDay && start == 0)
                 walk.Break(true, QStringLiteral("the history does not reach back to the period's "
                                                 "start"));
         }
-        if (position == lines.size()) {
-            // What the account file holds now is the balance after the last line.
-            const Money file = now.value_or(Money{});
-            if (walk.Balance() && *walk.Balance() != file)
-                walk.Break(end == lines.size(),
-                           QStringLiteral("the account file holds %1, not the %2 the history last "
-                                          "told of")
-                               .arg(FormatMoney(file), FormatMoney(*walk.Balance())));
-            walk.Known(file);
-        }
-        if (position == end)
+        if (!closed && end <= position && end < count) {
+            closed = true;
             walk.Closing();
-        if (position == lines.size())
-            break;
-        const LedgerLine& line = lines[position];
+        }
+    };
+    std::size_t detail = 0; // the next of the client's lines' details
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const std::size_t position = placed ? ledger.positions[k] : k;
+        reach(position);
+        const LedgerLine& line = lines[k];
         if (line.damaged) {
             walk.Break(walk.InPeriod(position),
                        line.lineNumber > 0
@@ -141,8 +146,11 @@ Statement BuildStatement(const Ledger& ledger, const QByteArray& client,
                            : QStringLiteral("%1 could not be read").arg(PlaceOf(ledger, line)));
             continue;
         }
-        if (line.client != client)
+        if (number == kNoClient || line.client != number)
             continue;
+        const LedgerDetail* const details =
+            detail < ledger.details.size() ? &ledger.details[detail] : nullptr;
+        ++detail;
         const std::optional<Money> before = ChargesBefore(line);
         if (!before)
             walk.Break(walk.InPeriod(position),
@@ -156,12 +164,11 @@ Statement BuildStatement(const Ledger& ledger, const QByteArray& client,
         if (walk.InPeriod(position)) {
             StatementRow row;
             row.kind = KindOf(line.action);
-            if (line.detail >= 0) {
-                const LedgerDetail& detail = ledger.details[static_cast<std::size_t>(line.detail)];
-                row.time = detail.time;
-                row.worked = detail.worked;
-                row.staff = detail.staff;
-                row.minutes = detail.minutes;
+            if (details) {
+                row.time = details->time;
+                row.worked = details->worked;
+                row.staff = details->staff;
+                row.minutes = details->minutes;
             }
             row.change = before ? ChangeOf(line) : std::nullopt;
             row.balance = ChargesAfter(line);
@@ -172,5 +179,15 @@ Statement BuildStatement(const Ledger& ledger, const QByteArray& client,
         else
             walk.Unknown();
     }
+    reach(count);
+    // What the account file holds now is the balance after the last line.
+    const Money file = now.value_or(Money{});
+    if (walk.Balance() && *walk.Balance() != file)
+        walk.Break(end == count,
+                   QStringLiteral("the account file holds %1, not the %2 the history last told of")
+                       .arg(FormatMoney(file), FormatMoney(*walk.Balance())));
+    walk.Known(file);
+    if (!closed)
+        walk.Closing();
     return walk.Finish();
 }
