@@ -39,22 +39,20 @@ void LedgerReader::Add(const ViewedHistoryMonth& month)
         lines.reserve(lines.size() + 12 * room);
     if (only_ && days.capacity() - days.size() < room)
         days.reserve(days.size() + 12 * room);
-    const auto file = static_cast<quint16>(ledger_.files.size());
+    const auto file = static_cast<qint32>(ledger_.files.size());
     ledger_.files.push_back(month.file);
     // A line kept, at the place it has among every line.
-    const auto kept = [&]() -> LedgerLine& {
-        if (only_)
+    const auto kept = [&](int lineNumber) -> LedgerLine& {
+        if (only_) {
             ledger_.positions.push_back(static_cast<quint32>(days.size() - 1));
-        LedgerLine& line = lines.emplace_back();
-        line.file = file;
-        return line;
+            ledger_.places.push_back({lineNumber, file});
+        }
+        return lines.emplace_back();
     };
     const auto damaged = [&](int lineNumber) {
         if (only_)
             days.push_back(kDamagedDay);
-        LedgerLine& line = kept();
-        line.damaged = true;
-        line.lineNumber = lineNumber;
+        kept(lineNumber).damaged = true;
     };
     if (month.kind != DataEntry::Kind::File) {
         damaged(0);
@@ -76,11 +74,10 @@ void LedgerReader::Add(const ViewedHistoryMonth& month)
                 ledger_.details.push_back({entry.time.toByteArray(), entry.worked.toByteArray(),
                                            QString::fromUtf8(entry.staff), entry.minutesValue});
             }
-            LedgerLine& line = kept();
+            LedgerLine& line = kept(entry.lineNumber);
             line.julianDay = static_cast<qint32>(entry.julianDay);
             line.workedDay = static_cast<qint32>(entry.workedJulianDay);
-            line.action = entry.action;
-            line.lineNumber = entry.lineNumber;
+            line.action = static_cast<quint8>(entry.action);
             line.client = client;
             const auto keep = [&line](quint8 bit, Money* into, const std::optional<Money>& value) {
                 if (value) {
@@ -113,7 +110,7 @@ Ledger ReadLedger(const ViewedHistory& history, const QString* onlyClient)
 
 std::optional<Money> ChangeOf(const LedgerLine& line)
 {
-    switch (line.action) {
+    switch (line.Action()) {
     case HistoryAction::AddClient:
         return Money{};
     case HistoryAction::ResetClient:
@@ -134,12 +131,12 @@ std::optional<Money> ChangeOf(const LedgerLine& line)
 
 std::optional<Money> ChargesAfter(const LedgerLine& line)
 {
-    return line.action == HistoryAction::DeleteClient ? Money{} : line.Charges();
+    return line.Action() == HistoryAction::DeleteClient ? Money{} : line.Charges();
 }
 
 std::optional<Money> ChargesBefore(const LedgerLine& line)
 {
-    if (StartsAccount(line.action))
+    if (StartsAccount(line.Action()))
         return Money{}; // no account stood before it
     const std::optional<Money> after = ChargesAfter(line);
     const std::optional<Money> change = ChangeOf(line);
@@ -280,14 +277,14 @@ AccountAt AccountAtPoint(const LedgerIndex& index, const QByteArray& client, std
     if (next != own.begin()) {
         const std::size_t previous = *(next - 1);
         fromBefore = !index.DamagedBetween(previous + 1, point);
-        before.stands = lines[previous].action != HistoryAction::DeleteClient;
+        before.stands = lines[previous].Action() != HistoryAction::DeleteClient;
         before.charges = ChargesAfter(lines[previous]);
     }
     // Before the history's first line it cannot vouch for anything.
     const bool reached = point > 0 || lines.empty();
     if (next != own.end()) {
         fromAfter = reached && !index.DamagedBetween(point, *next);
-        after.stands = !StartsAccount(lines[*next].action);
+        after.stands = !StartsAccount(lines[*next].Action());
         after.charges = ChargesBefore(lines[*next]);
     } else {
         fromAfter = reached && !index.DamagedBetween(point, lines.size());

@@ -29,13 +29,13 @@ struct LedgerLine {
     // says so, else when it was posted.
     qint64 AgeDay() const { return workedDay != 0 ? workedDay : julianDay; }
 
+    HistoryAction Action() const { return static_cast<HistoryAction>(action); }
+
     Money amount, charges, total; // each as it reads, where `known` says so
     qint32 julianDay = 0; // sound: its own local date
     qint32 workedDay = 0; // an imported charge's date of work; 0 on other lines
     quint32 client = kNoClient; // ClientName's number; kNoClient when not kept
-    qint32 lineNumber = 0; // in its file, from 1; 0 for a month that could not be read
-    HistoryAction action = HistoryAction::Post;
-    quint16 file = 0;     // its month's file: Ledger::files
+    quint8 action = 0;    // its HistoryAction, in a byte
     quint8 known = 0;     // kAmount | kCharges | kTotal
     bool damaged = false; // a line that is no record, or a month that could not be read
 
@@ -59,6 +59,12 @@ struct LedgerDetail {
     std::optional<std::int64_t> minutes;
 };
 
+// Where a line stands in the files.
+struct LedgerPlace {
+    qint32 lineNumber = 0; // in its file, from 1; 0 for a month that could not be read
+    qint32 file = 0;       // its month's file: Ledger::files
+};
+
 // The date of a damaged line among Ledger::days.
 inline constexpr qint32 kDamagedDay = INT32_MIN;
 
@@ -71,9 +77,11 @@ struct Ledger {
     // client only).
     std::vector<LedgerDetail> details;
     // A ledger of one client: every line's own date (kDamagedDay for a
-    // damaged one), and where among them each of `lines` stands.
+    // damaged one), and where among them each of `lines` stands, and where
+    // in the files.
     std::vector<qint32> days;
     std::vector<quint32> positions;
+    std::vector<LedgerPlace> places;
 };
 
 // Every line of every month, oldest month first, in file order. With

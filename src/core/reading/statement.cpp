@@ -15,10 +15,11 @@ StatementRow::Kind KindOf(HistoryAction action)
     }
 }
 
-QString PlaceOf(const Ledger& ledger, const LedgerLine& line)
+QString PlaceOf(const Ledger& ledger, const LedgerPlace& place)
 {
-    const QString& file = ledger.files[static_cast<std::size_t>(line.file)];
-    return line.lineNumber > 0 ? QStringLiteral("line %1 of %2").arg(line.lineNumber).arg(file) : file;
+    const QString& file = ledger.files[static_cast<std::size_t>(place.file)];
+    return place.lineNumber > 0 ? QStringLiteral("line %1 of %2").arg(place.lineNumber).arg(file)
+                                : file;
 }
 
 // Walks the lines once, forward, keeping the charges to date where they are
@@ -107,13 +108,9 @@ Statement BuildStatement(const Ledger& ledger, const QByteArray& client,
                          std::optional<Money> now)
 {
     const std::vector<LedgerLine>& lines = ledger.lines;
-    // A ledger of one client places its lines among every line's date; any
-    // other keeps every line.
-    const bool placed = !ledger.days.empty();
-    const std::size_t count = placed ? ledger.days.size() : lines.size();
-    const std::size_t start = placed ? PeriodStart(ledger.days, sinceDay) : PeriodStart(lines, sinceDay);
-    const std::size_t end =
-        placed ? PeriodEnd(ledger.days, untilDay, start) : PeriodEnd(lines, untilDay, start);
+    const std::size_t count = ledger.days.size();
+    const std::size_t start = PeriodStart(ledger.days, sinceDay);
+    const std::size_t end = PeriodEnd(ledger.days, untilDay, start);
     const quint32 number = KnownClientNumber(client);
     StatementWalk walk(start, end);
     // The period's ends, each marked before the first line at or after it
@@ -136,14 +133,15 @@ Statement BuildStatement(const Ledger& ledger, const QByteArray& client,
     };
     std::size_t detail = 0; // the next of the client's lines' details
     for (std::size_t k = 0; k < lines.size(); ++k) {
-        const std::size_t position = placed ? ledger.positions[k] : k;
+        const std::size_t position = ledger.positions[k];
         reach(position);
         const LedgerLine& line = lines[k];
+        const LedgerPlace& place = ledger.places[k];
         if (line.damaged) {
             walk.Break(walk.InPeriod(position),
-                       line.lineNumber > 0
-                           ? QStringLiteral("%1 cannot be read").arg(PlaceOf(ledger, line))
-                           : QStringLiteral("%1 could not be read").arg(PlaceOf(ledger, line)));
+                       place.lineNumber > 0
+                           ? QStringLiteral("%1 cannot be read").arg(PlaceOf(ledger, place))
+                           : QStringLiteral("%1 could not be read").arg(PlaceOf(ledger, place)));
             continue;
         }
         if (number == kNoClient || line.client != number)
@@ -154,16 +152,16 @@ Statement BuildStatement(const Ledger& ledger, const QByteArray& client,
         const std::optional<Money> before = ChargesBefore(line);
         if (!before)
             walk.Break(walk.InPeriod(position),
-                       QStringLiteral("%1 does not say what it changed").arg(PlaceOf(ledger, line)));
+                       QStringLiteral("%1 does not say what it changed").arg(PlaceOf(ledger, place)));
         else if (walk.Balance() && *walk.Balance() != *before)
             walk.Break(walk.InPeriod(position),
                        QStringLiteral("%1 starts from %2, not the %3 the history last told of")
-                           .arg(PlaceOf(ledger, line), FormatMoney(*before), FormatMoney(*walk.Balance())));
+                           .arg(PlaceOf(ledger, place), FormatMoney(*before), FormatMoney(*walk.Balance())));
         if (before)
             walk.Known(*before);
         if (walk.InPeriod(position)) {
             StatementRow row;
-            row.kind = KindOf(line.action);
+            row.kind = KindOf(line.Action());
             if (details) {
                 row.time = details->time;
                 row.worked = details->worked;
