@@ -72,8 +72,10 @@ AccountReport StatementReport(const CommittedView& view, const QString& client,
                                                 : std::nullopt;
     const Ledger ledger = WholeLedger(view, &client);
     const QByteArray key = client.toUtf8();
-    if (!now && std::none_of(ledger.lines.begin(), ledger.lines.end(),
-                             [&](const LedgerLine& line) { return line.client == key; }))
+    const quint32 number = KnownClientNumber(key);
+    if (!now && (number == kNoClient
+                 || std::none_of(ledger.lines.begin(), ledger.lines.end(),
+                                 [&](const LedgerLine& line) { return line.client == number; })))
         throw CommandError(QStringLiteral("There is no client \"%1\", and the history names none.")
                                .arg(client));
     const Statement statement = BuildStatement(ledger, key, DayOf(since), DayOf(until), now);

@@ -51,7 +51,7 @@ AgedCharges AgeCharges(const LedgerIndex& index, const QByteArray& client, std::
     if (!charges)
         return aged;
     const std::vector<LedgerLine>& lines = index.Lines();
-    const std::vector<std::size_t>& own = index.LinesOf(client);
+    const std::vector<quint32>& own = index.LinesOf(client);
     Money dated;
     Money running = *charges; // the charges just after the line looked at
     std::size_t later = point;
@@ -60,8 +60,8 @@ AgedCharges AgeCharges(const LedgerIndex& index, const QByteArray& client, std::
         const LedgerLine& line = lines[position];
         if (index.DamagedBetween(position + 1, later) || ChargesAfter(line) != running)
             break;
-        if (line.action != HistoryAction::Post && line.action != HistoryAction::Recalculate
-            && line.action != HistoryAction::Repair)
+        if (line.Action() != HistoryAction::Post && line.Action() != HistoryAction::Recalculate
+            && line.Action() != HistoryAction::Repair)
             break; // cleared, begun or brought back here
         const std::optional<Money> change = ChangeOf(line);
         const std::optional<Money> before = ChargesBefore(line);

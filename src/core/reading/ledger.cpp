@@ -6,10 +6,10 @@
 
 namespace {
 
-// A name field as the program shows it, in UTF-8.
-QByteArray ClientKey(QByteArrayView field, bool ascii)
+// A name field that is not all ASCII as the program shows it, in UTF-8.
+QByteArray ShownName(QByteArrayView field)
 {
-    return ascii ? field.toByteArray() : QString::fromUtf8(field).toUtf8();
+    return QString::fromUtf8(field).toUtf8();
 }
 
 bool StartsAccount(HistoryAction action)
@@ -22,33 +22,37 @@ bool StartsAccount(HistoryAction action)
 LedgerReader::LedgerReader(const QString* onlyClient)
     : only_(onlyClient != nullptr), wanted_(onlyClient ? onlyClient->toUtf8() : QByteArray())
 {
-}
-
-QByteArray LedgerReader::Named(QByteArrayView field, bool ascii)
-{
-    if (!ascii)
-        return *names_.insert(ClientKey(field, false));
-    const auto found = names_.constFind(QByteArray::fromRawData(field.data(), field.size()));
-    return found != names_.cend() ? *found : *names_.insert(field.toByteArray());
+    if (only_)
+        wantedNumber_ = ClientNumber(wanted_);
 }
 
 void LedgerReader::Add(const ViewedHistoryMonth& month)
 {
     std::vector<LedgerLine>& lines = ledger_.lines;
+    std::vector<qint32>& days = ledger_.days;
     // Room for every line the program writes (none is shorter than 40
     // bytes), for a year of months like this one, made at once: the lines
     // are many, moving them as the vector grows would cost as much as
     // reading them, and room not used costs nothing.
     const std::size_t room = static_cast<std::size_t>(month.bytes.size() / 40 + 1);
-    if (lines.capacity() - lines.size() < room)
+    if (!only_ && lines.capacity() - lines.size() < room)
         lines.reserve(lines.size() + 12 * room);
-    const int file = static_cast<int>(ledger_.files.size());
+    if (only_ && days.capacity() - days.size() < room)
+        days.reserve(days.size() + 12 * room);
+    const auto file = static_cast<qint32>(ledger_.files.size());
     ledger_.files.push_back(month.file);
+    // A line kept, at the place it has among every line.
+    const auto kept = [&](int lineNumber) -> LedgerLine& {
+        if (only_) {
+            ledger_.positions.push_back(static_cast<quint32>(days.size() - 1));
+            ledger_.places.push_back({lineNumber, file});
+        }
+        return lines.emplace_back();
+    };
     const auto damaged = [&](int lineNumber) {
-        LedgerLine& line = lines.emplace_back();
-        line.damaged = true;
-        line.file = file;
-        line.lineNumber = lineNumber;
+        if (only_)
+            days.push_back(kDamagedDay);
+        kept(lineNumber).damaged = true;
     };
     if (month.kind != DataEntry::Kind::File) {
         damaged(0);
@@ -57,31 +61,33 @@ void LedgerReader::Add(const ViewedHistoryMonth& month)
     ScanHistory(
         month.bytes,
         [&](const HistoryEntry& entry) {
-            LedgerLine& line = lines.emplace_back();
-            line.julianDay = entry.julianDay;
-            line.workedDay = entry.workedJulianDay;
-            line.action = entry.action;
-            line.file = file;
-            line.lineNumber = entry.lineNumber;
+            quint32 client = kNoClient;
+            if (!only_) {
+                client = entry.ascii ? ClientNumber(entry.client)
+                                     : ClientNumber(ShownName(entry.client));
+            } else {
+                days.push_back(static_cast<qint32>(entry.julianDay));
+                if (entry.ascii ? entry.client != wanted_
+                                : entry.client.isEmpty() || ShownName(entry.client) != wanted_)
+                    return;
+                client = wantedNumber_;
+                ledger_.details.push_back({entry.time.toByteArray(), entry.worked.toByteArray(),
+                                           QString::fromUtf8(entry.staff), entry.minutesValue});
+            }
+            LedgerLine& line = kept(entry.lineNumber);
+            line.julianDay = static_cast<qint32>(entry.julianDay);
+            line.workedDay = static_cast<qint32>(entry.workedJulianDay);
+            line.action = static_cast<quint8>(entry.action);
+            line.client = client;
             const auto keep = [&line](quint8 bit, Money* into, const std::optional<Money>& value) {
                 if (value) {
                     *into = *value;
                     line.known |= bit;
                 }
             };
-            if (!only_) {
-                if (!entry.client.isEmpty())
-                    line.client = Named(entry.client, entry.ascii);
+            if (!only_)
                 keep(LedgerLine::kTotal, &line.total, entry.totalValue);
-            } else if (entry.ascii ? entry.client == wanted_
-                                   : !entry.client.isEmpty() && ClientKey(entry.client, false) == wanted_) {
-                line.client = wanted_;
-                line.detail = static_cast<int>(ledger_.details.size());
-                ledger_.details.push_back(
-                    {entry.time.toByteArray(), entry.worked.toByteArray(),
-                     QString::fromUtf8(entry.staff), entry.minutesValue});
-            }
-            if (!line.client.isEmpty()) {
+            if (client != kNoClient) {
                 keep(LedgerLine::kAmount, &line.amount, entry.amountValue);
                 keep(LedgerLine::kCharges, &line.charges, entry.chargesValue);
             }
@@ -104,7 +110,7 @@ Ledger ReadLedger(const ViewedHistory& history, const QString* onlyClient)
 
 std::optional<Money> ChangeOf(const LedgerLine& line)
 {
-    switch (line.action) {
+    switch (line.Action()) {
     case HistoryAction::AddClient:
         return Money{};
     case HistoryAction::ResetClient:
@@ -125,12 +131,12 @@ std::optional<Money> ChangeOf(const LedgerLine& line)
 
 std::optional<Money> ChargesAfter(const LedgerLine& line)
 {
-    return line.action == HistoryAction::DeleteClient ? Money{} : line.Charges();
+    return line.Action() == HistoryAction::DeleteClient ? Money{} : line.Charges();
 }
 
 std::optional<Money> ChargesBefore(const LedgerLine& line)
 {
-    if (StartsAccount(line.action))
+    if (StartsAccount(line.Action()))
         return Money{}; // no account stood before it
     const std::optional<Money> after = ChargesAfter(line);
     const std::optional<Money> change = ChangeOf(line);
@@ -139,66 +145,119 @@ std::optional<Money> ChargesBefore(const LedgerLine& line)
     return SubtractMoney(*after, *change);
 }
 
-std::size_t PeriodStart(const std::vector<LedgerLine>& lines, std::optional<qint64> sinceDay)
+namespace {
+
+// The period's ends among `count` lines, where `dayOf(i)` is the i-th line's
+// own date, nullopt for a damaged one.
+template <typename DayOf>
+std::size_t StartAmong(std::size_t count, std::optional<qint64> sinceDay, DayOf dayOf)
 {
     if (!sinceDay)
         return 0;
     // Walking back from the end: the date of the next sound line.
     std::optional<qint64> next;
-    std::size_t start = lines.size();
-    for (std::size_t i = lines.size(); i-- > 0;) {
-        const LedgerLine& line = lines[i];
-        const std::optional<qint64> day = line.damaged ? next : std::optional(line.julianDay);
+    std::size_t start = count;
+    for (std::size_t i = count; i-- > 0;) {
+        const std::optional<qint64> own = dayOf(i);
+        const std::optional<qint64> day = own ? own : next;
         if (!day || *day >= *sinceDay)
             start = i;
-        if (!line.damaged)
-            next = line.julianDay;
+        if (own)
+            next = own;
     }
     return start;
+}
+
+template <typename DayOf>
+std::size_t EndAmong(std::size_t count, std::optional<qint64> untilDay, std::size_t start, DayOf dayOf)
+{
+    if (!untilDay)
+        return count;
+    std::optional<qint64> previous;
+    std::size_t end = start;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::optional<qint64> own = dayOf(i);
+        const std::optional<qint64> day = own ? own : previous;
+        if ((!day || *day <= *untilDay) && i + 1 > end)
+            end = i + 1;
+        if (own)
+            previous = own;
+    }
+    return end;
+}
+
+auto DaysOfLines(const std::vector<LedgerLine>& lines)
+{
+    return [&lines](std::size_t i) {
+        return lines[i].damaged ? std::nullopt : std::optional<qint64>(lines[i].julianDay);
+    };
+}
+
+auto DaysAmong(const std::vector<qint32>& days)
+{
+    return [&days](std::size_t i) {
+        return days[i] == kDamagedDay ? std::nullopt : std::optional<qint64>(days[i]);
+    };
+}
+
+} // namespace
+
+std::size_t PeriodStart(const std::vector<LedgerLine>& lines, std::optional<qint64> sinceDay)
+{
+    return StartAmong(lines.size(), sinceDay, DaysOfLines(lines));
 }
 
 std::size_t PeriodEnd(const std::vector<LedgerLine>& lines, std::optional<qint64> untilDay,
                       std::size_t start)
 {
-    if (!untilDay)
-        return lines.size();
-    std::optional<qint64> previous;
-    std::size_t end = start;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const LedgerLine& line = lines[i];
-        const std::optional<qint64> day = line.damaged ? previous : std::optional(line.julianDay);
-        if ((!day || *day <= *untilDay) && i + 1 > end)
-            end = i + 1;
-        if (!line.damaged)
-            previous = line.julianDay;
-    }
-    return end;
+    return EndAmong(lines.size(), untilDay, start, DaysOfLines(lines));
+}
+
+std::size_t PeriodStart(const std::vector<qint32>& days, std::optional<qint64> sinceDay)
+{
+    return StartAmong(days.size(), sinceDay, DaysAmong(days));
+}
+
+std::size_t PeriodEnd(const std::vector<qint32>& days, std::optional<qint64> untilDay,
+                      std::size_t start)
+{
+    return EndAmong(days.size(), untilDay, start, DaysAmong(days));
 }
 
 LedgerIndex::LedgerIndex(const std::vector<LedgerLine>& lines) : lines_(lines)
 {
+    // Each client's positions counted first, so that each list is made once.
+    std::vector<quint32> counts;
+    for (const LedgerLine& line : lines) {
+        if (line.damaged || line.client == kNoClient)
+            continue;
+        if (line.client >= counts.size())
+            counts.resize(line.client + 1);
+        ++counts[line.client];
+    }
+    byClient_.resize(counts.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const LedgerLine& line = lines[i];
         if (line.damaged) {
             damaged_.push_back(i);
             continue;
         }
-        if (line.client.isEmpty())
+        if (line.client == kNoClient)
             continue;
-        auto found = byClient_.find(line.client);
-        if (found == byClient_.end()) {
-            clients_.push_back(line.client);
-            found = byClient_.insert(line.client, {});
+        std::vector<quint32>& own = byClient_[line.client];
+        if (own.empty()) {
+            clients_.push_back(ClientName(line.client));
+            own.reserve(counts[line.client]);
         }
-        found->push_back(i);
+        own.push_back(static_cast<quint32>(i));
     }
 }
 
-const std::vector<std::size_t>& LedgerIndex::LinesOf(const QByteArray& client) const
+const std::vector<quint32>& LedgerIndex::LinesOf(const QByteArray& client) const
 {
-    static const std::vector<std::size_t> none;
-    const auto found = byClient_.constFind(client);
-    return found == byClient_.cend() ? none : *found;
+    static const std::vector<quint32> none;
+    const quint32 number = KnownClientNumber(client);
+    return number != kNoClient && number < byClient_.size() ? byClient_[number] : none;
 }
 
 bool LedgerIndex::DamagedBetween(std::size_t from, std::size_t to) const
@@ -211,21 +270,21 @@ AccountAt AccountAtPoint(const LedgerIndex& index, const QByteArray& client, std
                          std::optional<Money> now)
 {
     const std::vector<LedgerLine>& lines = index.Lines();
-    const std::vector<std::size_t>& own = index.LinesOf(client);
+    const std::vector<quint32>& own = index.LinesOf(client);
     const auto next = std::lower_bound(own.begin(), own.end(), point);
     AccountAt before, after;
     bool fromBefore = false, fromAfter = false;
     if (next != own.begin()) {
         const std::size_t previous = *(next - 1);
         fromBefore = !index.DamagedBetween(previous + 1, point);
-        before.stands = lines[previous].action != HistoryAction::DeleteClient;
+        before.stands = lines[previous].Action() != HistoryAction::DeleteClient;
         before.charges = ChargesAfter(lines[previous]);
     }
     // Before the history's first line it cannot vouch for anything.
     const bool reached = point > 0 || lines.empty();
     if (next != own.end()) {
         fromAfter = reached && !index.DamagedBetween(point, *next);
-        after.stands = !StartsAccount(lines[*next].action);
+        after.stands = !StartsAccount(lines[*next].Action());
         after.charges = ChargesBefore(lines[*next]);
     } else {
         fromAfter = reached && !index.DamagedBetween(point, lines.size());

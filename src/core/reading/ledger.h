@@ -9,34 +9,33 @@
 // and the first one's charges after are the second one's before. Nothing here
 // touches a file.
 
+#include "core/reading/client_numbers.h"
 #include "core/reading/history_files.h"
 #include "core/values/history_line.h"
 #include "core/values/money.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QHash>
-#include <QSet>
 #include <QString>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
-// One line, kept small: a year of the history is tens of thousands of them.
+// One line, kept small: a year of the history is tens of thousands of them,
+// and each page of memory they fill costs more than reading a line.
 struct LedgerLine {
     // The date its charge is aged by: when the work was done where the line
     // says so, else when it was posted.
     qint64 AgeDay() const { return workedDay != 0 ? workedDay : julianDay; }
 
-    qint64 julianDay = 0; // sound: its own local date
-    qint64 workedDay = 0; // an imported charge's date of work; 0 on other lines
-    QByteArray client;    // as UTF-8 the program shows it; empty when not kept
+    HistoryAction Action() const { return static_cast<HistoryAction>(action); }
+
     Money amount, charges, total; // each as it reads, where `known` says so
-    int lineNumber = 0;   // in its file, from 1; 0 for a month that could not be read
-    int file = 0;         // its month's file: Ledger::files
-    int detail = -1;      // Ledger::details, for the lines that keep them
-    HistoryAction action = HistoryAction::Post;
+    qint32 julianDay = 0; // sound: its own local date
+    qint32 workedDay = 0; // an imported charge's date of work; 0 on other lines
+    quint32 client = kNoClient; // ClientName's number; kNoClient when not kept
+    quint8 action = 0;    // its HistoryAction, in a byte
     quint8 known = 0;     // kAmount | kCharges | kTotal
     bool damaged = false; // a line that is no record, or a month that could not be read
 
@@ -60,16 +59,35 @@ struct LedgerDetail {
     std::optional<std::int64_t> minutes;
 };
 
+// Where a line stands in the files.
+struct LedgerPlace {
+    qint32 lineNumber = 0; // in its file, from 1; 0 for a month that could not be read
+    qint32 file = 0;       // its month's file: Ledger::files
+};
+
+// The date of a damaged line among Ledger::days.
+inline constexpr qint32 kDamagedDay = INT32_MIN;
+
 struct Ledger {
+    // Every line; in a ledger of one client, that client's lines and the
+    // damaged ones alone.
     std::vector<LedgerLine> lines;
     std::vector<QString> files; // within the data folder, oldest month first
+    // The client's lines' details, one for each in order (a ledger of one
+    // client only).
     std::vector<LedgerDetail> details;
+    // A ledger of one client: every line's own date (kDamagedDay for a
+    // damaged one), and where among them each of `lines` stands, and where
+    // in the files.
+    std::vector<qint32> days;
+    std::vector<quint32> positions;
+    std::vector<LedgerPlace> places;
 };
 
 // Every line of every month, oldest month first, in file order. With
-// `onlyClient` set, only that client's lines keep their client, amounts and
-// details; every other one keeps its date alone. Without it every line
-// keeps its client, amounts and total and none its details.
+// `onlyClient` set, only that client's lines and the damaged ones are kept,
+// with their details, and every line's date beside them; without it every
+// line keeps its client, amounts and total and none its details.
 Ledger ReadLedger(const ViewedHistory& history, const QString* onlyClient);
 
 // ReadLedger fed one month at a time, oldest first (ForEachHistoryMonth), so
@@ -81,12 +99,10 @@ public:
     Ledger Finish();
 
 private:
-    QByteArray Named(QByteArrayView field, bool ascii);
-
     Ledger ledger_;
     bool only_;
     QByteArray wanted_;
-    QSet<QByteArray> names_; // each name once, every line sharing it
+    quint32 wantedNumber_ = kNoClient;
 };
 
 // The change a sound client line made to its client's charges to date (a
@@ -106,6 +122,10 @@ std::size_t PeriodStart(const std::vector<LedgerLine>& lines, std::optional<qint
 // before `start`.
 std::size_t PeriodEnd(const std::vector<LedgerLine>& lines, std::optional<qint64> untilDay,
                       std::size_t start);
+// The same among the dates of Ledger::days.
+std::size_t PeriodStart(const std::vector<qint32>& days, std::optional<qint64> sinceDay);
+std::size_t PeriodEnd(const std::vector<qint32>& days, std::optional<qint64> untilDay,
+                      std::size_t start);
 
 // The lines grouped by client, for reports over every account at once.
 class LedgerIndex {
@@ -116,14 +136,14 @@ public:
     // Each client named by a line, in the order first named.
     const std::vector<QByteArray>& Clients() const { return clients_; }
     // Positions of the client's lines, in order.
-    const std::vector<std::size_t>& LinesOf(const QByteArray& client) const;
+    const std::vector<quint32>& LinesOf(const QByteArray& client) const;
     // Whether a damaged line stands at a position from `from` up to (not
     // including) `to`.
     bool DamagedBetween(std::size_t from, std::size_t to) const;
 
 private:
     const std::vector<LedgerLine>& lines_;
-    QHash<QByteArray, std::vector<std::size_t>> byClient_;
+    std::vector<std::vector<quint32>> byClient_; // by ClientNumber
     std::vector<QByteArray> clients_;
     std::vector<std::size_t> damaged_;
 };

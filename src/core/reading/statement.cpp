@@ -15,10 +15,11 @@ StatementRow::Kind KindOf(HistoryAction action)
     }
 }
 
-QString PlaceOf(const Ledger& ledger, const LedgerLine& line)
+QString PlaceOf(const Ledger& ledger, const LedgerPlace& place)
 {
-    const QString& file = ledger.files[static_cast<std::size_t>(line.file)];
-    return line.lineNumber > 0 ? QStringLiteral("line %1 of %2").arg(line.lineNumber).arg(file) : file;
+    const QString& file = ledger.files[static_cast<std::size_t>(place.file)];
+    return place.lineNumber > 0 ? QStringLiteral("line %1 of %2").arg(place.lineNumber).arg(file)
+                                : file;
 }
 
 // Walks the lines once, forward, keeping the charges to date where they are
@@ -107,61 +108,65 @@ Statement BuildStatement(const Ledger& ledger, const QByteArray& client,
                          std::optional<Money> now)
 {
     const std::vector<LedgerLine>& lines = ledger.lines;
-    const std::size_t start = PeriodStart(lines, sinceDay);
-    const std::size_t end = PeriodEnd(lines, untilDay, start);
+    const std::size_t count = ledger.days.size();
+    const std::size_t start = PeriodStart(ledger.days, sinceDay);
+    const std::size_t end = PeriodEnd(ledger.days, untilDay, start);
+    const quint32 number = KnownClientNumber(client);
     StatementWalk walk(start, end);
-    for (std::size_t position = 0; position <= lines.size(); ++position) {
-        if (position == start) {
+    // The period's ends, each marked before the first line at or after it
+    // (the lines between are other clients' and change nothing here).
+    bool opened = false, closed = false;
+    const auto reach = [&](std::size_t position) {
+        if (!opened && start <= position) {
+            opened = true;
             walk.Opening();
             // A period that starts before the history does is not vouched
             // for up to its first line.
-            if (sinceDay && position == 0)
+            if (sinceDay && start == 0)
                 walk.Break(true, QStringLiteral("the history does not reach back to the period's "
                                                 "start"));
         }
-        if (position == lines.size()) {
-            // What the account file holds now is the balance after the last line.
-            const Money file = now.value_or(Money{});
-            if (walk.Balance() && *walk.Balance() != file)
-                walk.Break(end == lines.size(),
-                           QStringLiteral("the account file holds %1, not the %2 the history last "
-                                          "told of")
-                               .arg(FormatMoney(file), FormatMoney(*walk.Balance())));
-            walk.Known(file);
-        }
-        if (position == end)
+        if (!closed && end <= position && end < count) {
+            closed = true;
             walk.Closing();
-        if (position == lines.size())
-            break;
-        const LedgerLine& line = lines[position];
+        }
+    };
+    std::size_t detail = 0; // the next of the client's lines' details
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const std::size_t position = ledger.positions[k];
+        reach(position);
+        const LedgerLine& line = lines[k];
+        const LedgerPlace& place = ledger.places[k];
         if (line.damaged) {
             walk.Break(walk.InPeriod(position),
-                       line.lineNumber > 0
-                           ? QStringLiteral("%1 cannot be read").arg(PlaceOf(ledger, line))
-                           : QStringLiteral("%1 could not be read").arg(PlaceOf(ledger, line)));
+                       place.lineNumber > 0
+                           ? QStringLiteral("%1 cannot be read").arg(PlaceOf(ledger, place))
+                           : QStringLiteral("%1 could not be read").arg(PlaceOf(ledger, place)));
             continue;
         }
-        if (line.client != client)
+        if (number == kNoClient || line.client != number)
             continue;
+        const LedgerDetail* const details =
+            detail < ledger.details.size() ? &ledger.details[detail] : nullptr;
+        ++detail;
         const std::optional<Money> before = ChargesBefore(line);
         if (!before)
             walk.Break(walk.InPeriod(position),
-                       QStringLiteral("%1 does not say what it changed").arg(PlaceOf(ledger, line)));
+                       QStringLiteral("%1 does not say what it changed").arg(PlaceOf(ledger, place)));
         else if (walk.Balance() && *walk.Balance() != *before)
             walk.Break(walk.InPeriod(position),
                        QStringLiteral("%1 starts from %2, not the %3 the history last told of")
-                           .arg(PlaceOf(ledger, line), FormatMoney(*before), FormatMoney(*walk.Balance())));
+                           .arg(PlaceOf(ledger, place), FormatMoney(*before), FormatMoney(*walk.Balance())));
         if (before)
             walk.Known(*before);
         if (walk.InPeriod(position)) {
             StatementRow row;
-            row.kind = KindOf(line.action);
-            if (line.detail >= 0) {
-                const LedgerDetail& detail = ledger.details[static_cast<std::size_t>(line.detail)];
-                row.time = detail.time;
-                row.worked = detail.worked;
-                row.staff = detail.staff;
-                row.minutes = detail.minutes;
+            row.kind = KindOf(line.Action());
+            if (details) {
+                row.time = details->time;
+                row.worked = details->worked;
+                row.staff = details->staff;
+                row.minutes = details->minutes;
             }
             row.change = before ? ChangeOf(line) : std::nullopt;
             row.balance = ChargesAfter(line);
@@ -172,5 +177,15 @@ Statement BuildStatement(const Ledger& ledger, const QByteArray& client,
         else
             walk.Unknown();
     }
+    reach(count);
+    // What the account file holds now is the balance after the last line.
+    const Money file = now.value_or(Money{});
+    if (walk.Balance() && *walk.Balance() != file)
+        walk.Break(end == count,
+                   QStringLiteral("the account file holds %1, not the %2 the history last told of")
+                       .arg(FormatMoney(file), FormatMoney(*walk.Balance())));
+    walk.Known(file);
+    if (!closed)
+        walk.Closing();
     return walk.Finish();
 }

@@ -40,9 +40,9 @@ struct Statement {
 
 // The statement of `client` (as the program shows it, in UTF-8) over the lines
 // dated from `sinceDay` through `untilDay` (Julian days; nullopt: from the
-// history's first line, through now). `ledger`: ReadLedger's, all of it,
-// so that a damaged line is seen wherever it stands. `now`: the account
-// file's charges to date (nullopt: there is no such file).
+// history's first line, through now). `ledger`: ReadLedger's for `client`,
+// all of it, so that a damaged line is seen wherever it stands. `now`: the
+// account file's charges to date (nullopt: there is no such file).
 Statement BuildStatement(const Ledger& ledger, const QByteArray& client,
                          std::optional<qint64> sinceDay, std::optional<qint64> untilDay,
                          std::optional<Money> now);
