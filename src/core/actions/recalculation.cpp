@@ -46,17 +46,16 @@ public:
     // The open clients folder, which holds the account files.
     int ClientsFolder() const { return clientsFolder_; }
 
-    // The name of new file `number` in the folder.
-    static QByteArray NewName(std::size_t number)
+    // The number of a replaced account in the folder's names.
+    static QByteArray Number(std::size_t number)
     {
-        return QByteArray::number(static_cast<qulonglong>(number)) + ".new";
+        return QByteArray::number(static_cast<qulonglong>(number));
     }
+    // The name of new file `number` in the folder.
+    static QByteArray NewName(const QByteArray& number) { return number + ".new"; }
     // Where the second name of old file `number` goes (its path names
     // nothing), and that name as a path within the data folder.
-    Spot OldSpot(std::size_t number) const
-    {
-        return Spot{folder_, QByteArray::number(static_cast<qulonglong>(number)) + ".old", {}};
-    }
+    Spot OldSpot(const QByteArray& number) const { return Spot{folder_, number + ".old", {}}; }
     QByteArray OldRelative(const Spot& old) const
     {
         return clientsRelative_ + waitingRelative_ + old.name;
@@ -189,7 +188,7 @@ Recalculation RecalculateBills(const DataFolders& folders, const QStringList& cl
                     throw TooLarge(folders.TotalFile(), folders);
                 total = *added;
                 if (repriced->content != *old) {
-                    const std::size_t number = replacements.size();
+                    const QByteArray number = WaitingRoom::Number(replacements.size());
                     const Spot kept = room.OldSpot(number);
                     change.KeepLinked(account.spot, std::move(account.relative), kept,
                                       room.OldRelative(kept), *old);
