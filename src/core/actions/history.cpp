@@ -59,6 +59,6 @@ void AppendHistory(JournaledChange& change, const QString& dataFolder, const QDa
         bytes = "\r\n";
     const QByteArray time = HistoryTime(moment).toLatin1();
     for (const HistoryLine& line : lines)
-        bytes += HistoryRecord(time, line);
+        AppendHistoryRecord(&bytes, time, line);
     change.SetCommitRecord(path, length, std::move(bytes));
 }

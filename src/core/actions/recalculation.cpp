@@ -32,10 +32,10 @@ public:
         : clients_(folders.clients)
     {
         RemoveRecalculationLeftovers(tree);
-        const int clients = tree.Folder(QFile::encodeName(kClientsFolder.chopped(1)));
-        if (clients < 0
-            || FileCalls::MakeFolderAt(clients, QFile::encodeName(kRecalculationFolder.chopped(1)),
-                                       0700)
+        clientsFolder_ = tree.Folder(QFile::encodeName(kClientsFolder.chopped(1)));
+        if (clientsFolder_ < 0
+            || FileCalls::MakeFolderAt(clientsFolder_,
+                                       QFile::encodeName(kRecalculationFolder.chopped(1)), 0700)
                    != 0)
             throw DataFileError(DataFileError::Action::Write, clients_, errno);
         folder_ = tree.Folder(QFile::encodeName(kClientsFolder + kRecalculationFolder.chopped(1)));
@@ -43,15 +43,25 @@ public:
             throw DataFileError(DataFileError::Action::Write, clients_, errno);
     }
 
+    // The open clients folder, which holds the account files.
+    int ClientsFolder() const { return clientsFolder_; }
+
+    // The number of a replaced account in the folder's names.
+    static QByteArray Number(std::size_t number)
+    {
+        return QByteArray::number(static_cast<qulonglong>(number));
+    }
     // The name of new file `number` in the folder.
-    static QByteArray NewName(std::size_t number)
+    static QByteArray NewName(const QByteArray& number) { return number + ".new"; }
+    // Where the second name of old file `number` goes (its path names
+    // nothing), and that name as a path within the data folder.
+    Spot OldSpot(const QByteArray& number) const { return Spot{folder_, number + ".old", {}}; }
+    QByteArray OldRelative(const Spot& old) const
     {
-        return QByteArray::number(static_cast<qulonglong>(number)) + ".new";
+        return clientsRelative_ + waitingRelative_ + old.name;
     }
-    QString OldPath(std::size_t number) const
-    {
-        return clients_ + kRecalculationFolder + QString::number(number) + QLatin1String(".old");
-    }
+    // The clients folder as a path within the data folder ("Clients/").
+    const QByteArray& ClientsRelative() const { return clientsRelative_; }
 
     // Writes the new content of `account` as new file `name`, not flushed
     // yet (Flush does that for all of them). Failures name the account file.
@@ -87,13 +97,33 @@ public:
 
 private:
     QString clients_;
-    int folder_ = -1;     // held by the data set
+    const QByteArray clientsRelative_ = QFile::encodeName(kClientsFolder);
+    const QByteArray waitingRelative_ = QFile::encodeName(kRecalculationFolder);
+    int clientsFolder_ = -1; // held by the data set
+    int folder_ = -1;        // held by the data set
 };
 
 struct Replacement {
     QByteArray waiting; // its name in the run's folder
-    QString account;
+    Spot account;
 };
+
+// An account file as the run reaches it: beneath the open clients folder,
+// and as a path within the data folder, as the journal names it.
+struct AccountFile {
+    Spot spot;
+    QByteArray relative;
+};
+AccountFile AccountAt(JournaledChange& change, const WaitingRoom& room, const QString& path,
+                      const QString& fileName)
+{
+    QByteArray name = QFile::encodeName(fileName);
+    QByteArray relative = room.ClientsRelative() + name;
+    // A name no listing gives is reached, or refused, as any path is.
+    if (name.contains('/') || !IsInsideName(relative))
+        return {change.SpotOf(path), std::move(relative)};
+    return {Spot{room.ClientsFolder(), std::move(name), path}, std::move(relative)};
+}
 
 DataFileError TooLarge(const QString& path, const DataFolders& folders)
 {
@@ -146,7 +176,8 @@ Recalculation RecalculateBills(const DataFolders& folders, const QStringList& cl
             Money total{};
             for (const QString& fileName : clientFiles) {
                 const QString path = folders.clients + fileName;
-                const std::optional<QByteArray> old = ReadDataFile(change.SpotOf(path));
+                AccountFile account = AccountAt(change, room, path, fileName);
+                const std::optional<QByteArray> old = ReadDataFile(account.spot);
                 if (!old)
                     continue; // gone since the listing
                 const std::optional<RepricedAccount> repriced = RepriceAccount(*old, rates);
@@ -157,11 +188,13 @@ Recalculation RecalculateBills(const DataFolders& folders, const QStringList& cl
                     throw TooLarge(folders.TotalFile(), folders);
                 total = *added;
                 if (repriced->content != *old) {
-                    const std::size_t number = replacements.size();
-                    change.KeepLinked(path, room.OldPath(number), *old);
+                    const QByteArray number = WaitingRoom::Number(replacements.size());
+                    const Spot kept = room.OldSpot(number);
+                    change.KeepLinked(account.spot, std::move(account.relative), kept,
+                                      room.OldRelative(kept), *old);
                     QByteArray waiting = room.NewName(number);
                     room.Write(waiting, repriced->content, path);
-                    replacements.push_back({std::move(waiting), path});
+                    replacements.push_back({std::move(waiting), std::move(account.spot)});
                     lines.push_back(RecalculationLine(fileName, *old, repriced->sum));
                 }
                 result.clients.push_back({fileName, repriced->sum});
@@ -183,7 +216,7 @@ Recalculation RecalculateBills(const DataFolders& folders, const QStringList& cl
 
             change.Begin();
             for (const Replacement& next : replacements)
-                room.Rename(next.waiting, change.SpotOf(next.account));
+                room.Rename(next.waiting, next.account);
             OverwriteDataFile(change.SpotOf(folders.TotalFile()), EncodeMoney(total));
             for (const QString& rateFile : emptyRates)
                 RemoveDataFile(change.SpotOf(rateFile));

@@ -218,17 +218,25 @@ void JournaledChange::KeepLinked(const QString& path, const QString& keptPath,
                                  const QByteArray& content)
 {
     JournalEntry entry = EntryFor(dataFolder_, path);
-    const JournalEntry kept = EntryFor(dataFolder_, keptPath);
+    JournalEntry kept = EntryFor(dataFolder_, keptPath);
     const Spot from = ::SpotOf(DataSet(), entry.relative);
     const Spot to = ::SpotOf(DataSet(), kept.relative);
-    if (FileCalls::LinkAt(from.folder, from.name, to.folder, to.name) == 0) {
+    KeepLinked(from, std::move(entry.relative), to, std::move(kept.relative), content);
+}
+
+void JournaledChange::KeepLinked(const Spot& file, QByteArray relative, const Spot& kept,
+                                 QByteArray keptRelative, const QByteArray& content)
+{
+    JournalEntry entry;
+    entry.relative = std::move(relative);
+    if (FileCalls::LinkAt(file.folder, file.name, kept.folder, kept.name) == 0) {
         entry.kind = Kind::Linked;
-        entry.bytes = kept.relative;
+        entry.bytes = std::move(keptRelative);
     } else if (FileCalls::KeepsNoSecondNames(errno)) {
         entry.kind = Kind::Whole;
         entry.bytes = content;
     } else {
-        throw DataFileError(DataFileError::Action::Write, path, errno);
+        throw DataFileError(DataFileError::Action::Write, file.path, errno);
     }
     Add(std::move(entry), 0, false);
 }
@@ -379,33 +387,4 @@ bool JournaledChange::Undo() noexcept
     } catch (const DataFileError&) {
         return false;
     }
-}
-
-namespace {
-
-void RunAllOrNothing(JournaledChange& change,
-                     const std::function<void(JournaledChange&)>& body)
-{
-    try {
-        body(change);
-        change.Commit();
-    } catch (DataFileError& error) {
-        if (!change.Undo())
-            error.SetUndoPending();
-        throw;
-    }
-}
-
-} // namespace
-
-void AllOrNothing(const QString& dataFolder, const std::function<void(JournaledChange&)>& body)
-{
-    JournaledChange change(dataFolder);
-    RunAllOrNothing(change, body);
-}
-
-void AllOrNothing(OpenDataSet& tree, const std::function<void(JournaledChange&)>& body)
-{
-    JournaledChange change(tree);
-    RunAllOrNothing(change, body);
 }

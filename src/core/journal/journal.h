@@ -158,6 +158,13 @@ public:
     // caller read it) goes into the journal instead. Throws DataFileError
     // (Write) naming `path`.
     void KeepLinked(const QString& path, const QString& keptPath, const QByteArray& content);
+    // The same for a file the caller reaches itself, beneath the change's
+    // data set: `file` and `kept` (whose path no message names) are where
+    // the file and its second name stand, `relative` and `keptRelative` the
+    // same as paths within the data folder. For an action that keeps many
+    // files of one folder, none of whose paths is then worked out again.
+    void KeepLinked(const Spot& file, QByteArray relative, const Spot& kept,
+                    QByteArray keptRelative, const QByteArray& content);
 
     // Before Begin, the change's commit record: `bytes`, which the commit
     // appends to `path` at `at` once every other change is on disk. `path`

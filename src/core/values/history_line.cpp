@@ -114,7 +114,15 @@ QString HistoryTime(const QDateTime& moment)
 
 QByteArray HistoryRecord(const QByteArray& time, const HistoryLine& line)
 {
-    QByteArray out = time;
+    QByteArray out;
+    AppendHistoryRecord(&out, time, line);
+    return out;
+}
+
+void AppendHistoryRecord(QByteArray* record, const QByteArray& time, const HistoryLine& line)
+{
+    QByteArray& out = *record;
+    out += time;
     out += ',';
     out += ActionName(line.action);
     out += ',';
@@ -135,5 +143,4 @@ QByteArray HistoryRecord(const QByteArray& time, const HistoryLine& line)
         out += line.worked;
     }
     out += "\r\n";
-    return out;
 }
