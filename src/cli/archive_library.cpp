@@ -28,7 +28,7 @@ Loaded Load()
         if (!call && !missing)
             missing = name;
     };
-#define FENDREL_ARCHIVE_FIND(name) find(calls.name, #name);
+#define FENDREL_ARCHIVE_FIND(name) find(calls.name, "archive_" #name);
     FENDREL_ARCHIVE_CALLS(FENDREL_ARCHIVE_FIND)
 #undef FENDREL_ARCHIVE_FIND
     if (missing)

@@ -9,23 +9,20 @@
 #include <archive.h>
 #include <archive_entry.h>
 
-// Every call the backups make, each named once: the table's members carry
-// the library's own names and types.
-#define FENDREL_ARCHIVE_CALLS(CALL)                                                              \
-    CALL(archive_entry_clear) CALL(archive_entry_filetype) CALL(archive_entry_free)               \
-    CALL(archive_entry_hardlink) CALL(archive_entry_new) CALL(archive_entry_pathname)             \
-    CALL(archive_entry_pathname_utf8) CALL(archive_entry_set_filetype)                            \
-    CALL(archive_entry_set_mtime) CALL(archive_entry_set_pathname_utf8)                           \
-    CALL(archive_entry_set_perm) CALL(archive_entry_set_size) CALL(archive_entry_size)            \
-    CALL(archive_entry_size_is_set) CALL(archive_entry_symlink) CALL(archive_error_string)        \
-    CALL(archive_free) CALL(archive_read_close) CALL(archive_read_data) CALL(archive_read_new)     \
-    CALL(archive_read_next_header) CALL(archive_read_open) CALL(archive_read_support_format_tar)   \
-    CALL(archive_set_error) CALL(archive_write_add_filter_gzip) CALL(archive_write_close)          \
-    CALL(archive_write_data) CALL(archive_write_header) CALL(archive_write_new)                   \
-    CALL(archive_write_open_fd) CALL(archive_write_set_format_pax_restricted)
+// Every call the backups make, each named once: the table's member `name`
+// is the library's archive_name, of its type.
+#define FENDREL_ARCHIVE_CALLS(CALL)                                                          \
+    CALL(entry_clear) CALL(entry_filetype) CALL(entry_free) CALL(entry_hardlink)             \
+    CALL(entry_new) CALL(entry_pathname) CALL(entry_pathname_utf8) CALL(entry_set_filetype)  \
+    CALL(entry_set_mtime) CALL(entry_set_pathname_utf8) CALL(entry_set_perm)                 \
+    CALL(entry_set_size) CALL(entry_size) CALL(entry_size_is_set) CALL(entry_symlink)        \
+    CALL(error_string) CALL(free) CALL(read_close) CALL(read_data) CALL(read_new)            \
+    CALL(read_next_header) CALL(read_open) CALL(read_support_format_tar) CALL(set_error)     \
+    CALL(write_add_filter_gzip) CALL(write_close) CALL(write_data) CALL(write_header)        \
+    CALL(write_new) CALL(write_open_fd) CALL(write_set_format_pax_restricted)
 
 struct ArchiveCalls {
-#define FENDREL_ARCHIVE_MEMBER(name) decltype(&::name) name = nullptr;
+#define FENDREL_ARCHIVE_MEMBER(name) decltype(&::archive_##name) name = nullptr;
     FENDREL_ARCHIVE_CALLS(FENDREL_ARCHIVE_MEMBER)
 #undef FENDREL_ARCHIVE_MEMBER
 };
