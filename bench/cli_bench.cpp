@@ -4,8 +4,11 @@
 // month's file each, 10 and then 100 postings a day): whole processes,
 // from exec to their end, as a user runs them, with each one's peak memory.
 // The floor is the process cli_floor (bench/cli_floor.cpp): the same text
-// from plain calls and no library but the C and C++ ones. Program and floor
-// take turns; figures are medians, and both texts must agree.
+// from plain calls and no library but the C and C++ ones. Over the empty data
+// set a second floor joins them, qt_core_floor (bench/qt_core_floor.cpp): a
+// process that links Qt Core and does nothing, which is what loading Qt
+// costs by itself. Program and floors take turns; figures are medians, and
+// the texts of program and floor must agree.
 //
 //   ./build/bench/cli_bench [clients ...]     (default: 0 1000 10000 100000)
 
@@ -92,13 +95,15 @@ Ended RunWhole(const std::vector<std::string>& argv, const std::string& output)
 struct WholeFigures {
     SizedFigure time;
     SizedFigure memory;
+    double qtCoreTime = 0; // the second floor's median time; 0 where it did not run
+    double qtCoreMemory = 0;
 };
 
-// Program and floor in turn (A B, then B A), `runs` rounds after one that
-// warms the folder's cache; medians of time and peak memory. Both texts
-// must agree.
+// Program and floor in turn (A B, then B A; with the Qt Core floor C, A B C
+// then C B A), `runs` rounds after one that warms the folder's cache;
+// medians of time and peak memory. The texts of program and floor must agree.
 WholeFigures TakeWholeTurns(long size, int runs, const std::string& command,
-                            const std::string& folder, const std::string& scratch)
+                            const std::string& folder, const std::string& scratch, bool qtCore)
 {
     const std::vector<std::string> program = {FENDREL_CLI, "--data", folder, command, "--format",
                                               "csv"};
@@ -113,17 +118,31 @@ WholeFigures TakeWholeTurns(long size, int runs, const std::string& command,
         std::printf("  (the texts differ at %ld: %lld against %lld bytes)\n", size,
                     static_cast<long long>(programText.size()),
                     static_cast<long long>(floorText.size()));
-    std::vector<double> programTimes, floorTimes, programMemory, floorMemory;
+    struct Turn {
+        const std::vector<std::string>* argv;
+        const std::string* output;
+        std::vector<double> times;
+        std::vector<double> memory;
+    };
+    const std::vector<std::string> qtCoreFloor = {QT_CORE_FLOOR};
+    std::vector<Turn> turns = {{&program, &programOut, {}, {}}, {&floor, &floorOut, {}, {}}};
+    if (qtCore)
+        turns.push_back({&qtCoreFloor, &floorOut, {}, {}});
     for (int run = 0; run < runs; ++run) {
-        for (const bool programFirst : {run % 2 == 0, run % 2 != 0}) {
-            const Ended ended = RunWhole(programFirst ? program : floor,
-                                         programFirst ? programOut : floorOut);
-            (programFirst ? programTimes : floorTimes).push_back(ended.milliseconds);
-            (programFirst ? programMemory : floorMemory).push_back(ended.peakMegabytes);
+        for (size_t i = 0; i < turns.size(); ++i) {
+            Turn& turn = turns[run % 2 == 0 ? i : turns.size() - 1 - i];
+            const Ended ended = RunWhole(*turn.argv, *turn.output);
+            turn.times.push_back(ended.milliseconds);
+            turn.memory.push_back(ended.peakMegabytes);
         }
     }
-    return {{size, Median(programTimes), Median(floorTimes)},
-            {size, Median(programMemory), Median(floorMemory)}};
+    WholeFigures figures{{size, Median(turns[0].times), Median(turns[1].times)},
+                         {size, Median(turns[0].memory), Median(turns[1].memory)}};
+    if (qtCore) {
+        figures.qtCoreTime = Median(turns[2].times);
+        figures.qtCoreMemory = Median(turns[2].memory);
+    }
+    return figures;
 }
 
 // A row per size: time and peak memory of program and floor, each with its
@@ -136,6 +155,12 @@ void PrintWhole(const char* title, const char* sizeLabel, const std::vector<Whol
         std::printf("%10ld %11.1f %9.1f %6.2fx %11.1f %9.1f %6.2fx\n", row.time.size,
                     row.time.program, row.time.floor, row.time.program / row.time.floor,
                     row.memory.program, row.memory.floor, row.memory.program / row.memory.floor);
+    for (const WholeFigures& row : rows)
+        if (row.qtCoreTime > 0)
+            std::printf("%10ld %11s %9.1f %6.2fx %11s %9.1f %6.2fx  (floor: Qt Core linked, "
+                        "nothing done)\n",
+                        row.time.size, "", row.qtCoreTime, row.time.program / row.qtCoreTime, "",
+                        row.qtCoreMemory, row.memory.program / row.qtCoreMemory);
     const auto first = std::find_if(rows.begin(), rows.end(),
                                     [](const WholeFigures& row) { return row.time.size > 0; });
     if (first != rows.end() && first + 1 != rows.end()) {
@@ -157,7 +182,8 @@ int main(int argc, char** argv)
         const QString folder = dir.path() + QLatin1Char('/');
         MakeOffice(folder, clients);
         rows.push_back(TakeWholeTurns(clients, clients > 50000 ? 5 : 15, "clients",
-                                      folder.toStdString(), dir.path().toStdString()));
+                                      folder.toStdString(), dir.path().toStdString(),
+                                      clients == 0));
     }
     PrintWhole("fendrel-cli clients --format csv, whole processes, medians of 15 (5 above "
                "50,000 clients) runs each; 0: an empty data set",
@@ -170,7 +196,7 @@ int main(int argc, char** argv)
         MakeOffice(folder, 200);
         MakeHistory(folder, perDay);
         historyRows.push_back(TakeWholeTurns(perDay * 365L, 15, "history", folder.toStdString(),
-                                             dir.path().toStdString()));
+                                             dir.path().toStdString(), false));
     }
     std::printf("\n");
     PrintWhole("fendrel-cli history --format csv over a year (10 and 100 postings a day), whole "

@@ -1,5 +1,6 @@
 #include "cli/backup_archive.h"
 
+#include "cli/archive_library.h"
 #include "cli/cli_error.h"
 #include "core/disk/data_slot.h"
 
@@ -7,8 +8,6 @@
 #include <QFile>
 #include <QSet>
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -19,17 +18,17 @@
 namespace {
 
 struct ArchiveFree {
-    void operator()(archive* handle) const { archive_free(handle); }
+    void operator()(archive* handle) const { Archive().free(handle); }
 };
 using ArchivePtr = std::unique_ptr<archive, ArchiveFree>;
 
 struct EntryFree {
-    void operator()(archive_entry* entry) const { archive_entry_free(entry); }
+    void operator()(archive_entry* entry) const { Archive().entry_free(entry); }
 };
 
 QString ErrorOf(archive* handle)
 {
-    const char* text = archive_error_string(handle);
+    const char* text = Archive().error_string(handle);
     return text ? QString::fromLocal8Bit(text) : QStringLiteral("unknown error");
 }
 
@@ -42,11 +41,11 @@ QString ErrorOf(archive* handle)
 // it has none that reads as UTF-8.
 QString PathOf(archive_entry* entry)
 {
-    const char* raw = archive_entry_pathname_utf8(entry);
+    const char* raw = Archive().entry_pathname_utf8(entry);
     if (!raw)
         return {};
     QString path = QString::fromUtf8(raw);
-    if (archive_entry_filetype(entry) == AE_IFDIR && !path.endsWith(QLatin1Char('/')))
+    if (Archive().entry_filetype(entry) == AE_IFDIR && !path.endsWith(QLatin1Char('/')))
         path += QLatin1Char('/');
     return path;
 }
@@ -145,7 +144,7 @@ la_ssize_t ReadInflated(archive* handle, void* inflater, const void** data)
     Inflater& from = *static_cast<Inflater*>(inflater);
     const la_ssize_t got = from.Next(data);
     if (got < 0)
-        archive_set_error(handle, EILSEQ, "%s", from.Problem().toUtf8().constData());
+        Archive().set_error(handle, EILSEQ, "%s", from.Problem().toUtf8().constData());
     return got;
 }
 
@@ -165,28 +164,28 @@ void WriteBackupArchive(int fd, const QString& path, const std::vector<BackupFil
     const auto fail = [&](const QString& why) {
         throw CommandError(QStringLiteral("The backup \"%1\" could not be written: %2.").arg(path, why));
     };
-    ArchivePtr writer(archive_write_new());
-    if (!writer || archive_write_add_filter_gzip(writer.get()) != ARCHIVE_OK
-        || archive_write_set_format_pax_restricted(writer.get()) != ARCHIVE_OK
-        || archive_write_open_fd(writer.get(), fd) != ARCHIVE_OK)
+    ArchivePtr writer(Archive().write_new());
+    if (!writer || Archive().write_add_filter_gzip(writer.get()) != ARCHIVE_OK
+        || Archive().write_set_format_pax_restricted(writer.get()) != ARCHIVE_OK
+        || Archive().write_open_fd(writer.get(), fd) != ARCHIVE_OK)
         fail(writer ? ErrorOf(writer.get()) : QStringLiteral("out of memory"));
-    const std::unique_ptr<archive_entry, EntryFree> entry(archive_entry_new());
+    const std::unique_ptr<archive_entry, EntryFree> entry(Archive().entry_new());
     const time_t now = QDateTime::currentSecsSinceEpoch();
     for (const BackupFile& file : files) {
-        archive_entry_clear(entry.get());
-        archive_entry_set_pathname_utf8(entry.get(), file.path.toUtf8().constData());
-        archive_entry_set_filetype(entry.get(), file.IsFolder() ? AE_IFDIR : AE_IFREG);
-        archive_entry_set_perm(entry.get(), file.IsFolder() ? 0755 : 0644);
-        archive_entry_set_size(entry.get(), file.IsFolder() ? 0 : file.bytes.size());
-        archive_entry_set_mtime(entry.get(), now, 0);
-        if (archive_write_header(writer.get(), entry.get()) != ARCHIVE_OK)
+        Archive().entry_clear(entry.get());
+        Archive().entry_set_pathname_utf8(entry.get(), file.path.toUtf8().constData());
+        Archive().entry_set_filetype(entry.get(), file.IsFolder() ? AE_IFDIR : AE_IFREG);
+        Archive().entry_set_perm(entry.get(), file.IsFolder() ? 0755 : 0644);
+        Archive().entry_set_size(entry.get(), file.IsFolder() ? 0 : file.bytes.size());
+        Archive().entry_set_mtime(entry.get(), now, 0);
+        if (Archive().write_header(writer.get(), entry.get()) != ARCHIVE_OK)
             fail(ErrorOf(writer.get()));
         if (!file.IsFolder() && !file.bytes.isEmpty()
-            && archive_write_data(writer.get(), file.bytes.constData(), size_t(file.bytes.size()))
+            && Archive().write_data(writer.get(), file.bytes.constData(), size_t(file.bytes.size()))
                    != file.bytes.size())
             fail(ErrorOf(writer.get()));
     }
-    if (archive_write_close(writer.get()) != ARCHIVE_OK)
+    if (Archive().write_close(writer.get()) != ARCHIVE_OK)
         fail(ErrorOf(writer.get()));
     if (::fdatasync(fd) != 0)
         fail(QString::fromLocal8Bit(strerror(errno)));
@@ -198,39 +197,40 @@ void ReadBackupArchive(const QString& path, const std::function<void(BackupFile&
     if (file.fd < 0)
         Refuse(path, QString::fromLocal8Bit(std::strerror(errno)));
     Inflater inflater(file.fd);
-    ArchivePtr reader(archive_read_new());
-    if (!reader || archive_read_support_format_tar(reader.get()) != ARCHIVE_OK)
+    ArchivePtr reader(Archive().read_new());
+    if (!reader || Archive().read_support_format_tar(reader.get()) != ARCHIVE_OK)
         Refuse(path, reader ? ErrorOf(reader.get()) : QStringLiteral("out of memory"));
-    if (archive_read_open(reader.get(), &inflater, nullptr, &ReadInflated, nullptr) != ARCHIVE_OK)
+    if (Archive().read_open(reader.get(), &inflater, nullptr, &ReadInflated, nullptr) != ARCHIVE_OK)
         Refuse(path, QStringLiteral("it is damaged or cut short (%1)").arg(ErrorOf(reader.get())));
     QSet<QString> seen;
     for (;;) {
         archive_entry* entry = nullptr;
-        const int status = archive_read_next_header(reader.get(), &entry);
+        const int status = Archive().read_next_header(reader.get(), &entry);
         if (status == ARCHIVE_EOF)
             break;
         if (status != ARCHIVE_OK)
             Refuse(path, QStringLiteral("it is damaged or cut short (%1)").arg(ErrorOf(reader.get())));
         const QString name = PathOf(entry);
-        const QString shown = QString::fromUtf8(archive_entry_pathname(entry));
-        if (archive_entry_hardlink(entry) || archive_entry_symlink(entry)
-            || archive_entry_filetype(entry) == AE_IFLNK)
+        const QString shown = QString::fromUtf8(Archive().entry_pathname(entry));
+        if (Archive().entry_hardlink(entry) || Archive().entry_symlink(entry)
+            || Archive().entry_filetype(entry) == AE_IFLNK)
             Refuse(path, QStringLiteral("it holds a link at \"%1\"").arg(shown));
-        const bool folder = archive_entry_filetype(entry) == AE_IFDIR;
-        if (!folder && archive_entry_filetype(entry) != AE_IFREG)
+        const bool folder = Archive().entry_filetype(entry) == AE_IFDIR;
+        if (!folder && Archive().entry_filetype(entry) != AE_IFREG)
             Refuse(path, QStringLiteral("\"%1\" is neither a file nor a folder").arg(shown));
         if (!IsBackupPath(name) || folder != name.endsWith(QLatin1Char('/')))
             Refuse(path, QStringLiteral("it holds \"%1\", which is not a file of a data set").arg(shown));
         if (seen.contains(name))
             Refuse(path, QStringLiteral("it holds \"%1\" twice").arg(shown));
         seen.insert(name);
-        const la_int64_t size = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : 0;
+        const la_int64_t size =
+            Archive().entry_size_is_set(entry) ? Archive().entry_size(entry) : 0;
         if (size < 0 || size > kLargestDataFile || (folder && size != 0))
             Refuse(path, QStringLiteral("\"%1\" is larger than a data file may be").arg(shown));
         BackupFile file{name, QByteArray(qsizetype(size), Qt::Uninitialized)};
         qsizetype done = 0;
         while (done < file.bytes.size()) {
-            const la_ssize_t got = archive_read_data(reader.get(), file.bytes.data() + done,
+            const la_ssize_t got = Archive().read_data(reader.get(), file.bytes.data() + done,
                                                      size_t(file.bytes.size() - done));
             if (got <= 0)
                 Refuse(path, QStringLiteral("it is damaged or cut short at \"%1\" (%2)")
@@ -240,7 +240,7 @@ void ReadBackupArchive(const QString& path, const std::function<void(BackupFile&
         }
         take(std::move(file));
     }
-    if (archive_read_close(reader.get()) != ARCHIVE_OK)
+    if (Archive().read_close(reader.get()) != ARCHIVE_OK)
         Refuse(path, QStringLiteral("it is damaged or cut short (%1)").arg(ErrorOf(reader.get())));
     if (!inflater.Finish())
         Refuse(path, QStringLiteral("it is damaged or cut short (%1)").arg(inflater.Problem()));

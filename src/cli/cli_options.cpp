@@ -261,3 +261,12 @@ CliParse ParseCommandLine(const QStringList& arguments)
     parse.request = request;
     return parse;
 }
+
+bool OnlyReads(const CliRequest& request)
+{
+    static const QStringList readers = {
+        QStringLiteral("clients"), QStringLiteral("rates"),     QStringLiteral("charges"),
+        QStringLiteral("history"), QStringLiteral("archive"),   QStringLiteral("statement"),
+        QStringLiteral("balances"), QStringLiteral("aging"),    QStringLiteral("check")};
+    return readers.contains(request.command) && !request.repair;
+}

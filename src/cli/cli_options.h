@@ -51,3 +51,9 @@ bool DrawsPages(const QStringList& arguments);
 
 // `arguments` with the program's name first.
 CliParse ParseCommandLine(const QStringList& arguments);
+
+// Whether `request` only reads the data folder and prints what it found. Such
+// a command runs with no application object: it waits on no socket and asks
+// no window registry, and a start without Qt's event loop and locale set-up
+// is most of what it costs.
+bool OnlyReads(const CliRequest& request);

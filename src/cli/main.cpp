@@ -1,8 +1,10 @@
 // fendrel-cli: the billing program's data from the command line. It links
 // core and platform only: no window, no display, and Qt's Core library alone.
 // The commands that draw pages make no application here: the printing module
-// draws them under a QGuiApplication of its own on the offscreen platform;
-// every other command runs under a QCoreApplication.
+// draws them under a QGuiApplication of its own on the offscreen platform.
+// The commands that only read make none either. Everything else (the writing
+// commands, help, version, a wrong command line) runs under a
+// QCoreApplication, its command line read again from it.
 
 #include "cli/cli_error.h"
 #include "cli/cli_options.h"
@@ -41,11 +43,6 @@ int main(int argc, char** argv)
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
-    std::unique_ptr<QCoreApplication> application;
-    if (DrawsPages(arguments))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    else
-        application = std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("fendrel-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(FENDREL_VERSION));
     // A data file whose access is refused ends the program, as it ends the
@@ -56,7 +53,15 @@ int main(int argc, char** argv)
         std::_Exit(kExitCannotRun);
     });
 
-    const CliParse parse = ParseCommandLine(application ? QCoreApplication::arguments() : arguments);
+    const bool drawsPages = DrawsPages(arguments);
+    if (drawsPages)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    CliParse parse = ParseCommandLine(arguments);
+    std::unique_ptr<QCoreApplication> application;
+    if (!drawsPages && !(parse.request && OnlyReads(*parse.request))) {
+        application = std::make_unique<QCoreApplication>(argc, argv);
+        parse = ParseCommandLine(QCoreApplication::arguments());
+    }
     if (!parse.request) {
         if (!parse.error.isEmpty())
             PrintError(parse.error);

@@ -124,6 +124,9 @@ check "fendrel-cli --version answers from the package" \
     test "$(env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/fendrel-cli" --version)" = "fendrel-cli $version"
 check "fendrel-cli links no widgets library" \
     bash -c '! readelf -dW "$1" | grep -q "libQt6Widgets"' _ "$lib/fendrel-cli"
+# libarchive and the libraries it brings are loaded by the backups alone.
+check "fendrel-cli does not load libarchive at its start" \
+    bash -c '! readelf -dW "$1" | grep -q "libarchive"' _ "$lib/fendrel-cli"
 changelog=$root/usr/share/doc/fendrel/changelog.Debian.gz
 check "the Debian changelog's newest entry is this package's version" \
     test "$(zcat "$changelog" 2>/dev/null | head -n1)" = "fendrel (${version}-1) stable; urgency=medium"
