@@ -11,7 +11,10 @@
 //                              has no total line)
 //   cli_floor history FOLDER   readdir() of FOLDER/.history, the month files
 //                              in order, each read whole, and every line
-//                              after its header copied out
+//                              after its header copied out with the empty
+//                              cell of the time worked, which the
+//                              benchmark's lines (eight fields, written by
+//                              the program's own actions) leave out
 //
 // FOLDER ends in '/'. The text goes to standard output in one write.
 
@@ -138,15 +141,17 @@ std::string History(const std::string& folder)
     const std::string history = folder + ".history/";
     std::vector<std::string> months = Names(history, false);
     std::sort(months.begin(), months.end());
-    std::string out = "time,action,client,staff,minutes,amount,charges,total\r\n";
+    std::string out = "time,action,client,staff,minutes,amount,charges,total,worked\r\n";
     for (const std::string& month : months) {
         const std::string bytes = WholeFile(history + month);
         size_t at = bytes.find("\r\n");
         if (at == std::string::npos)
             continue;
         at += 2; // past the header
-        for (size_t end; (end = bytes.find("\r\n", at)) != std::string::npos; at = end + 2)
-            out.append(bytes, at, end + 2 - at);
+        for (size_t end; (end = bytes.find("\r\n", at)) != std::string::npos; at = end + 2) {
+            out.append(bytes, at, end - at);
+            out.append(",\r\n");
+        }
     }
     return out;
 }
