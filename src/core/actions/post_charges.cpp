@@ -12,6 +12,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -130,6 +131,9 @@ ChargesPlan Plan(const CommittedView& view, const std::vector<ChargeEntry>& entr
                             HistoryLine{HistoryAction::Post, entry.client, entry.staff, entry.minutes,
                                         posting.charge, posting.newBill, posting.newTotal, entry.worked});
         recordBytes += plan.history.size() - begin - time.size() + kMomentChars;
+        if (begin == 0) // room once for as many records as long, up to what may be written
+            plan.history.reserve(static_cast<qsizetype>(std::min<qint64>(
+                kLongestCommitRecord, (plan.history.size() + 16) * qint64(entries.size()))));
         if (recordBytes > kLongestCommitRecord) {
             refuse(ChargeField::Minutes, Refusal(RefusalKind::TooManyCharges));
             break;
