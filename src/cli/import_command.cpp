@@ -3,7 +3,7 @@
 #include "cli/cli_error.h"
 #include "cli/import_csv.h"
 #include "cli/import_timew.h"
-#include "core/values/history_line.h"
+#include "cli/table_writer.h"
 
 #include <QFile>
 
@@ -82,26 +82,32 @@ void RefuseBadEntries(const QString& path, const ImportFile& file, const Charges
 QByteArray ImportOutput(const ImportFile& file, const ChargesPlan& plan, OutputFormat format,
                         bool posted)
 {
-    Table table;
-    table.rowsKey = QStringLiteral("entries");
-    table.columns = {{QStringLiteral("worked"), QStringLiteral("Worked")},
-                     {QStringLiteral("client"), QStringLiteral("Client")},
-                     {QStringLiteral("staff"), QStringLiteral("Staff or department")},
-                     {QStringLiteral("minutes"), QStringLiteral("Minutes"), true},
-                     {QStringLiteral("amount"), QStringLiteral("Amount"), true}};
+    TableWriter table(QStringLiteral("entries"),
+                      {{QStringLiteral("worked"), QStringLiteral("Worked")},
+                       {QStringLiteral("client"), QStringLiteral("Client")},
+                       {QStringLiteral("staff"), QStringLiteral("Staff or department")},
+                       {QStringLiteral("minutes"), QStringLiteral("Minutes"), true},
+                       {QStringLiteral("amount"), QStringLiteral("Amount"), true}},
+                      format, false);
+    // A row's cells are each about as long as its history record's fields.
+    table.Reserve(plan.history.size());
     std::int64_t minutes = 0;
+    QByteArray client, staff, number, amount;
     for (std::size_t i = 0; i < file.entries.size(); ++i) {
         const ChargeEntry& entry = file.entries[i];
-        const Money charge = plan.amounts[i].charge;
-        table.rows.push_back({HistoryTime(entry.worked), entry.client, entry.staff,
-                              QString::number(entry.minutes), FormatMoney(charge)});
+        client = entry.client.toUtf8();
+        staff = entry.staff.toUtf8();
+        number.setNum(entry.minutes);
+        amount.clear();
+        AppendMoneyText(amount, plan.amounts[i].charge);
+        const QByteArrayView cells[] = {entry.worked, client, staff, number, amount};
+        table.Row(qint64(i), cells);
         minutes += entry.minutes;
     }
     const Money total = plan.amounts.back().total;
     const Money sum = SubtractMoney(total, plan.oldTotal).value_or(Money{});
-    table.total = TableTotal{QStringLiteral("total"), QStringLiteral("Total"), FormatMoney(sum),
-                             {QString(), QString(), QString(), QString::number(minutes)}};
-    QByteArray out = FormatTable(table, format);
+    QByteArray out = table.Finish(TableTotal{QStringLiteral("total"), QStringLiteral("Total"), FormatMoney(sum),
+                                             {QString(), QString(), QString(), QString::number(minutes)}});
     if (format == OutputFormat::Text) {
         out += (posted ? QStringLiteral("Posted %1 charge(s); the total outstanding is %2.\n")
                        : QStringLiteral("Nothing was posted (a dry run): %1 charge(s) would make "

@@ -1,75 +1,95 @@
 #include "cli/import_csv.h"
 
+#include "cli/worked_times.h"
+#include "core/values/ansi_text.h"
+#include "core/values/history_line.h"
+
 #include <QDate>
-#include <QHash>
 #include <QStringDecoder>
 #include <QStringList>
 #include <QTime>
 
+#include <deque>
+
 namespace {
+
+// The fields of the records, in one list; a quoted field's text, its
+// doubled quotes made single, stands in `own`, any other in the file's bytes.
+struct CsvFields {
+    std::vector<QByteArrayView> fields;
+    std::deque<QByteArray> own;
+};
 
 struct CsvRecord {
     int line = 0; // where it begins, from 1
-    QStringList fields;
+    std::size_t first = 0; // its first field in CsvFields::fields
+    std::size_t count = 0;
 };
 
-// The records of RFC 4180 text; stops at the first record that breaks its
-// rules (a quote never closed, text after a closing quote), with the fault.
-std::vector<CsvRecord> SplitRecords(const QString& text, ImportFault* fault)
+// The records of RFC 4180 text in UTF-8; stops at the first record that
+// breaks its rules (a quote never closed, text after a closing quote), with
+// the fault. The bytes a field is split at are ASCII, never part of a
+// character of more bytes.
+std::vector<CsvRecord> SplitRecords(QByteArrayView text, CsvFields* out, ImportFault* fault)
 {
     std::vector<CsvRecord> records;
+    out->fields.reserve(static_cast<std::size_t>(text.size() / 8));
     const qsizetype n = text.size();
+    const auto endsLine = [&](qsizetype at) {
+        return text[at] == '\n' || (text[at] == '\r' && at + 1 < n && text[at + 1] == '\n');
+    };
     qsizetype at = 0;
     int line = 1;
     while (at < n) {
-        CsvRecord record{line, {}};
+        CsvRecord record{line, out->fields.size(), 0};
         for (;;) {
-            QString field;
-            if (text[at] == QLatin1Char('"')) {
+            if (text[at] == '"') {
                 const int opened = line;
+                QByteArray field;
                 for (++at;; ++at) {
                     if (at >= n) {
                         *fault = {opened, QString(), QStringLiteral("a quote is never closed")};
                         return records;
                     }
-                    if (text[at] == QLatin1Char('"')) {
-                        if (at + 1 < n && text[at + 1] == QLatin1Char('"')) {
-                            field += QLatin1Char('"');
+                    if (text[at] == '"') {
+                        if (at + 1 < n && text[at + 1] == '"') {
+                            field += '"';
                             ++at;
                             continue;
                         }
                         ++at;
                         break;
                     }
-                    if (text[at] == QLatin1Char('\n'))
+                    if (text[at] == '\n')
                         ++line;
                     field += text[at];
                 }
-                const bool ends = at >= n || text[at] == QLatin1Char(',') || text[at] == QLatin1Char('\n')
-                               || (text[at] == QLatin1Char('\r') && at + 1 < n && text[at + 1] == QLatin1Char('\n'));
-                if (!ends) {
+                if (at < n && text[at] != ',' && !endsLine(at)) {
                     *fault = {line, QString(), QStringLiteral("text follows a closing quote")};
                     return records;
                 }
+                out->own.push_back(std::move(field));
+                out->fields.push_back(out->own.back());
             } else {
-                const qsizetype start = at;
-                while (at < n && text[at] != QLatin1Char(',') && text[at] != QLatin1Char('\n')
-                       && !(text[at] == QLatin1Char('\r') && at + 1 < n && text[at + 1] == QLatin1Char('\n')))
+                const qsizetype begin = at;
+                while (at < n && text[at] != ',' && !endsLine(at))
                     ++at;
-                field = text.mid(start, at - start);
+                out->fields.push_back(text.sliced(begin, at - begin));
             }
-            record.fields.append(field);
-            if (at < n && text[at] == QLatin1Char(',')) {
+            ++record.count;
+            if (at < n && text[at] == ',') {
                 ++at;
                 continue;
             }
-            at += at < n && text[at] == QLatin1Char('\r') ? 2 : 1;
+            at += at < n && text[at] == '\r' ? 2 : 1;
             ++line;
             break;
         }
         // A blank line is no record.
-        if (record.fields.size() > 1 || !record.fields.front().isEmpty())
-            records.push_back(std::move(record));
+        if (record.count > 1 || !out->fields[record.first].isEmpty())
+            records.push_back(record);
+        else
+            out->fields.pop_back();
     }
     return records;
 }
@@ -77,22 +97,40 @@ std::vector<CsvRecord> SplitRecords(const QString& text, ImportFault* fault)
 const char* const kColumns[] = {"date", "time", "datetime", "client", "staff", "hours", "minutes"};
 enum Column { Date, Time, DateTime, Client, Staff, Hours, Minutes, ColumnCount };
 
+// One record's cells; a column the record does not reach is empty.
+class Cells {
+public:
+    Cells(const CsvFields& fields, const CsvRecord& record) : fields_(fields), record_(record) {}
+    QByteArrayView At(int index) const
+    {
+        return index >= 0 && static_cast<std::size_t>(index) < record_.count
+                 ? fields_.fields[record_.first + static_cast<std::size_t>(index)]
+                 : QByteArrayView();
+    }
+    QString Text(int index) const { return QString::fromUtf8(At(index)); }
+    int Line() const { return record_.line; }
+
+private:
+    const CsvFields& fields_;
+    const CsvRecord& record_;
+};
+
 // Where each known column stands in the header (-1: not there).
-std::vector<int> ColumnsOf(const CsvRecord& header, std::vector<ImportFault>* faults)
+std::vector<int> ColumnsOf(const Cells& header, std::size_t count, std::vector<ImportFault>* faults)
 {
     std::vector<int> at(ColumnCount, -1);
-    for (int i = 0; i < header.fields.size(); ++i) {
-        const QString name = header.fields[i].trimmed().toLower();
+    for (int i = 0; static_cast<std::size_t>(i) < count; ++i) {
+        const QString name = header.Text(i).trimmed().toLower();
         for (int column = 0; column < ColumnCount; ++column) {
             if (name != QLatin1String(kColumns[column]))
                 continue;
             if (at[column] >= 0)
-                faults->push_back({header.line, name, QStringLiteral("the column stands twice")});
+                faults->push_back({header.Line(), name, QStringLiteral("the column stands twice")});
             at[column] = i;
         }
     }
     const auto missing = [&](const QString& field, const QString& why) {
-        faults->push_back({header.line, field, why});
+        faults->push_back({header.Line(), field, why});
     };
     for (const int column : {Client, Staff, Minutes})
         if (at[column] < 0)
@@ -104,32 +142,131 @@ std::vector<int> ColumnsOf(const CsvRecord& header, std::vector<ImportFault>* fa
     return at;
 }
 
-// When the work was done, as local time; invalid with a fault.
-QDateTime WorkedOf(const CsvRecord& record, const std::vector<int>& at, std::vector<ImportFault>* faults)
+// An ASCII cell without the blanks QString::trimmed takes off.
+QByteArrayView TrimmedAscii(QByteArrayView cell)
 {
-    const auto cell = [&](Column column) { return record.fields.value(at[column]).trimmed(); };
+    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (!cell.isEmpty() && blank(cell.front()))
+        cell = cell.sliced(1);
+    while (!cell.isEmpty() && blank(cell.back()))
+        cell.chop(1);
+    return cell;
+}
+
+// The number written by `count` digits at `at`; -1 when one is not a digit.
+int DigitsAt(QByteArrayView text, qsizetype at, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = at; i < at + count; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return -1;
+        value = value * 10 + (text[i] - '0');
+    }
+    return value;
+}
+
+// A day of the calendar written as exactly YYYY-MM-DD, read without Qt's
+// parser; invalid for anything else, which is left to it.
+QDate PlainDate(QByteArrayView text)
+{
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
+        return {};
+    const int year = DigitsAt(text, 0, 4);
+    const int month = DigitsAt(text, 5, 2);
+    const int day = DigitsAt(text, 8, 2);
+    if (year < 1 || month < 0 || day < 0)
+        return {};
+    return QDate(year, month, day);
+}
+
+// A time of the day written as exactly HH:MM; invalid for anything else.
+QTime PlainTime(QByteArrayView text)
+{
+    if (text.size() != 5 || text[2] != ':')
+        return {};
+    const int hour = DigitsAt(text, 0, 2);
+    const int minute = DigitsAt(text, 3, 2);
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59)
+        return {};
+    return QTime(hour, minute);
+}
+
+// When the work was done, as HistoryTime writes it; empty with a fault.
+QByteArray WorkedOf(const Cells& cells, const std::vector<int>& at, WorkedTimes& times,
+                    std::vector<ImportFault>* faults)
+{
+    const int line = cells.Line();
     if (at[DateTime] >= 0) {
-        const QString text = cell(DateTime);
+        const QString text = cells.Text(at[DateTime]).trimmed();
         const QDateTime value = QDateTime::fromString(text, Qt::ISODate);
         if (value.isValid() && text.size() >= 16 && text[10] == QLatin1Char('T'))
-            return value.toLocalTime();
-        faults->push_back({record.line, QStringLiteral("datetime"),
+            return HistoryTime(value.toLocalTime()).toLatin1();
+        faults->push_back({line, QStringLiteral("datetime"),
                            QStringLiteral("\"%1\" is not a time as YYYY-MM-DDTHH:MM").arg(text)});
         return {};
     }
-    const QString dateText = cell(Date);
-    const QString timeText = cell(Time);
+    const QByteArrayView dateCell = cells.At(at[Date]);
+    const QByteArrayView timeCell = cells.At(at[Time]);
+    if (IsAscii(dateCell) && IsAscii(timeCell)) {
+        const QDate date = PlainDate(TrimmedAscii(dateCell));
+        const QTime time = PlainTime(TrimmedAscii(timeCell));
+        if (date.isValid() && time.isValid())
+            return times.Of(date, time);
+    }
+    const QString dateText = QString::fromUtf8(dateCell).trimmed();
+    const QString timeText = QString::fromUtf8(timeCell).trimmed();
     const QDate date = QDate::fromString(dateText, QStringLiteral("yyyy-MM-dd"));
     const QTime time = QTime::fromString(timeText, QStringLiteral("HH:mm"));
     if (!date.isValid() || dateText.size() != 10)
-        faults->push_back({record.line, QStringLiteral("date"),
+        faults->push_back({line, QStringLiteral("date"),
                            QStringLiteral("\"%1\" is not a date as YYYY-MM-DD").arg(dateText)});
     if (!time.isValid() || timeText.size() != 5)
-        faults->push_back({record.line, QStringLiteral("time"),
+        faults->push_back({line, QStringLiteral("time"),
                            QStringLiteral("\"%1\" is not a time as HH:MM").arg(timeText)});
     if (!date.isValid() || dateText.size() != 10 || !time.isValid() || timeText.size() != 5)
         return {};
-    return QDateTime(date, time);
+    return times.Of(date, time);
+}
+
+// A cell of digits alone of at most 9999, blanks around it allowed, read
+// without QString; -1 for anything else, which ImportMinutes judges.
+int PlainNumber(QByteArrayView cell)
+{
+    if (!IsAscii(cell))
+        return -1;
+    cell = TrimmedAscii(cell);
+    if (cell.isEmpty())
+        return -1;
+    int value = 0;
+    for (const char c : cell) {
+        if (c < '0' || c > '9')
+            return -1;
+        value = value * 10 + (c - '0');
+        if (value > 9999)
+            return -1;
+    }
+    return value;
+}
+
+// The minutes of an entry, as ImportMinutes reads them; nullopt with a fault.
+std::optional<std::int64_t> MinutesOf(const Cells& cells, const std::vector<int>& at,
+                                      std::vector<ImportFault>* faults)
+{
+    const QByteArrayView hoursCell = cells.At(at[Hours]);
+    const QByteArrayView minutesCell = cells.At(at[Minutes]);
+    const bool noHours = IsAscii(hoursCell) && TrimmedAscii(hoursCell).isEmpty();
+    const int hours = noHours ? 0 : PlainNumber(hoursCell);
+    const int minutes = PlainNumber(minutesCell);
+    if (hours >= 0 && minutes >= 0)
+        return std::int64_t(hours) * 60 + minutes;
+    ImportFault fault;
+    const std::optional<std::int64_t> total =
+        ImportMinutes(cells.Text(at[Hours]), cells.Text(at[Minutes]), &fault);
+    if (!total) {
+        fault.place = cells.Line();
+        faults->push_back(fault);
+    }
+    return total;
 }
 
 } // namespace
@@ -137,39 +274,42 @@ QDateTime WorkedOf(const CsvRecord& record, const std::vector<int>& at, std::vec
 ImportFile ReadCsvImport(const QByteArray& bytes)
 {
     ImportFile file;
-    QStringDecoder decoder(QStringDecoder::Utf8); // a leading byte-order mark is dropped
-    const QString text = decoder(bytes);
-    if (decoder.hasError()) {
-        file.faults.push_back({1, QString(), QStringLiteral("the file is not UTF-8 text")});
-        return file;
+    // A file of ASCII is its own text; any other is read as UTF-8 once (a
+    // leading byte-order mark is dropped) and split as that text's bytes.
+    QByteArray text = bytes;
+    if (!IsAscii(bytes)) {
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        const QString decoded = decoder(bytes);
+        if (decoder.hasError()) {
+            file.faults.push_back({1, QString(), QStringLiteral("the file is not UTF-8 text")});
+            return file;
+        }
+        text = decoded.toUtf8();
     }
     ImportFault broken;
-    const std::vector<CsvRecord> records = SplitRecords(text, &broken);
+    CsvFields fields;
+    const std::vector<CsvRecord> records = SplitRecords(text, &fields, &broken);
     if (records.empty() && broken.why.isEmpty()) {
         file.faults.push_back({1, QString(), QStringLiteral("the file has no header line")});
         return file;
     }
     std::vector<int> at;
     if (!records.empty())
-        at = ColumnsOf(records.front(), &file.faults);
+        at = ColumnsOf(Cells(fields, records.front()), records.front().count, &file.faults);
     if (file.faults.empty()) {
+        WorkedTimes times;
+        file.entries.reserve(records.size());
+        file.places.reserve(records.size());
         for (std::size_t i = 1; i < records.size(); ++i) {
-            const CsvRecord& record = records[i];
+            const Cells cells(fields, records[i]);
             const std::size_t before = file.faults.size();
-            const QDateTime worked = WorkedOf(record, at, &file.faults);
-            ImportFault fault;
-            const std::optional<std::int64_t> minutes = ImportMinutes(
-                at[Hours] >= 0 ? record.fields.value(at[Hours]) : QString(),
-                record.fields.value(at[Minutes]), &fault);
-            if (!minutes) {
-                fault.place = record.line;
-                file.faults.push_back(fault);
-            }
+            QByteArray worked = WorkedOf(cells, at, times, &file.faults);
+            const std::optional<std::int64_t> minutes = MinutesOf(cells, at, &file.faults);
             if (file.faults.size() != before)
                 continue;
-            file.entries.push_back({record.fields.value(at[Client]), record.fields.value(at[Staff]),
-                                    *minutes, worked});
-            file.places.push_back(record.line);
+            file.entries.push_back({cells.Text(at[Client]), cells.Text(at[Staff]), *minutes,
+                                    std::move(worked)});
+            file.places.push_back(cells.Line());
         }
     }
     if (!broken.why.isEmpty())

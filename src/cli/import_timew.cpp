@@ -1,5 +1,7 @@
 #include "cli/import_timew.h"
 
+#include "core/values/history_line.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -110,7 +112,7 @@ ImportFile ReadTimewImport(const QByteArray& bytes, const QString& clientTag,
             fault("end", QStringLiteral("the interval is longer than 9999 minutes"));
             continue;
         }
-        file.entries.push_back({client, staff, *minutes, start.toLocalTime()});
+        file.entries.push_back({client, staff, *minutes, HistoryTime(start.toLocalTime()).toLatin1()});
         file.places.push_back(place);
     }
     return file;

@@ -104,6 +104,43 @@ void AppendOneLineCell(QByteArray& out, QByteArrayView cell)
             *c = ' ';
 }
 
+namespace {
+
+// The cells of a total's line in the text layout: its other columns' totals
+// in their places, its label first and its amount last (one column: both,
+// two blanks apart).
+std::vector<QByteArray> TotalCells(const TableTotal& total, std::size_t count)
+{
+    std::vector<QByteArray> cells(count);
+    for (std::size_t column = 0; column < count && column < std::size_t(total.columns.size()); ++column)
+        cells[column] = total.columns[qsizetype(column)].toUtf8();
+    if (count == 1) {
+        cells.front() = (total.label + QStringLiteral("  ") + total.amount).toUtf8();
+    } else if (count > 1) {
+        cells.front() = total.label.toUtf8();
+        cells.back() = total.amount.toUtf8();
+    }
+    return cells;
+}
+
+// A total's members of the JSON object: the totals of the columns between
+// the label's and the amount's, then the amount; each null when not known.
+void AppendJsonTotal(QByteArray& out, const TableTotal& total, const std::vector<TableColumn>& columns)
+{
+    const auto member = [&out](const QString& key, const QString& amount) {
+        out += ',';
+        out += JsonString(key).toUtf8();
+        out += ':';
+        out += amount.isEmpty() ? QByteArray("null") : amount.toUtf8();
+    };
+    for (qsizetype column = 1; column + 1 < total.columns.size(); ++column)
+        if (column + 1 < qsizetype(columns.size()))
+            member(QStringLiteral("total_") + columns[std::size_t(column)].key, total.columns.at(column));
+    member(total.key, total.amount);
+}
+
+} // namespace
+
 TableWriter::TableWriter(const QString& rowsKey, std::vector<TableColumn> columns,
                          OutputFormat format, bool sorting)
     : columns_(std::move(columns)), format_(format), sorting_(sorting)
@@ -205,7 +242,7 @@ void TableWriter::Reserve(qsizetype bytes)
         out_.reserve(std::max(needed, out_.capacity() + out_.capacity() / 2));
 }
 
-QByteArray TableWriter::Finish()
+QByteArray TableWriter::Finish(const std::optional<TableTotal>& total)
 {
     const bool moved = sorting_ && !inOrder_;
     std::vector<size_t> order(rows_.size());
@@ -241,7 +278,10 @@ QByteArray TableWriter::Finish()
                 text.append(bytesOf(order[i]));
             }
         }
-        text += "]}\n";
+        text += ']';
+        if (total)
+            AppendJsonTotal(text, *total, columns_);
+        text += "}\n";
         return text;
     }
     case OutputFormat::Text:
@@ -256,10 +296,13 @@ QByteArray TableWriter::Finish()
         titles.push_back(columns_[column].title.toUtf8());
         cells[column] = titles.back();
     }
+    const std::vector<QByteArray> totals = total ? TotalCells(*total, count) : std::vector<QByteArray>();
+    for (size_t column = 0; column < totals.size(); ++column)
+        widths_[column] = std::max(widths_[column], CellWidth(totals[column]));
     qsizetype lineLength = static_cast<qsizetype>(2 * count);
     for (const qsizetype width : widths_)
         lineLength += width;
-    text.reserve(lineLength * static_cast<qsizetype>(rows_.size() + 1));
+    text.reserve(lineLength * static_cast<qsizetype>(rows_.size() + 2));
     AppendTextLine(text, cells.data(), columns_, widths_);
     for (const size_t row : order) {
         qsizetype start = rows_[row].begin;
@@ -268,6 +311,11 @@ QByteArray TableWriter::Finish()
             cells[column] = QByteArrayView(out_).sliced(start, end - start);
             start = end + 1;
         }
+        AppendTextLine(text, cells.data(), columns_, widths_);
+    }
+    if (!totals.empty()) {
+        for (size_t column = 0; column < count; ++column)
+            cells[column] = totals[column];
         AppendTextLine(text, cells.data(), columns_, widths_);
     }
     return text;

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <optional>
 #include <vector>
 
 // The pieces of the formats, for cells in UTF-8. A cell's length as the
@@ -26,7 +27,7 @@ void AppendTextLine(QByteArray& out, const QByteArrayView* cells,
 
 // Rows written into their format as they come, for a long listing read in
 // place: the bytes FormatTable gives for a table of the same columns and
-// rows, with no fields and no total, without a cell ever being a QString.
+// rows, with no fields, without a cell ever being a QString.
 // Cells are UTF-8 text. Each row has a key: a writer that is `sorting`
 // keeps every row's place and puts them in the order of their keys at the
 // end (rows of equal keys in the order they came); one that is not writes
@@ -44,8 +45,9 @@ public:
     // Room for `bytes` more of the rows to come.
     void Reserve(qsizetype bytes);
     bool InOrder() const { return inOrder_; }
-    // Everything written; the writer is spent.
-    QByteArray Finish();
+    // Everything written, with the total FormatTable writes for `total`
+    // when there is one; the writer is spent.
+    QByteArray Finish(const std::optional<TableTotal>& total = std::nullopt);
 
 private:
     struct Span {

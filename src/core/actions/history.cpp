@@ -43,7 +43,17 @@ void MakeHistoryFolder(OpenDataSet& tree)
 void AppendHistory(JournaledChange& change, const QString& dataFolder, const QDateTime& moment,
                    const std::vector<HistoryLine>& lines)
 {
-    if (lines.empty())
+    const QByteArray time = HistoryTime(moment).toLatin1();
+    QByteArray records;
+    for (const HistoryLine& line : lines)
+        AppendHistoryRecord(records, time, line);
+    AppendHistoryRecords(change, dataFolder, moment, records);
+}
+
+void AppendHistoryRecords(JournaledChange& change, const QString& dataFolder,
+                          const QDateTime& moment, const QByteArray& records)
+{
+    if (records.isEmpty())
         return;
     const QString path = HistoryFileFor(dataFolder, moment);
     MakeHistoryFolder(change.DataSet());
@@ -57,8 +67,6 @@ void AppendHistory(JournaledChange& change, const QString& dataFolder, const QDa
         bytes = kHistoryHeader;
     else if (kept.lastByte != '\n')
         bytes = "\r\n";
-    const QByteArray time = HistoryTime(moment).toLatin1();
-    for (const HistoryLine& line : lines)
-        AppendHistoryRecord(&bytes, time, line);
+    bytes += records;
     change.SetCommitRecord(path, length, std::move(bytes));
 }

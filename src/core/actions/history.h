@@ -4,6 +4,7 @@
 
 #include "core/values/history_line.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <vector>
@@ -21,3 +22,7 @@ class JournaledChange;
 // file in the file's, is refused. Throws DataFileError.
 void AppendHistory(JournaledChange& change, const QString& dataFolder, const QDateTime& moment,
                    const std::vector<HistoryLine>& lines);
+// AppendHistory for records already written: HistoryRecord's lines, each
+// stamped with HistoryTime(moment). No records, nothing done.
+void AppendHistoryRecords(JournaledChange& change, const QString& dataFolder,
+                          const QDateTime& moment, const QByteArray& records);

@@ -12,6 +12,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -75,17 +76,21 @@ private:
     QStringList order_;
 };
 
+// HistoryTime's text is of one length always.
+constexpr qsizetype kMomentChars = 25;
+
+// `time`: the moment's text the history's records are stamped with.
 ChargesPlan Plan(const CommittedView& view, const std::vector<ChargeEntry>& entries,
-                 Lookups& lookups)
+                 Lookups& lookups, const QByteArray& time)
 {
     ChargesPlan plan;
     const DataEntry total = view.Look(kTotalFileName, kMoneyBytes);
     plan.oldTotal = total.kind == DataEntry::Kind::File ? FirstMoneyOf(total.bytes) : Money{};
     Money running = plan.oldTotal;
-    // The history lines as long as they will be, their moment's text being
-    // of one length always.
-    const QByteArray moment(25, '0');
+    // The history's bytes as they will be written, whatever stands in for
+    // the moment.
     qint64 recordBytes = kHistoryHeader.size();
+    plan.amounts.reserve(entries.size());
     // The charges to date of each client as the entries before raise them.
     QHash<QString, Money> bills;
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -121,21 +126,26 @@ ChargesPlan Plan(const CommittedView& view, const std::vector<ChargeEntry>& entr
             refuse(ChargeField::Minutes, posting.refusal);
             continue;
         }
-        QByteArray worked = HistoryTime(entry.worked).toLatin1();
-        recordBytes += HistoryRecord(moment, HistoryLine{HistoryAction::Post, entry.client, entry.staff,
-                                                         entry.minutes, posting.charge, posting.newBill,
-                                                         posting.newTotal, worked})
-                           .size();
+        const qsizetype begin = plan.history.size();
+        AppendHistoryRecord(plan.history, time,
+                            HistoryLine{HistoryAction::Post, entry.client, entry.staff, entry.minutes,
+                                        posting.charge, posting.newBill, posting.newTotal, entry.worked});
+        recordBytes += plan.history.size() - begin - time.size() + kMomentChars;
+        if (begin == 0) // room once for as many records as long, up to what may be written
+            plan.history.reserve(static_cast<qsizetype>(std::min<qint64>(
+                kLongestCommitRecord, (plan.history.size() + 16) * qint64(entries.size()))));
         if (recordBytes > kLongestCommitRecord) {
             refuse(ChargeField::Minutes, Refusal(RefusalKind::TooManyCharges));
             break;
         }
         bills.insert(entry.client, posting.newBill);
         running = posting.newTotal;
-        plan.amounts.push_back({posting.charge, posting.newBill, posting.newTotal, std::move(worked)});
+        plan.amounts.push_back({posting.charge, posting.newBill, posting.newTotal});
     }
-    if (!plan.refusals.empty())
+    if (!plan.refusals.empty()) {
         plan.amounts.clear();
+        plan.history.clear();
+    }
     return plan;
 }
 
@@ -144,30 +154,27 @@ ChargesPlan Plan(const CommittedView& view, const std::vector<ChargeEntry>& entr
 ChargesPlan PlanCharges(const CommittedView& view, const std::vector<ChargeEntry>& entries)
 {
     Lookups lookups;
-    return Plan(view, entries, lookups);
+    return Plan(view, entries, lookups, QByteArray(kMomentChars, '0'));
 }
 
 ChargesPlan PostCharges(const DataFolders& folders, const std::vector<ChargeEntry>& entries,
                         const QDateTime& moment)
 {
     Lookups lookups;
-    ChargesPlan plan = Plan(CommittedView(folders.data), entries, lookups);
+    ChargesPlan plan =
+        Plan(CommittedView(folders.data), entries, lookups, HistoryTime(moment).toLatin1());
     if (!plan.refusals.empty() || entries.empty())
         return plan;
 
     // Each account's new records, in the entries' order, and its last charges to date.
     QHash<QString, QByteArray> records;
     QHash<QString, Money> lastBill;
-    std::vector<HistoryLine> lines;
-    lines.reserve(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const ChargeEntry& entry = entries[i];
         const ChargeAmounts& amounts = plan.amounts[i];
         records[entry.client] += *EncodeChargeRecord(
             ChargeRecord{entry.staff, Money::FromWhole(entry.minutes), amounts.charge});
         lastBill.insert(entry.client, amounts.charges);
-        lines.push_back(HistoryLine{HistoryAction::Post, entry.client, entry.staff, entry.minutes,
-                                    amounts.charge, amounts.charges, amounts.total, amounts.worked});
     }
     const QStringList& clients = lookups.Clients();
     AllOrNothing(folders.data, [&](JournaledChange& change) {
@@ -176,7 +183,7 @@ ChargesPlan PostCharges(const DataFolders& folders, const std::vector<ChargeEntr
         for (const QString& client : clients)
             lengths.push_back(change.KeepHead(DataFileOf(folders.clients, client)));
         change.Keep(folders.TotalFile());
-        AppendHistory(change, folders.data, moment, lines);
+        AppendHistoryRecords(change, folders.data, moment, plan.history);
         change.Begin();
         for (qsizetype i = 0; i < clients.size(); ++i) {
             const QString& client = clients[i];

@@ -25,7 +25,7 @@ struct ChargeEntry {
     QString client;
     QString staff;
     std::int64_t minutes = 0; // already within what the window's boxes take
-    QDateTime worked;         // when the work was done, in local time
+    QByteArray worked;        // when the work was done, in local time, as HistoryTime writes it
 };
 
 // Which part of an entry a refusal is about.
@@ -43,7 +43,6 @@ struct ChargeAmounts {
     Money charge;
     Money charges;
     Money total;
-    QByteArray worked; // the time worked, as the history line writes it
 };
 
 struct ChargesPlan {
@@ -52,6 +51,9 @@ struct ChargesPlan {
     // With no refusal: one for each entry, in their order.
     std::vector<ChargeAmounts> amounts;
     Money oldTotal; // the total outstanding before the first entry
+    // With no refusal: the history's records of the entries, in their order,
+    // stamped with the posting's moment (a plan alone: a stand-in as long).
+    QByteArray history;
 };
 
 // Checks every entry against the data set as `view` shows it and works out

@@ -3,7 +3,9 @@
 #include "core/values/data_name.h"
 #include "core/values/layouts.h"
 
+#include <charconv>
 #include <cstdlib>
+#include <iterator>
 
 namespace {
 
@@ -35,26 +37,40 @@ const char* ActionName(HistoryAction action)
 }
 
 // Quoted only when it must be (RFC 4180): a comma, a quote or a line break.
-QByteArray Field(const QString& text)
+void AppendField(QByteArray& out, const QString& text)
 {
-    QByteArray bytes = text.toUtf8();
-    if (!bytes.contains(',') && !bytes.contains('"') && !bytes.contains('\r')
-        && !bytes.contains('\n'))
-        return bytes;
-    bytes.replace("\"", "\"\"");
-    return '"' + bytes + '"';
+    for (const QChar c : text) {
+        const char16_t code = c.unicode();
+        if (code < 0x80 && code != ',' && code != '"' && code != '\r' && code != '\n')
+            continue;
+        QByteArray bytes = text.toUtf8();
+        if (!bytes.contains(',') && !bytes.contains('"') && !bytes.contains('\r')
+            && !bytes.contains('\n')) {
+            out += bytes;
+            return;
+        }
+        bytes.replace("\"", "\"\"");
+        out += '"' + bytes + '"';
+        return;
+    }
+    // Plain ASCII: each character is its byte.
+    const qsizetype at = out.size();
+    out.resize(at + text.size());
+    char* to = out.data() + at;
+    for (const QChar c : text)
+        *to++ = static_cast<char>(c.unicode());
 }
 
 // Two places, never "-0.00": a value of the files cut to cents that reads
 // as zero is zero.
-QByteArray Amount(const std::optional<Money>& value)
+void AppendAmount(QByteArray& out, const std::optional<Money>& value)
 {
     if (!value)
-        return QByteArray();
-    QByteArray text = FormatMoney(*value).toLatin1();
-    if (text == "-0.00")
-        text = "0.00";
-    return text;
+        return;
+    const qsizetype at = out.size();
+    AppendMoneyText(out, *value);
+    if (QByteArrayView(out).sliced(at) == "-0.00")
+        out.remove(at, 1);
 }
 
 } // namespace
@@ -115,29 +131,31 @@ QString HistoryTime(const QDateTime& moment)
 QByteArray HistoryRecord(const QByteArray& time, const HistoryLine& line)
 {
     QByteArray out;
-    AppendHistoryRecord(&out, time, line);
+    AppendHistoryRecord(out, time, line);
     return out;
 }
 
-void AppendHistoryRecord(QByteArray* record, const QByteArray& time, const HistoryLine& line)
+void AppendHistoryRecord(QByteArray& out, QByteArrayView time, const HistoryLine& line)
 {
-    QByteArray& out = *record;
     out += time;
     out += ',';
     out += ActionName(line.action);
     out += ',';
-    out += Field(line.client);
+    AppendField(out, line.client);
     out += ',';
-    out += Field(line.staff);
+    AppendField(out, line.staff);
     out += ',';
-    if (line.minutes)
-        out += QByteArray::number(static_cast<qlonglong>(*line.minutes));
+    if (line.minutes) {
+        char digits[24];
+        const auto written = std::to_chars(std::begin(digits), std::end(digits), *line.minutes);
+        out.append(digits, written.ptr - digits);
+    }
     out += ',';
-    out += Amount(line.amount);
+    AppendAmount(out, line.amount);
     out += ',';
-    out += Amount(line.charges);
+    AppendAmount(out, line.charges);
     out += ',';
-    out += Amount(line.total);
+    AppendAmount(out, line.total);
     if (!line.worked.isEmpty()) {
         out += ',';
         out += line.worked;

@@ -20,6 +20,7 @@
 #include "core/values/money.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
@@ -90,6 +91,5 @@ QByteArray HistoryActionName(HistoryAction action);
 // out once for all the lines of one action: each working out of a local
 // time's offset asks the system's time zone again).
 QByteArray HistoryRecord(const QByteArray& time, const HistoryLine& line);
-// The same record appended to `record`: an action's lines go into one
-// buffer, with no buffer of their own.
-void AppendHistoryRecord(QByteArray* record, const QByteArray& time, const HistoryLine& line);
+// HistoryRecord's bytes appended to `out`.
+void AppendHistoryRecord(QByteArray& out, QByteArrayView time, const HistoryLine& line);

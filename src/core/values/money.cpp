@@ -34,7 +34,11 @@ std::optional<Money> MoneyFromDouble(double value)
     return Money::FromUnits(static_cast<std::int64_t>(scaled));
 }
 
-QString FormatMoney(Money value)
+namespace {
+
+// FormatMoney's text written from `end` backwards; returns where it begins.
+// The longest text ("-922337203685477.58") takes 19 characters.
+char* MoneyTextBefore(Money value, char* end)
 {
     const bool negative = value.units < 0;
     // Work on the magnitude as unsigned so that the smallest value has one too.
@@ -42,20 +46,33 @@ QString FormatMoney(Money value)
                                              : static_cast<std::uint64_t>(value.units);
     std::uint64_t whole = magnitude / Money::kUnitsPerWhole;
     const auto cents = static_cast<unsigned>((magnitude % Money::kUnitsPerWhole) / 100);
-    // Written from the end into a buffer that holds the longest text
-    // ("-922337203685477.58", 19 characters): one allocation for the string.
-    char16_t buffer[24];
-    char16_t* start = std::end(buffer);
-    *--start = static_cast<char16_t>(u'0' + cents % 10);
-    *--start = static_cast<char16_t>(u'0' + cents / 10);
-    *--start = u'.';
+    char* start = end;
+    *--start = static_cast<char>('0' + cents % 10);
+    *--start = static_cast<char>('0' + cents / 10);
+    *--start = '.';
     do {
-        *--start = static_cast<char16_t>(u'0' + whole % 10);
+        *--start = static_cast<char>('0' + whole % 10);
         whole /= 10;
     } while (whole != 0);
     if (negative)
-        *--start = u'-';
-    return QString(reinterpret_cast<const QChar*>(start), std::end(buffer) - start);
+        *--start = '-';
+    return start;
+}
+
+} // namespace
+
+QString FormatMoney(Money value)
+{
+    char buffer[24];
+    const char* start = MoneyTextBefore(value, std::end(buffer));
+    return QString::fromLatin1(start, std::end(buffer) - start);
+}
+
+void AppendMoneyText(QByteArray& out, Money value)
+{
+    char buffer[24];
+    const char* start = MoneyTextBefore(value, std::end(buffer));
+    out.append(start, std::end(buffer) - start);
 }
 
 double ReadNumber(const QString& text)
