@@ -199,19 +199,39 @@ QByteArray WorkedOf(const Cells& cells, const std::vector<int>& at, WorkedTimes&
     if (at[DateTime] >= 0) {
         const QString text = cells.Text(at[DateTime]).trimmed();
         const QDateTime value = QDateTime::fromString(text, Qt::ISODate);
-        if (value.isValid() && text.size() >= 16 && text[10] == QLatin1Char('T'))
+        const bool written = text.size() >= 16 && text[10] == QLatin1Char('T');
+        if (value.isValid() && written)
             return HistoryTime(value.toLocalTime()).toLatin1();
+        // Well written as a time of UTC, it is one the local clocks skip.
+        const bool skipped =
+            written && QDateTime::fromString(text + QLatin1Char('Z'), Qt::ISODate).isValid();
         faults->push_back({line, QStringLiteral("datetime"),
-                           QStringLiteral("\"%1\" is not a time as YYYY-MM-DDTHH:MM").arg(text)});
+                           skipped ? QStringLiteral("\"%1\" is not a time of this computer's time "
+                                                    "zone: its clocks skip it")
+                                         .arg(text)
+                                   : QStringLiteral("\"%1\" is not a time as YYYY-MM-DDTHH:MM")
+                                         .arg(text)});
         return {};
     }
     const QByteArrayView dateCell = cells.At(at[Date]);
     const QByteArrayView timeCell = cells.At(at[Time]);
+    // A time the clocks skip names no moment: guessing one would bill the
+    // work at an hour nobody lived.
+    const auto local = [&](QDate date, QTime time) {
+        QByteArray text = times.Of(date, time);
+        if (text.isEmpty())
+            faults->push_back({line, QStringLiteral("time"),
+                               QStringLiteral("\"%1\" on %2 is not a time of this computer's "
+                                              "time zone: its clocks skip it")
+                                   .arg(time.toString(QStringLiteral("HH:mm")),
+                                        date.toString(Qt::ISODate))});
+        return text;
+    };
     if (IsAscii(dateCell) && IsAscii(timeCell)) {
         const QDate date = PlainDate(TrimmedAscii(dateCell));
         const QTime time = PlainTime(TrimmedAscii(timeCell));
         if (date.isValid() && time.isValid())
-            return times.Of(date, time);
+            return local(date, time);
     }
     const QString dateText = QString::fromUtf8(dateCell).trimmed();
     const QString timeText = QString::fromUtf8(timeCell).trimmed();
@@ -225,7 +245,7 @@ QByteArray WorkedOf(const Cells& cells, const std::vector<int>& at, WorkedTimes&
                            QStringLiteral("\"%1\" is not a time as HH:MM").arg(timeText)});
     if (!date.isValid() || dateText.size() != 10 || !time.isValid() || timeText.size() != 5)
         return {};
-    return times.Of(date, time);
+    return local(date, time);
 }
 
 // A cell of digits alone of at most 9999, blanks around it allowed, read

@@ -16,7 +16,8 @@ bool IsPlainHour(QDate date, int hour, const QDateTime& first)
 {
     const QTime end(hour, 59, 59, 999);
     const QDateTime last(date, end);
-    return first.date() == date && first.time() == QTime(hour, 0) && last.date() == date
+    return first.isValid() && last.isValid() && first.date() == date
+        && first.time() == QTime(hour, 0) && last.date() == date
         && last.time() == end && first.offsetFromUtc() == last.offsetFromUtc();
 }
 
@@ -33,8 +34,10 @@ QByteArray WorkedTimes::Of(QDate date, QTime time)
                         && text[kMinutesAt - 1] == ':' && text[kMinutesAt + 2] == ':';
         found = hours_.insert(key, Hour{plain, std::move(text)});
     }
-    if (!found->plain || time.second() != 0 || time.msec() != 0)
-        return HistoryTime(QDateTime(date, time)).toLatin1();
+    if (!found->plain || time.second() != 0 || time.msec() != 0) {
+        const QDateTime moment(date, time);
+        return moment.isValid() ? HistoryTime(moment).toLatin1() : QByteArray();
+    }
     QByteArray text = found->text;
     text[kMinutesAt] = static_cast<char>('0' + time.minute() / 10);
     text[kMinutesAt + 1] = static_cast<char>('0' + time.minute() % 10);

@@ -10,7 +10,8 @@
 
 class WorkedTimes {
 public:
-    // HistoryTime's text of the local time `time` on `date`, both valid.
+    // HistoryTime's text of the local time `time` on `date`, both valid;
+    // empty where the clocks skip that time (they are put forward over it).
     QByteArray Of(QDate date, QTime time);
 
 private:

@@ -176,6 +176,13 @@ private slots:
             << header + good + "12/01/2026,10:00,Acme,Design,60\r\n" + "2026-12-01,9.30,Acme,Design,60\r\n"
             << QStringList{"line 3, date: \"12/01/2026\" is not a date as YYYY-MM-DD",
                            "line 4, time: \"9.30\" is not a time as HH:MM"};
+        QTest::newRow("a time the clocks skip") << header + "2026-03-29,02:30,Acme,Design,60\r\n"
+            << QStringList{"line 2, time: \"02:30\" on 2026-03-29 is not a time of this computer's "
+                           "time zone: its clocks skip it"};
+        QTest::newRow("a datetime the clocks skip")
+            << QByteArray("datetime,client,staff,minutes\r\n2026-03-29T02:30,Acme,Design,5\r\n")
+            << QStringList{"line 2, datetime: \"2026-03-29T02:30\" is not a time of this computer's "
+                           "time zone: its clocks skip it"};
         QTest::newRow("malformed datetime") << QByteArray("datetime,client,staff,minutes\r\n2026-12-01 10:00,Acme,Design,5\r\n")
             << QStringList{"line 2, datetime: \"2026-12-01 10:00\" is not a time"};
         QTest::newRow("more than one step can post") << header + good.repeated(20000)
@@ -196,6 +203,7 @@ private slots:
     {
         QFETCH(QByteArray, file);
         QFETCH(QStringList, errors);
+        const LocalZone zone;
         CliSession session;
         const QString folder = Folder(session, "data");
         WriteCliFixture(folder);
