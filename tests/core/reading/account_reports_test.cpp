@@ -245,12 +245,22 @@ private slots:
         QTest::newRow("sound") << "" << QByteArray() << true;
         QTest::newRow("damaged early") << "EARLY" << kDamaged << true;
         QTest::newRow("damaged late") << "LATE" << kDamaged << true;
-        // Beta's posting whose charges after do not follow from the one before.
+        // Cura's second posting does not follow from its first: its charges
+        // are dated back to it and no further.
         QTest::newRow("charges that disagree")
-            << "LATE" << QByteArray("2026-10-26T10:00:00+01:00,post,Beta,Admin,5,5.00,70.00,155.00\r\n")
+            << "LATE"
+            << QByteArray("2026-10-26T10:00:00+01:00,add-client,Cura,,,,0.00,150.00\r\n"
+                          "2026-10-26T11:00:00+01:00,post,Cura,Admin,5,3.00,3.00,153.00\r\n"
+                          "2026-10-27T10:00:00+01:00,post,Cura,Admin,5,1.00,2.00,152.00\r\n"
+                          "2026-10-28T10:00:00+01:00,post,Cura,Admin,5,3.00,5.00,155.00\r\n")
             << true;
         QTest::newRow("a client only the history names")
             << "EARLY" << QByteArray("2026-09-15T11:00:00+02:00,add-client,Gone,,,,0.00,75.00\r\n")
+            << true;
+        // Added after a damaged line: at a date before them both it may have
+        // stood, shown as not known.
+        QTest::newRow("a client added after a damaged line")
+            << "EARLY" << kDamaged + "2026-09-15T11:00:00+02:00,add-client,Gone,,,,0.00,75.00\r\n"
             << true;
         QTest::newRow("a repair and an imported charge")
             << "LATE"
