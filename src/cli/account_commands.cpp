@@ -3,6 +3,7 @@
 #include "cli/amounts_listing.h"
 #include "cli/cli_error.h"
 #include "cli/read_commands.h"
+#include "core/reading/aging_reader.h"
 #include "core/reading/balances_at.h"
 #include "core/reading/ledger.h"
 #include "core/reading/statement.h"
@@ -54,6 +55,29 @@ const QString kUnvouchedBalances = QStringLiteral(
     "The history cannot vouch for every balance at that date (it does not reach back so far, a "
     "line of it is damaged, or it and the files disagree): those are left empty. "
     "'fendrel-cli check' names damaged lines.");
+
+// Aging over the whole ledger, for a history AgingReader leaves to it.
+std::vector<AgedAccount> AgedOverLedger(const CommittedView& view, const std::vector<AccountNow>& now,
+                                        std::optional<QDate> at, qint64 atDay)
+{
+    const std::vector<LedgerLine> lines = WholeLedger(view, nullptr).lines;
+    const LedgerIndex index(lines);
+    std::vector<BalanceAt> balances;
+    std::size_t point = lines.size();
+    if (at) {
+        point = PeriodEnd(lines, at->toJulianDay(), 0);
+        balances = BalancesAt(index, now, point);
+    } else {
+        for (const AccountNow& account : now)
+            balances.push_back({account.client, account.charges});
+    }
+    std::vector<AgedAccount> accounts;
+    accounts.reserve(balances.size());
+    for (const BalanceAt& balance : balances)
+        accounts.push_back(
+            {balance.client, AgeCharges(index, balance.client, point, balance.charges, atDay)});
+    return accounts;
+}
 
 } // namespace
 
@@ -160,27 +184,21 @@ AccountReport AgingReport(const CommittedView& view, std::optional<QDate> at, QD
                      {QStringLiteral("over_90_days"), QStringLiteral("Over 90 days"), true},
                      {QStringLiteral("undated"), QStringLiteral("Undated"), true},
                      {QStringLiteral("balance"), QStringLiteral("Balance"), true}};
-    const std::vector<LedgerLine> lines = WholeLedger(view, nullptr).lines;
-    const LedgerIndex index(lines);
-    std::vector<BalanceAt> balances;
-    std::size_t point = lines.size();
-    if (at) {
-        point = PeriodEnd(lines, at->toJulianDay(), 0);
-        balances = BalancesAt(index, AccountsNow(view), point);
-    } else {
-        for (AccountNow& account : AccountsNow(view))
-            balances.push_back({std::move(account.client), account.charges});
-    }
+    const qint64 atDay = (at ? *at : today).toJulianDay();
+    AgingReader reader(at ? std::optional(at->toJulianDay()) : std::nullopt, atDay);
+    ForEachWholeMonth(view, [&reader](const ViewedHistoryMonth& month) { reader.Add(month); });
+    const std::vector<AccountNow> now = AccountsNow(view);
+    std::optional<std::vector<AgedAccount>> accounts = reader.Finish(now);
+    if (!accounts)
+        accounts = AgedOverLedger(view, now, at, atDay);
     // Each amount column's total; one the history cannot vouch for leaves it empty.
     std::array<std::optional<Money>, kAgeBands + 2> totals;
     totals.fill(Money{});
     const auto addTo = [&](std::size_t column, const std::optional<Money>& value) {
         totals[column] = totals[column] && value ? AddMoney(*totals[column], *value) : std::nullopt;
     };
-    for (const BalanceAt& balance : balances) {
-        const AgedCharges aged =
-            AgeCharges(index, balance.client, point, balance.charges, (at ? *at : today).toJulianDay());
-        QStringList row{QString::fromUtf8(balance.client)};
+    for (const auto& [client, aged] : *accounts) {
+        QStringList row{QString::fromUtf8(client)};
         for (std::size_t band = 0; band < kAgeBands; ++band) {
             const std::optional<Money> value =
                 aged.charges ? std::optional(aged.byAge[band]) : std::nullopt;

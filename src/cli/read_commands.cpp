@@ -152,16 +152,22 @@ ViewedHistory WholeHistory(const CommittedView& view)
     return history;
 }
 
-Ledger WholeLedger(const CommittedView& view, const QString* onlyClient)
+void ForEachWholeMonth(const CommittedView& view,
+                       const std::function<void(const ViewedHistoryMonth& month)>& read)
 {
-    LedgerReader reader(onlyClient);
     const DataEntry::Kind folder = ForEachHistoryMonth(view, [&](const ViewedHistoryMonth& month) {
         if (month.kind != DataEntry::Kind::File)
             RefuseToRead(view.DataFolder() + month.file, month.kind, EINVAL);
-        reader.Add(month);
+        read(month);
     });
     if (folder != DataEntry::Kind::Missing && folder != DataEntry::Kind::Folder)
         RefuseToRead(view.DataFolder() + HistoryFolderPath(), folder, ENOTDIR);
+}
+
+Ledger WholeLedger(const CommittedView& view, const QString* onlyClient)
+{
+    LedgerReader reader(onlyClient);
+    ForEachWholeMonth(view, [&reader](const ViewedHistoryMonth& month) { reader.Add(month); });
     return reader.Finish();
 }
 

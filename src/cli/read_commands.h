@@ -55,6 +55,9 @@ Table ChargesTable(const CommittedView& view, const QString& client);
 // or a link or anything but a file in a month's file's (as the writing
 // actions refuse them), so that no month is left out unsaid.
 ViewedHistory WholeHistory(const CommittedView& view);
+// The same history handed to `read` one month at a time, oldest first.
+void ForEachWholeMonth(const CommittedView& view,
+                       const std::function<void(const ViewedHistoryMonth& month)>& read);
 // The same history read by ReadLedger one month at a time (LedgerReader).
 Ledger WholeLedger(const CommittedView& view, const QString* onlyClient);
 // The archived accounts (of `client` alone when it is not empty): the entry

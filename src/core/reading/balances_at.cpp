@@ -43,6 +43,14 @@ int AgeBand(qint64 days)
     return days <= 90 ? 2 : 3;
 }
 
+std::optional<Money> DatedChange(const LedgerLine& line)
+{
+    if (line.Action() != HistoryAction::Post && line.Action() != HistoryAction::Recalculate
+        && line.Action() != HistoryAction::Repair)
+        return std::nullopt; // cleared, begun or brought back here
+    return ChargesBefore(line) ? ChangeOf(line) : std::nullopt;
+}
+
 AgedCharges AgeCharges(const LedgerIndex& index, const QByteArray& client, std::size_t point,
                        std::optional<Money> charges, qint64 atDay)
 {
@@ -60,13 +68,9 @@ AgedCharges AgeCharges(const LedgerIndex& index, const QByteArray& client, std::
         const LedgerLine& line = lines[position];
         if (index.DamagedBetween(position + 1, later) || ChargesAfter(line) != running)
             break;
-        if (line.Action() != HistoryAction::Post && line.Action() != HistoryAction::Recalculate
-            && line.Action() != HistoryAction::Repair)
-            break; // cleared, begun or brought back here
-        const std::optional<Money> change = ChangeOf(line);
-        const std::optional<Money> before = ChargesBefore(line);
+        const std::optional<Money> change = DatedChange(line);
         const std::optional<Money> sum = change ? AddMoney(dated, *change) : std::nullopt;
-        if (!before || !sum)
+        if (!sum)
             break;
         const int band = AgeBand(atDay - line.AgeDay());
         const std::optional<Money> inBand = AddMoney(aged.byAge[static_cast<std::size_t>(band)], *change);
@@ -74,7 +78,7 @@ AgedCharges AgeCharges(const LedgerIndex& index, const QByteArray& client, std::
             break;
         aged.byAge[static_cast<std::size_t>(band)] = *inBand;
         dated = *sum;
-        running = *before;
+        running = *ChargesBefore(line);
         later = position;
     }
     aged.undated = SubtractMoney(*charges, dated).value_or(Money{});

@@ -39,6 +39,11 @@ inline constexpr int kAgeBands = 4;
 // The band of charges `days` old (a day later than the moment counts as 0).
 int AgeBand(qint64 days);
 
+// The change a line brought that aging dates by the line: a posting,
+// recalculation or repair whose change and charges before are known;
+// nullopt for any other line, which ends the charges aging can date.
+std::optional<Money> DatedChange(const LedgerLine& line);
+
 struct AgedCharges {
     std::optional<Money> charges; // nullopt: the history cannot vouch for them
     std::array<Money, kAgeBands> byAge{};

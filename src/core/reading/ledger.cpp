@@ -12,12 +12,37 @@ QByteArray ShownName(QByteArrayView field)
     return QString::fromUtf8(field).toUtf8();
 }
 
+} // namespace
+
 bool StartsAccount(HistoryAction action)
 {
     return action == HistoryAction::AddClient || action == HistoryAction::RestoreClient;
 }
 
-} // namespace
+quint32 ClientNumberOf(const HistoryEntry& entry)
+{
+    return entry.ascii ? ClientNumber(entry.client) : ClientNumber(ShownName(entry.client));
+}
+
+void FillLedgerLine(const HistoryEntry& entry, quint32 client, bool withTotal, LedgerLine* line)
+{
+    line->julianDay = static_cast<qint32>(entry.julianDay);
+    line->workedDay = static_cast<qint32>(entry.workedJulianDay);
+    line->action = static_cast<quint8>(entry.action);
+    line->client = client;
+    const auto keep = [line](quint8 bit, Money* into, const std::optional<Money>& value) {
+        if (value) {
+            *into = *value;
+            line->known |= bit;
+        }
+    };
+    if (withTotal)
+        keep(LedgerLine::kTotal, &line->total, entry.totalValue);
+    if (client != kNoClient) {
+        keep(LedgerLine::kAmount, &line->amount, entry.amountValue);
+        keep(LedgerLine::kCharges, &line->charges, entry.chargesValue);
+    }
+}
 
 LedgerReader::LedgerReader(const QString* onlyClient)
     : only_(onlyClient != nullptr), wanted_(onlyClient ? onlyClient->toUtf8() : QByteArray())
@@ -63,8 +88,7 @@ void LedgerReader::Add(const ViewedHistoryMonth& month)
         [&](const HistoryEntry& entry) {
             quint32 client = kNoClient;
             if (!only_) {
-                client = entry.ascii ? ClientNumber(entry.client)
-                                     : ClientNumber(ShownName(entry.client));
+                client = ClientNumberOf(entry);
             } else {
                 days.push_back(static_cast<qint32>(entry.julianDay));
                 if (entry.ascii ? entry.client != wanted_
@@ -74,23 +98,7 @@ void LedgerReader::Add(const ViewedHistoryMonth& month)
                 ledger_.details.push_back({entry.time.toByteArray(), entry.worked.toByteArray(),
                                            QString::fromUtf8(entry.staff), entry.minutesValue});
             }
-            LedgerLine& line = kept(entry.lineNumber);
-            line.julianDay = static_cast<qint32>(entry.julianDay);
-            line.workedDay = static_cast<qint32>(entry.workedJulianDay);
-            line.action = static_cast<quint8>(entry.action);
-            line.client = client;
-            const auto keep = [&line](quint8 bit, Money* into, const std::optional<Money>& value) {
-                if (value) {
-                    *into = *value;
-                    line.known |= bit;
-                }
-            };
-            if (!only_)
-                keep(LedgerLine::kTotal, &line.total, entry.totalValue);
-            if (client != kNoClient) {
-                keep(LedgerLine::kAmount, &line.amount, entry.amountValue);
-                keep(LedgerLine::kCharges, &line.charges, entry.chargesValue);
-            }
+            FillLedgerLine(entry, client, !only_, &kept(entry.lineNumber));
         },
         damaged);
 }
@@ -272,31 +280,36 @@ AccountAt AccountAtPoint(const LedgerIndex& index, const QByteArray& client, std
     const std::vector<LedgerLine>& lines = index.Lines();
     const std::vector<quint32>& own = index.LinesOf(client);
     const auto next = std::lower_bound(own.begin(), own.end(), point);
-    AccountAt before, after;
-    bool fromBefore = false, fromAfter = false;
+    AccountSide before, after;
     if (next != own.begin()) {
         const std::size_t previous = *(next - 1);
-        fromBefore = !index.DamagedBetween(previous + 1, point);
-        before.stands = lines[previous].Action() != HistoryAction::DeleteClient;
-        before.charges = ChargesAfter(lines[previous]);
+        before.vouched = !index.DamagedBetween(previous + 1, point);
+        before.account.stands = lines[previous].Action() != HistoryAction::DeleteClient;
+        before.account.charges = ChargesAfter(lines[previous]);
     }
     // Before the history's first line it cannot vouch for anything.
     const bool reached = point > 0 || lines.empty();
     if (next != own.end()) {
-        fromAfter = reached && !index.DamagedBetween(point, *next);
-        after.stands = !StartsAccount(lines[*next].Action());
-        after.charges = ChargesBefore(lines[*next]);
+        after.vouched = reached && !index.DamagedBetween(point, *next);
+        after.account.stands = !StartsAccount(lines[*next].Action());
+        after.account.charges = ChargesBefore(lines[*next]);
     } else {
-        fromAfter = reached && !index.DamagedBetween(point, lines.size());
-        after.stands = now.has_value();
-        after.charges = now.value_or(Money{});
+        after.vouched = reached && !index.DamagedBetween(point, lines.size());
+        after.account.stands = now.has_value();
+        after.account.charges = now.value_or(Money{});
     }
-    if (fromBefore && fromAfter && before.charges != after.charges)
-        return {before.stands, std::nullopt}; // a change the history does not tell of
-    if (fromBefore && before.charges)
-        return before;
-    if (fromAfter && after.charges)
-        return after;
+    return AccountFromSides(before, after);
+}
+
+AccountAt AccountFromSides(const AccountSide& before, const AccountSide& after)
+{
+    if (before.vouched && after.vouched && before.account.charges != after.account.charges)
+        return {before.account.stands, std::nullopt}; // a change the history does not tell of
+    if (before.vouched && before.account.charges)
+        return before.account;
+    if (after.vouched && after.account.charges)
+        return after.account;
     // Whether it stood is not vouched for either: it is shown, as not known.
-    return {fromBefore ? before.stands : !fromAfter || after.stands, std::nullopt};
+    return {before.vouched ? before.account.stands : !after.vouched || after.account.stands,
+            std::nullopt};
 }

@@ -90,6 +90,15 @@ struct Ledger {
 // line keeps its client, amounts and total and none its details.
 Ledger ReadLedger(const ViewedHistory& history, const QString* onlyClient);
 
+struct HistoryEntry; // core/reading/history_reading.h
+
+// The number of the client a sound line names (ClientNumber of its name as
+// the program shows it); kNoClient for none.
+quint32 ClientNumberOf(const HistoryEntry& entry);
+// A sound line as the ledger keeps it, of `client` (ClientNumberOf, or
+// kNoClient where its amounts are not wanted); its total only `withTotal`.
+void FillLedgerLine(const HistoryEntry& entry, quint32 client, bool withTotal, LedgerLine* line);
+
 // ReadLedger fed one month at a time, oldest first (ForEachHistoryMonth), so
 // that no more than one month's bytes need be held.
 class LedgerReader {
@@ -112,6 +121,8 @@ private:
 std::optional<Money> ChangeOf(const LedgerLine& line);
 std::optional<Money> ChargesAfter(const LedgerLine& line);
 std::optional<Money> ChargesBefore(const LedgerLine& line);
+// Whether an account begins at a line of this action (no account stood before it).
+bool StartsAccount(HistoryAction action);
 
 // Where a period starts and ends among `lines`, as positions between them
 // (0: before the first line). A damaged line lies wherever its sound
@@ -157,5 +168,14 @@ struct AccountAt {
     bool stands = false;
     std::optional<Money> charges;
 };
+// What the client's nearest line on one side of a point (or, after the last
+// line, its file) tells of the account there, and whether the history
+// vouches for it: no damaged line between, and the point within the history.
+struct AccountSide {
+    bool vouched = false;
+    AccountAt account;
+};
+// The account at the point from what each side tells.
+AccountAt AccountFromSides(const AccountSide& before, const AccountSide& after);
 AccountAt AccountAtPoint(const LedgerIndex& index, const QByteArray& client, std::size_t point,
                          std::optional<Money> now);

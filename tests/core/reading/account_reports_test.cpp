@@ -3,6 +3,7 @@
 // every account's charges at a date, and their split by age. One history
 // serves them all; each case changes one thing in it.
 
+#include "core/reading/aging_reader.h"
 #include "core/reading/balances_at.h"
 #include "core/reading/history_reading.h"
 #include "core/reading/statement.h"
@@ -33,18 +34,23 @@ const QByteArray kHistory = QByteArrayLiteral(
     "2026-12-05T10:00:00+01:00,post,Acme,Admin,15,15.00,165.00,225.00\r\n");
 const QByteArray kDamaged = QByteArrayLiteral("2026-10-26T10:00:00+01:00,post,Acme\r\n");
 
-// The history with a damaged line at `where` ("EARLY", "LATE" or none), as
-// one month's file.
-Ledger LedgerOf(const QString& where, const QString* onlyClient)
+// The history with `line` at `where` ("EARLY", "LATE" or none), as one
+// month's file.
+ViewedHistory HistoryOf(const QString& where, const QByteArray& line = kDamaged)
 {
     QByteArray bytes = QByteArrayLiteral("time,action,client,staff,minutes,amount,charges,total\r\n")
                      + kHistory;
     for (const char* mark : {"EARLY", "LATE"})
-        bytes.replace(QByteArray("{") + mark + "}", where == QLatin1String(mark) ? kDamaged : QByteArray());
+        bytes.replace(QByteArray("{") + mark + "}", where == QLatin1String(mark) ? line : QByteArray());
     ViewedHistory history;
     history.folder = DataEntry::Kind::Folder;
     history.months.push_back({QStringLiteral(".history/2026-09.csv"), DataEntry::Kind::File, bytes});
-    return ReadLedger(history, onlyClient);
+    return history;
+}
+
+Ledger LedgerOf(const QString& where, const QString* onlyClient)
+{
+    return ReadLedger(HistoryOf(where), onlyClient);
 }
 
 std::optional<qint64> Day(const char* date)
@@ -61,6 +67,18 @@ QString Cell(const std::optional<Money>& value)
 
 // A row as "kind staff minutes change balance", an unvouched one as
 // "unvouched balance".
+// "client balance 0-30 31-60 61-90 over-90 undated", or "client ?".
+QString AgedText(const QByteArray& client, const AgedCharges& aged)
+{
+    QStringList parts{QString::fromUtf8(client), Cell(aged.charges)};
+    if (aged.charges) {
+        for (const Money band : aged.byAge)
+            parts << FormatMoney(band);
+        parts << FormatMoney(aged.undated);
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
 QString RowText(const StatementRow& row)
 {
     static const char* const kinds[] = {"opened", "posted", "recalculated", "cleared",
@@ -207,18 +225,105 @@ private slots:
         const std::size_t point = PeriodEnd(lines, day, 0);
         const std::vector<AccountNow> now{{"Acme", Amount("165.00")}, {"Beta", Amount("60.00")}};
         QStringList got;
-        for (const BalanceAt& balance : BalancesAt(index, now, point)) {
-            QStringList parts{QString::fromUtf8(balance.client), Cell(balance.charges)};
-            const AgedCharges aged = AgeCharges(index, balance.client, point, balance.charges, day);
-            if (aged.charges) {
-                for (const Money band : aged.byAge)
-                    parts << FormatMoney(band);
-                parts << FormatMoney(aged.undated);
-            }
-            got << parts.join(QLatin1Char(' '));
-        }
+        for (const BalanceAt& balance : BalancesAt(index, now, point))
+            got << AgedText(balance.client,
+                            AgeCharges(index, balance.client, point, balance.charges, day));
         QCOMPARE(got, accounts);
         QCOMPARE(Cell(TotalAt(lines, point)), total);
+    }
+
+    // Aging read a month at a time, keeping no line, against aging over the
+    // whole ledger: the same accounts, balances and bands at every date the
+    // history's lines fall on either side of; or, where it cannot keep to
+    // the whole ledger's answer without the lines, nothing.
+    void agingAsRead_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<bool>("read");
+
+        QTest::newRow("sound") << "" << QByteArray() << true;
+        QTest::newRow("damaged early") << "EARLY" << kDamaged << true;
+        QTest::newRow("damaged late") << "LATE" << kDamaged << true;
+        // Cura's second posting does not follow from its first: its charges
+        // are dated back to it and no further.
+        QTest::newRow("charges that disagree")
+            << "LATE"
+            << QByteArray("2026-10-26T10:00:00+01:00,add-client,Cura,,,,0.00,150.00\r\n"
+                          "2026-10-26T11:00:00+01:00,post,Cura,Admin,5,3.00,3.00,153.00\r\n"
+                          "2026-10-27T10:00:00+01:00,post,Cura,Admin,5,1.00,2.00,152.00\r\n"
+                          "2026-10-28T10:00:00+01:00,post,Cura,Admin,5,3.00,5.00,155.00\r\n")
+            << true;
+        QTest::newRow("a client only the history names")
+            << "EARLY" << QByteArray("2026-09-15T11:00:00+02:00,add-client,Gone,,,,0.00,75.00\r\n")
+            << true;
+        // Added after a damaged line: at a date before them both it may have
+        // stood, shown as not known.
+        QTest::newRow("a client added after a damaged line")
+            << "EARLY" << kDamaged + "2026-09-15T11:00:00+02:00,add-client,Gone,,,,0.00,75.00\r\n"
+            << true;
+        QTest::newRow("a repair and an imported charge")
+            << "LATE"
+            << QByteArray("2026-10-26T10:00:00+01:00,repair,Beta,,,2.00,62.00,152.00\r\n"
+                          "2026-10-27T10:00:00+01:00,post,Beta,Design,5,8.00,70.00,160.00,"
+                          "2026-07-01T10:00:00+02:00\r\n")
+            << true;
+        // A line dated back among the earlier ones: which lines fall within
+        // a period is known only once every line is read.
+        QTest::newRow("a line out of date order")
+            << "LATE" << QByteArray("2026-09-20T10:00:00+02:00,post,Beta,Admin,5,5.00,65.00,155.00\r\n")
+            << false;
+        // Changes whose sizes sum beyond Money's range: a sum the walk back
+        // makes may leave it, and where it stops depends on the order.
+        QTest::newRow("changes beyond Money's range")
+            << "LATE"
+            << QByteArray("2026-10-26T10:00:00+01:00,post,Beta,Admin,5,900000000000000.00,"
+                          "900000000000060.00,900000000000150.00\r\n"
+                          "2026-10-27T10:00:00+01:00,post,Beta,Admin,5,-900000000000000.00,60.00,"
+                          "150.00\r\n")
+            << false;
+    }
+
+    void agingAsRead()
+    {
+        QFETCH(QString, where);
+        QFETCH(QByteArray, line);
+        QFETCH(bool, read);
+        const ViewedHistory history = HistoryOf(where, line);
+        const std::vector<LedgerLine> lines = ReadLedger(history, nullptr).lines;
+        const LedgerIndex index(lines);
+        const std::vector<AccountNow> now{{"Acme", Amount("165.00")}, {"Beta", Amount("60.00")},
+                                          {"Cura", Amount("5.00")}};
+        std::vector<std::optional<qint64>> ends{std::nullopt};
+        for (const LedgerLine& sound : lines)
+            if (!sound.damaged)
+                ends.insert(ends.end(), {sound.julianDay - 1, sound.julianDay});
+        bool readAll = true;
+        for (const std::optional<qint64>& until : ends) {
+            const qint64 atDay = until ? *until : *Day("2027-01-15");
+            AgingReader reader(until, atDay);
+            for (const ViewedHistoryMonth& month : history.months)
+                reader.Add(month);
+            const std::optional<std::vector<AgedAccount>> aged = reader.Finish(now);
+            readAll &= aged.has_value();
+            if (!aged)
+                continue;
+            const std::size_t point = until ? PeriodEnd(lines, until, 0) : lines.size();
+            std::vector<BalanceAt> balances;
+            if (until)
+                balances = BalancesAt(index, now, point);
+            else
+                for (const AccountNow& account : now)
+                    balances.push_back({account.client, account.charges});
+            QStringList expected, got;
+            for (const BalanceAt& balance : balances)
+                expected << AgedText(balance.client,
+                                     AgeCharges(index, balance.client, point, balance.charges, atDay));
+            for (const AgedAccount& account : *aged)
+                got << AgedText(account.client, account.aged);
+            QCOMPARE(got, expected);
+        }
+        QCOMPARE(readAll, read);
     }
 
     void ageBands()
