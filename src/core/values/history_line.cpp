@@ -3,6 +3,7 @@
 #include "core/values/data_name.h"
 #include "core/values/layouts.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -35,26 +36,35 @@ const char* ActionName(HistoryAction action)
 }
 
 // Quoted only when it must be (RFC 4180): a comma, a quote or a line break.
-QByteArray Field(const QString& text)
+void AppendField(QByteArray& out, const QString& text)
 {
-    QByteArray bytes = text.toUtf8();
-    if (!bytes.contains(',') && !bytes.contains('"') && !bytes.contains('\r')
-        && !bytes.contains('\n'))
-        return bytes;
-    bytes.replace("\"", "\"\"");
-    return '"' + bytes + '"';
+    const QByteArray bytes = text.toUtf8();
+    const bool plain = std::none_of(bytes.begin(), bytes.end(), [](char c) {
+        return c == ',' || c == '"' || c == '\r' || c == '\n';
+    });
+    if (plain) {
+        out += bytes;
+        return;
+    }
+    out += '"';
+    for (const char c : bytes) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
 }
 
 // Two places, never "-0.00": a value of the files cut to cents that reads
 // as zero is zero.
-QByteArray Amount(const std::optional<Money>& value)
+void AppendAmount(QByteArray& out, const std::optional<Money>& value)
 {
     if (!value)
-        return QByteArray();
-    QByteArray text = FormatMoney(*value).toLatin1();
-    if (text == "-0.00")
-        text = "0.00";
-    return text;
+        return;
+    if (value->units < 0 && value->units > -100)
+        out += "0.00";
+    else
+        AppendMoneyText(&out, *value);
 }
 
 } // namespace
@@ -126,18 +136,18 @@ void AppendHistoryRecord(QByteArray* record, const QByteArray& time, const Histo
     out += ',';
     out += ActionName(line.action);
     out += ',';
-    out += Field(line.client);
+    AppendField(out, line.client);
     out += ',';
-    out += Field(line.staff);
+    AppendField(out, line.staff);
     out += ',';
     if (line.minutes)
         out += QByteArray::number(static_cast<qlonglong>(*line.minutes));
     out += ',';
-    out += Amount(line.amount);
+    AppendAmount(out, line.amount);
     out += ',';
-    out += Amount(line.charges);
+    AppendAmount(out, line.charges);
     out += ',';
-    out += Amount(line.total);
+    AppendAmount(out, line.total);
     if (!line.worked.isEmpty()) {
         out += ',';
         out += line.worked;

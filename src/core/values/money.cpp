@@ -34,7 +34,15 @@ std::optional<Money> MoneyFromDouble(double value)
     return Money::FromUnits(static_cast<std::int64_t>(scaled));
 }
 
-QString FormatMoney(Money value)
+namespace {
+
+// The longest text ("-922337203685477.58") has 19 characters.
+constexpr std::size_t kLongestMoneyText = 24;
+
+// Writes FormatMoney's text so that it ends at `end`, one character a unit;
+// returns where it starts.
+template <class Unit>
+Unit* WriteMoneyTextBefore(Unit* end, Money value)
 {
     const bool negative = value.units < 0;
     // Work on the magnitude as unsigned so that the smallest value has one too.
@@ -42,20 +50,35 @@ QString FormatMoney(Money value)
                                              : static_cast<std::uint64_t>(value.units);
     std::uint64_t whole = magnitude / Money::kUnitsPerWhole;
     const auto cents = static_cast<unsigned>((magnitude % Money::kUnitsPerWhole) / 100);
-    // Written from the end into a buffer that holds the longest text
-    // ("-922337203685477.58", 19 characters): one allocation for the string.
-    char16_t buffer[24];
-    char16_t* start = std::end(buffer);
-    *--start = static_cast<char16_t>(u'0' + cents % 10);
-    *--start = static_cast<char16_t>(u'0' + cents / 10);
-    *--start = u'.';
+    Unit* start = end;
+    *--start = static_cast<Unit>('0' + cents % 10);
+    *--start = static_cast<Unit>('0' + cents / 10);
+    *--start = '.';
     do {
-        *--start = static_cast<char16_t>(u'0' + whole % 10);
+        *--start = static_cast<Unit>('0' + whole % 10);
         whole /= 10;
     } while (whole != 0);
     if (negative)
-        *--start = u'-';
+        *--start = '-';
+    return start;
+}
+
+} // namespace
+
+QString FormatMoney(Money value)
+{
+    // Written from the end into a buffer that holds the longest text: one
+    // allocation for the string.
+    char16_t buffer[kLongestMoneyText];
+    const char16_t* start = WriteMoneyTextBefore(std::end(buffer), value);
     return QString(reinterpret_cast<const QChar*>(start), std::end(buffer) - start);
+}
+
+void AppendMoneyText(QByteArray* out, Money value)
+{
+    char buffer[kLongestMoneyText];
+    const char* start = WriteMoneyTextBefore(std::end(buffer), value);
+    out->append(start, std::end(buffer) - start);
 }
 
 double ReadNumber(const QString& text)
