@@ -99,7 +99,7 @@ QByteArray ImportOutput(const ImportFile& file, const ChargesPlan& plan, OutputF
         staff = entry.staff.toUtf8();
         number.setNum(entry.minutes);
         amount.clear();
-        AppendMoneyText(amount, plan.amounts[i].charge);
+        AppendMoneyText(&amount, plan.amounts[i].charge);
         const QByteArrayView cells[] = {entry.worked, client, staff, number, amount};
         table.Row(qint64(i), cells);
         minutes += entry.minutes;

@@ -288,14 +288,15 @@ int VisitEntries(DIR* dir, const FolderVisit& take)
     return error;
 }
 
-int ReadEntries(DIR* dir, std::vector<DataEntry>* entries)
+// A visit that keeps each entry in `entries`.
+FolderVisit CollectInto(std::vector<DataEntry>* entries)
 {
-    return VisitEntries(dir, [entries](QByteArrayView name, DataEntry::Kind kind) {
+    return [entries](QByteArrayView name, DataEntry::Kind kind) {
         DataEntry found;
         found.name = name.toByteArray();
         found.kind = kind;
         entries->push_back(std::move(found));
-    });
+    };
 }
 
 } // namespace
@@ -303,23 +304,23 @@ int ReadEntries(DIR* dir, std::vector<DataEntry>* entries)
 int ReadFolder(const QByteArray& path, std::vector<DataEntry>* entries)
 {
     entries->clear();
+    return VisitFolder(path, CollectInto(entries));
+}
+
+int VisitFolder(const QByteArray& path, const FolderVisit& take)
+{
     if (const int injected = Injected("opendir"))
         return injected;
     DIR* dir = ::opendir(path.constData());
     if (!dir)
         return errno;
-    return ReadEntries(dir, entries);
+    return VisitEntries(dir, take);
 }
 
 int ReadFolderAt(int folder, std::vector<DataEntry>* entries)
 {
     entries->clear();
-    if (const int injected = Injected("opendir"))
-        return injected;
-    DIR* dir = OpenListing(folder);
-    if (!dir)
-        return errno;
-    return ReadEntries(dir, entries);
+    return VisitFolderAt(folder, CollectInto(entries));
 }
 
 int VisitFolderAt(int folder, const FolderVisit& take)

@@ -87,6 +87,8 @@ int ReadFolderAt(int folder, std::vector<DataEntry>* entries);
 // none: a large folder's listing costs no memory of its own.
 using FolderVisit = std::function<void(QByteArrayView name, DataEntry::Kind kind)>;
 int VisitFolderAt(int folder, const FolderVisit& take);
+// The same for the folder at `path`.
+int VisitFolder(const QByteArray& path, const FolderVisit& take);
 
 // Writes all of `bytes` at `offset`, or returns the errno of the failure (a
 // write that makes no progress counts as a full disk).

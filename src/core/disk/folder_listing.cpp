@@ -39,18 +39,18 @@ bool IsHiddenName(QByteArrayView raw)
     return raw.startsWith('.');
 }
 
-std::optional<QString> LosslessFileName(const QByteArray& raw)
+std::optional<QString> LosslessFileName(QByteArrayView raw)
 {
     // An ASCII name decodes to the same characters and back.
     if (IsAscii(raw))
         return QString::fromLatin1(raw);
-    QString name = QFile::decodeName(raw);
+    QString name = QFile::decodeName(raw.toByteArray());
     if (QFile::encodeName(name) != raw)
         return std::nullopt;
     return name;
 }
 
-std::optional<QString> ListedFileName(const QByteArray& raw, bool regularFile)
+std::optional<QString> ListedFileName(QByteArrayView raw, bool regularFile)
 {
     if (!regularFile || IsHiddenName(raw))
         return std::nullopt;
@@ -59,17 +59,17 @@ std::optional<QString> ListedFileName(const QByteArray& raw, bool regularFile)
 
 QStringList ListDataFiles(const QString& folder, UnreadableFolder unreadable)
 {
-    std::vector<DataEntry> entries;
-    if (const int error = FileCalls::ReadFolder(QFile::encodeName(folder), &entries)) {
+    // Each name is decoded as it is read: no copy of the raw names is kept.
+    QStringList names;
+    const int error = FileCalls::VisitFolder(
+        QFile::encodeName(folder), [&names](QByteArrayView raw, DataEntry::Kind kind) {
+            if (std::optional<QString> name = ListedFileName(raw, kind == DataEntry::Kind::File))
+                names.append(std::move(*name));
+        });
+    if (error != 0) {
         if (unreadable == UnreadableFolder::ListsNothing)
             return QStringList();
         throw DataFileError(DataFileError::Action::Read, folder, error);
-    }
-    QStringList names;
-    names.reserve(static_cast<qsizetype>(entries.size()));
-    for (const DataEntry& entry : entries) {
-        if (std::optional<QString> name = ListedFileName(entry.name, entry.kind == DataEntry::Kind::File))
-            names.append(std::move(*name));
     }
     std::sort(names.begin(), names.end(), FolderOrderLess);
     return names;

@@ -15,13 +15,13 @@ bool IsHiddenName(QByteArrayView raw);
 // The name the file system holds as `raw`, decoded, when it encodes back to
 // the same bytes; nullopt for one that does not (bytes that are not UTF-8):
 // opening such an entry by its decoded name would reach another file.
-std::optional<QString> LosslessFileName(const QByteArray& raw);
+std::optional<QString> LosslessFileName(QByteArrayView raw);
 
 // The name under which a folder's entry is listed: it is a regular file (not
 // a link, a folder or a device), its name is not hidden and decodes
 // losslessly; nullopt for any other entry. Every listing of a data folder
 // (the windows', the command line's, the check's) keeps this one rule.
-std::optional<QString> ListedFileName(const QByteArray& raw, bool regularFile);
+std::optional<QString> ListedFileName(QByteArrayView raw, bool regularFile);
 
 // What listing a folder that cannot be read gives.
 enum class UnreadableFolder {

@@ -11,7 +11,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <set>
+#include <optional>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -52,6 +53,13 @@ bool NameChanged(OpenDataSet& tree, const JournalEntry& entry, quint64 identity,
     // Removed, or replaced whole by a rename: while the new file was written
     // the old one still stood, so that the two are never the same file.
     return now.kind == DataEntry::Kind::Missing || identity == 0 || now.identity != identity;
+}
+
+// The folder part of `relative` (a path within the data folder) without its
+// closing '/'; empty for a name in the data folder itself.
+QByteArrayView FolderPartOf(const QByteArray& relative)
+{
+    return QByteArrayView(relative).first(std::max<qsizetype>(0, relative.lastIndexOf('/')));
 }
 
 // The folder `relative` (a path within the data folder, "" for the data
@@ -266,14 +274,21 @@ void JournaledChange::Commit()
     OpenDataSet& tree = DataSet();
     // Every file is on disk already: its writer flushed it. What is left are
     // the names that appeared or went, each folder once.
-    std::set<QByteArray> folders;
+    // Most entries share their folder with the one before (Recalculate's
+    // accounts): a folder is taken again only where it changes, and the few
+    // that remain are sorted once.
+    std::vector<QByteArrayView> folders;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         if (NameChanged(tree, entries_[i], identities_[i], inPlace_[i])) {
-            const QByteArray& relative = entries_[i].relative;
-            folders.insert(relative.left(std::max<qsizetype>(0, relative.lastIndexOf('/'))));
+            const QByteArrayView folder = FolderPartOf(entries_[i].relative);
+            if (folders.empty() || folders.back() != folder)
+                folders.push_back(folder);
         }
     }
-    for (const QByteArray& folder : folders) {
+    std::sort(folders.begin(), folders.end());
+    folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+    for (const QByteArrayView view : folders) {
+        const QByteArray folder = view.toByteArray();
         const int fd = tree.Folder(folder);
         if (fd < 0)
             throw DataFileError(DataFileError::Action::Write, ShownFolder(dataFolder_, folder),
@@ -366,12 +381,25 @@ void JournaledChange::RemoveSecondNames()
     // The old files' second names serve no undo any more. One that cannot be
     // removed is a hidden leftover, removed at the next start; the action
     // stands either way.
+    // The second names of one run stand in one folder: it is looked up
+    // again only where it changes.
+    std::optional<QByteArrayView> lastFolder;
+    int folder = -1;
     for (const JournalEntry& entry : entries_) {
         if (entry.kind != Kind::Linked)
             continue;
-        const int folder = DataSet().FolderOf(entry.bytes);
-        if (folder >= 0)
-            (void)FileCalls::UnlinkAt(folder, OpenDataSet::NameOf(entry.bytes));
+        const QByteArrayView part = FolderPartOf(entry.bytes);
+        if (lastFolder != part) {
+            folder = DataSet().FolderOf(entry.bytes);
+            lastFolder = part;
+        }
+        if (folder < 0)
+            continue;
+        // The name is the end of the path, which ends the path's own bytes
+        // with their terminating zero: no copy of it is needed.
+        const qsizetype at = entry.bytes.lastIndexOf('/') + 1;
+        (void)FileCalls::UnlinkAt(folder, QByteArray::fromRawData(entry.bytes.constData() + at,
+                                                                  entry.bytes.size() - at));
     }
 }
 

@@ -67,10 +67,10 @@ void AppendAmount(QByteArray& out, const std::optional<Money>& value)
 {
     if (!value)
         return;
-    const qsizetype at = out.size();
-    AppendMoneyText(out, *value);
-    if (QByteArrayView(out).sliced(at) == "-0.00")
-        out.remove(at, 1);
+    if (value->units < 0 && value->units > -100)
+        out += "0.00";
+    else
+        AppendMoneyText(&out, *value);
 }
 
 } // namespace

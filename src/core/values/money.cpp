@@ -36,9 +36,13 @@ std::optional<Money> MoneyFromDouble(double value)
 
 namespace {
 
-// FormatMoney's text written from `end` backwards; returns where it begins.
-// The longest text ("-922337203685477.58") takes 19 characters.
-char* MoneyTextBefore(Money value, char* end)
+// The longest text ("-922337203685477.58") has 19 characters.
+constexpr std::size_t kLongestMoneyText = 24;
+
+// Writes FormatMoney's text so that it ends at `end`, one character a unit;
+// returns where it starts.
+template <class Unit>
+Unit* WriteMoneyTextBefore(Unit* end, Money value)
 {
     const bool negative = value.units < 0;
     // Work on the magnitude as unsigned so that the smallest value has one too.
@@ -46,12 +50,12 @@ char* MoneyTextBefore(Money value, char* end)
                                              : static_cast<std::uint64_t>(value.units);
     std::uint64_t whole = magnitude / Money::kUnitsPerWhole;
     const auto cents = static_cast<unsigned>((magnitude % Money::kUnitsPerWhole) / 100);
-    char* start = end;
-    *--start = static_cast<char>('0' + cents % 10);
-    *--start = static_cast<char>('0' + cents / 10);
+    Unit* start = end;
+    *--start = static_cast<Unit>('0' + cents % 10);
+    *--start = static_cast<Unit>('0' + cents / 10);
     *--start = '.';
     do {
-        *--start = static_cast<char>('0' + whole % 10);
+        *--start = static_cast<Unit>('0' + whole % 10);
         whole /= 10;
     } while (whole != 0);
     if (negative)
@@ -63,16 +67,18 @@ char* MoneyTextBefore(Money value, char* end)
 
 QString FormatMoney(Money value)
 {
-    char buffer[24];
-    const char* start = MoneyTextBefore(value, std::end(buffer));
-    return QString::fromLatin1(start, std::end(buffer) - start);
+    // Written from the end into a buffer that holds the longest text: one
+    // allocation for the string.
+    char16_t buffer[kLongestMoneyText];
+    const char16_t* start = WriteMoneyTextBefore(std::end(buffer), value);
+    return QString(reinterpret_cast<const QChar*>(start), std::end(buffer) - start);
 }
 
-void AppendMoneyText(QByteArray& out, Money value)
+void AppendMoneyText(QByteArray* out, Money value)
 {
-    char buffer[24];
-    const char* start = MoneyTextBefore(value, std::end(buffer));
-    out.append(start, std::end(buffer) - start);
+    char buffer[kLongestMoneyText];
+    const char* start = WriteMoneyTextBefore(std::end(buffer), value);
+    out->append(start, std::end(buffer) - start);
 }
 
 double ReadNumber(const QString& text)

@@ -33,8 +33,10 @@ std::optional<Money> MoneyFromDouble(double value);
 // -5.5 -> "-5.50", 0.5 -> "0.50". A negative value that cuts to zero cents
 // keeps its sign ("-0.00"). Point as decimal separator, no grouping.
 QString FormatMoney(Money value);
-// FormatMoney's text, in ASCII, appended to `out`.
-void AppendMoneyText(QByteArray& out, Money value);
+// The same text appended to `out` as bytes, worked out with integer
+// arithmetic alone: the history writes several amounts for every account a
+// run changes.
+void AppendMoneyText(QByteArray* out, Money value);
 
 // The number at the start of the text, '.' as the decimal point. Blanks, tabs
 // and line feeds are skipped wherever they stand; an optional sign, digits, one

@@ -112,6 +112,35 @@ private slots:
         QVERIFY(!QFile::exists(Data() + ".journal"));
     }
 
+    // Amounts as the record writes them: two places, cut toward zero, and a
+    // value that cuts to zero cents written as zero whatever its sign.
+    void recordAmounts_data()
+    {
+        QTest::addColumn<qint64>("units");
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("zero") << qint64(0) << QByteArray("0.00");
+        QTest::newRow("cut toward zero") << qint64(52599) << QByteArray("5.25");
+        QTest::newRow("just below zero") << qint64(-1) << QByteArray("0.00");
+        QTest::newRow("last below a cent") << qint64(-99) << QByteArray("0.00");
+        QTest::newRow("minus one cent") << qint64(-100) << QByteArray("-0.01");
+        QTest::newRow("largest") << qint64(kMoneyMax.units) << QByteArray("922337203685477.58");
+        QTest::newRow("smallest") << qint64(kMoneyMin.units) << QByteArray("-922337203685477.58");
+    }
+    void recordAmounts()
+    {
+        QFETCH(qint64, units);
+        QFETCH(QByteArray, text);
+        const Money amount = Money::FromUnits(units);
+        HistoryLine line;
+        line.action = HistoryAction::Recalculate;
+        line.client = QStringLiteral("Acme");
+        line.amount = amount;
+        line.charges = amount;
+        line.total = amount;
+        QCOMPARE(HistoryRecord("T", line),
+                 "T,recalculate,Acme,,," + text + ',' + text + ',' + text + "\r\n");
+    }
+
     // A file begun goes on after its last line, with no second header; one
     // whose last line was cut by hand gets a line of its own.
     void fileBegunAndContinued_data()

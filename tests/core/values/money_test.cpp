@@ -44,6 +44,10 @@ private slots:
         QFETCH(Money, value);
         QFETCH(QString, text);
         QCOMPARE(FormatMoney(value), text);
+        // The history's byte form: the same text, after what the buffer held.
+        QByteArray bytes("x,");
+        AppendMoneyText(&bytes, value);
+        QCOMPARE(bytes, "x," + text.toLatin1());
     }
 
     void readNumber_data()
