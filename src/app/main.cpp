@@ -1,12 +1,9 @@
 #include "app/command_line.h"
-#include "app/edit.h"
-#include "app/startup.h"
-#include "core/disk/data_file.h"
+#include "app/gui_module_entry.h"
+#include "app/only_copy.h"
 #include "core/values/global.h"
-#include "widgets/message_box.h"
 
-#include <QApplication>
-#include <memory>
+#include <cstdio>
 #include <optional>
 
 int main(int argc, char** argv)
@@ -14,18 +11,20 @@ int main(int argc, char** argv)
     if (const std::optional<int> answered = AnswerCommandLine(argc, argv))
         return *answered;
     // A second copy hands over to the running one and ends before the
-    // display is reached; only the first copy builds the GUI.
+    // windows are loaded; only the first copy loads and runs them.
     const std::optional<QString> title = StartAsOnlyCopy();
     if (!title)
         return 0;
-    QApplication app(argc, argv);
-    app.setApplicationName(QStringLiteral("fendrel"));
-    app.setDesktopFileName(QStringLiteral("fendrel"));
-    SetMessageTitle(kMessageTitle);
-    SetAccessRefusedHandler(ShowLockMessage);
-
-    std::unique_ptr<Edit> edit(OpenMainWindow(*title));
-    if (!edit)
-        return 0;
-    return app.exec();
+    QString problem;
+    const GuiEntry* gui = LoadGuiEntry(Global::AppPath, &problem);
+    if (!gui) {
+        std::fprintf(stderr, "%s\n", GuiNotLoadedMessage(problem).toLocal8Bit().constData());
+        return 1;
+    }
+    GuiRequest request;
+    request.argc = &argc;
+    request.argv = argv;
+    request.title = *title;
+    request.start = CapturedStart();
+    return gui->run(request);
 }

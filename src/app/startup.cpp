@@ -3,10 +3,7 @@
 #include "app/edit.h"
 #include "core/actions/recovery.h"
 #include "core/disk/data_file.h"
-#include "core/disk/private_folder.h"
 #include "core/journal/journal.h"
-#include "core/values/clock_stamp.h"
-#include "core/values/data_name.h"
 #include "core/values/global.h"
 #include "core/values/layouts.h"
 #include "platform/folder_lock.h"
@@ -16,7 +13,6 @@
 #include "widgets/registered_window.h"
 #include "widgets/title_clock.h"
 
-#include <QDateTime>
 #include <memory>
 #include <optional>
 
@@ -56,22 +52,6 @@ QString DataFolderBusyMessage(const QString& dataFolder)
 
 } // namespace
 
-void SetUpIdentity()
-{
-    Global::AppTitle = kAppTitle;
-    Global::AppPath = ProgramFolder();
-    Global::UserName = LogonUserName();
-}
-
-void SetUpDataFolders(const QString& specialFolder, const QString& fallbackRoot)
-{
-    Global::DataPath = BuildDataPath(specialFolder, Global::UserName, fallbackRoot);
-    Global::StaffPath = Global::DataPath + kStaffFolder;
-    MakePrivateFolder(Global::StaffPath);
-    Global::ClientsPath = Global::DataPath + kClientsFolder;
-    MakePrivateFolder(Global::ClientsPath);
-}
-
 void LoadTotal()
 {
     const QString path = Global::Folders().TotalFile();
@@ -84,18 +64,6 @@ void LoadTotal()
     // Anything but exactly one value is rewritten as that value, in one step.
     if (length != kMoneyBytes)
         ReplaceDataFile(path, Global::TotalOutstanding);
-}
-
-std::optional<QString> FirstCopyTitle()
-{
-    // One reading of the clock for both titles, so that they are a minute apart.
-    const RunningCopyTitles titles =
-        RunningCopyTitlesAt(Global::AppTitle, QDateTime::currentDateTime());
-    if (const auto running = FindWindowByTitle({titles.present, titles.earlier})) {
-        ShowRegisteredWindow(*running, ShowCommand::Normal, LaunchActivationToken());
-        return std::nullopt;
-    }
-    return titles.present;
 }
 
 void TakeTitle(Edit& edit, const QString& title)
@@ -125,16 +93,6 @@ bool CheckPreviousInstance(Edit& edit)
     if (title)
         TakeTitle(edit, *title);
     return title.has_value();
-}
-
-std::optional<QString> StartAsOnlyCopy()
-{
-    SetUpIdentity();
-    // A data home that cannot be named leaves the data folder unset; the
-    // first copy says so once it can show a message.
-    if (UndecodableDataHomeVariable().isEmpty())
-        SetUpDataFolders(SpecialFolderPath(kAppDataFolder));
-    return FirstCopyTitle();
 }
 
 Edit* OpenMainWindow(const QString& title)

@@ -1,9 +1,9 @@
 #pragma once
 // Start-up of the billing program, in the order the program depends on:
-// shared state, data folders, single-copy check, the data folder's lock,
-// total, window.
+// shared state, data folders, single-copy check (app/only_copy.h), the data
+// folder's lock, total, window.
 
-#include "core/values/data_path.h"
+#include "app/only_copy.h"
 
 #include <QString>
 #include <optional>
@@ -11,22 +11,11 @@
 class Edit;
 class QObject;
 
-// Sets AppTitle, AppPath and UserName from the system.
-void SetUpIdentity();
-
-// Sets DataPath, StaffPath and ClientsPath and makes the folder tree one level
-// at a time, each folder made private and flushed (core/disk/private_folder.h).
-// `specialFolder` is SpecialFolderPath's answer ("<bad>" for none).
-void SetUpDataFolders(const QString& specialFolder, const QString& fallbackRoot = kFallbackRoot);
-
 // Reads Tot.dat into TotalOutstanding, creating it holding 0 when it is
 // missing or shorter than one value, and cutting it to its first value when
 // it is longer. Throws DataFileError.
 void LoadTotal();
 
-// The title this copy's main window takes, or nullopt when another copy of
-// the program is running (that copy has been brought forward).
-std::optional<QString> FirstCopyTitle();
 // Gives the main window `title` and makes it findable by other copies.
 void TakeTitle(Edit& edit, const QString& title);
 // Both in one: gives the main window its title, or returns false when another
@@ -37,13 +26,6 @@ bool CheckPreviousInstance(Edit& edit);
 // for a command of the command line that writes. False when it stayed held:
 // the user has been told, and the program must end without touching the data.
 bool HoldDataFolder(QObject* owner);
-
-// The start-up's first half, which needs Qt Core alone (no application
-// object, no display): shared state, data folders and the single-copy check,
-// before any data file is opened. The title this copy's main window takes,
-// or nullopt when this copy must end because another one runs (that copy has
-// been brought forward).
-std::optional<QString> StartAsOnlyCopy();
 
 // The start-up's second half, for the first copy, once the application object
 // exists: the window under `title`, the data folder's lock, recovery, total.

@@ -38,13 +38,17 @@ class ReachableCopy {
 public:
     ReachableCopy() { ok_ = dir_.isValid() && ::chmod(QFile::encodeName(dir_.path()).constData(), 0755) == 0; }
 
-    // Copies every file of `folder` into the subfolder `name`; false on failure.
+    // Copies every file of `folder`, and of the folders in it, into the
+    // subfolder `name`; false on failure.
     bool AddFolder(const QString& folder, const QString& name)
     {
         const QString target = dir_.filePath(name);
         ok_ = ok_ && QDir().mkpath(target) && ::chmod(QFile::encodeName(target).constData(), 0755) == 0;
         for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files))
             ok_ = ok_ && Copy(file, target + QLatin1Char('/') + file.fileName());
+        // The program's modules stand in a folder of their own beside it.
+        for (const QFileInfo& sub : QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+            AddFolder(sub.filePath(), name + QLatin1Char('/') + sub.fileName());
         return ok_;
     }
 

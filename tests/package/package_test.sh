@@ -75,15 +75,23 @@ icons=$root/usr/share/icons/hicolor
 metainfo=$root/usr/share/metainfo/example.tarvo.fendrel.metainfo.xml
 
 check "usr/lib/fendrel/fendrel is a program" test -f "$lib/fendrel" -a -x "$lib/fendrel"
-check "the printing module is beside it" test -f "$lib/plugins/fendrel-print.so"
-# The module and the program meet in the module's one entry: the module shows
-# nothing else and needs none of the names the program shows.
+# The printing module and the window module beside it. Each meets the program
+# in its one entry: it shows nothing else and needs none of the names the
+# program shows.
 dynamic_names() { nm -D "--$1-only" "$2" | awk '{ print $NF }' | sort; }
-check "the printing module shows its entry alone" \
-    test "$(dynamic_names defined "$lib/plugins/fendrel-print.so")" = fendrel_print_entry
-shared=$(comm -12 <(dynamic_names undefined "$lib/plugins/fendrel-print.so") \
-                  <(dynamic_names defined "$lib/fendrel") | tr '\n' ' ')
-check "the printing module binds to nothing in the program (binds: $shared)" test -z "$shared"
+for module in print gui; do
+    file=$lib/plugins/fendrel-$module.so
+    check "the $module module is beside the program" test -f "$file"
+    check "the $module module shows its entry alone" \
+        test "$(dynamic_names defined "$file")" = "fendrel_${module}_entry"
+    shared=$(comm -12 <(dynamic_names undefined "$file") <(dynamic_names defined "$lib/fendrel") | tr '\n' ' ')
+    check "the $module module binds to nothing in the program (binds: $shared)" test -z "$shared"
+done
+# The program itself needs Qt Core alone: a second start, which only brings
+# the running copy forward, loads no GUI library.
+needed=$(readelf -d "$lib/fendrel" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')
+check "usr/lib/fendrel/fendrel needs no Qt GUI or widgets library (needs: $needed)" \
+    test -z "$(grep -Eo 'libQt6(Gui|Widgets|PrintSupport|Multimedia)[^ ]*' <<<"$needed")"
 check "usr/lib/fendrel/zelk2 is a program" test -f "$lib/zelk2" -a -x "$lib/zelk2"
 check "usr/lib/fendrel/ping.wav is a sound" grep -q 'WAVE audio' <<<"$(file -b "$lib/ping.wav")"
 check "usr/lib/fendrel/fendrel-cli is a program" test -f "$lib/fendrel-cli" -a -x "$lib/fendrel-cli"
