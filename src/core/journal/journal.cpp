@@ -356,21 +356,6 @@ void JournaledChange::WriteCommitRecord(const JournalEntry& record, bool* writte
         SyncDataFolder(spot.folder, ParentFolderOf(spot.path));
 }
 
-bool JournaledChange::PutBackBeforeTheRest(const JournalEntry& record) noexcept
-{
-    for (const JournalEntry& entry : entries_) {
-        if (entry.relative != record.relative || entry.kind == Kind::Record)
-            continue;
-        try {
-            RestoreOne(DataSet(), entry);
-            return true;
-        } catch (const DataFileError&) {
-            return false;
-        }
-    }
-    return false;
-}
-
 void JournaledChange::RemoveJournalQuietly()
 {
     (void)FileCalls::UnlinkAt(DataSet().Root(), QFile::encodeName(kJournalName));
@@ -400,19 +385,5 @@ void JournaledChange::RemoveSecondNames()
         const qsizetype at = entry.bytes.lastIndexOf('/') + 1;
         (void)FileCalls::UnlinkAt(folder, QByteArray::fromRawData(entry.bytes.constData() + at,
                                                                   entry.bytes.size() - at));
-    }
-}
-
-bool JournaledChange::Undo() noexcept
-{
-    CloseAllSlots();
-    if (!begun_ || finished_)
-        return true;
-    finished_ = true;
-    try {
-        RestoreAll(DataSet(), entries_);
-        return true;
-    } catch (const DataFileError&) {
-        return false;
     }
 }
