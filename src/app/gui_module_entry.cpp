@@ -1,10 +1,19 @@
 #include "app/gui_module_entry.h"
 
 #include "core/values/global.h"
+#include "platform/module_entry.h"
 
-#include <QFile>
+#include <cstddef>
+#include <type_traits>
 
-#include <dlfcn.h>
+namespace {
+
+// The loader reads the version as the entry's first member.
+static_assert(std::is_standard_layout_v<GuiEntry> && offsetof(GuiEntry, version) == 0);
+
+constexpr ModuleKind kGuiModule{kGuiModuleFile, kGuiEntryName, kGuiEntryVersion, "window module"};
+
+} // namespace
 
 StartState CapturedStart()
 {
@@ -24,34 +33,12 @@ void RestoreStart(const StartState& state)
 
 const GuiEntry* AcceptedGuiEntry(const GuiEntry* entry, const QString& path, QString* problem)
 {
-    if (!entry) {
-        *problem = QStringLiteral("%1 has no entry %2").arg(path, QLatin1String(kGuiEntryName));
-        return nullptr;
-    }
-    if (entry->version != kGuiEntryVersion) {
-        *problem = QStringLiteral("%1 is a window module of version %2; this program needs "
-                                  "version %3")
-                       .arg(path)
-                       .arg(entry->version)
-                       .arg(kGuiEntryVersion);
-        return nullptr;
-    }
-    return entry;
+    return static_cast<const GuiEntry*>(AcceptedModuleEntry(entry, kGuiModule, path, problem));
 }
 
 const GuiEntry* LoadGuiEntry(const QString& programFolder, QString* problem)
 {
-    const QString path = programFolder + QLatin1String(kGuiModuleFile);
-    void* module = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!module) {
-        *problem = QString::fromLocal8Bit(dlerror());
-        return nullptr;
-    }
-    const GuiEntry* entry = AcceptedGuiEntry(
-        static_cast<const GuiEntry*>(dlsym(module, kGuiEntryName)), path, problem);
-    if (!entry)
-        dlclose(module);
-    return entry;
+    return static_cast<const GuiEntry*>(LoadModuleEntry(programFolder, kGuiModule, problem));
 }
 
 QString GuiNotLoadedMessage(const QString& problem)
