@@ -49,7 +49,9 @@ bool DrawsOwnTitleBars(const QString& platformName)
 
 void AddOwnTitleBar(QWidget* window)
 {
-    window->setWindowFlag(Qt::FramelessWindowHint, true);
+    // The flags go to the native window when it is made. setWindowFlags
+    // would leave a window that asks for a title unchanged.
+    window->overrideWindowFlags(window->windowFlags() | Qt::FramelessWindowHint);
     const QMargins margins = window->contentsMargins();
     window->setContentsMargins(margins.left(), margins.top() + TitleBar::kHeight, margins.right(),
                                margins.bottom());

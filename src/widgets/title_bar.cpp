@@ -120,6 +120,8 @@ void TitleBar::paintEvent(QPaintEvent* /*event*/)
     const TitleBarColours colours = TitleBarColoursFor(palette(), window_->isActiveWindow());
     QPainter painter(this);
     painter.fillRect(rect(), colours.background);
+    // Parts the bar from the content when both have the same colour.
+    painter.fillRect(0, height() - 1, width(), 1, palette().color(QPalette::Mid));
     painter.setPen(colours.text);
     const QRect room(kTitleIndent, 0, closeBox_->x() - kTitleIndent, height());
     painter.drawText(room, Qt::AlignLeft | Qt::AlignVCenter,

@@ -21,7 +21,10 @@ namespace {
 // windows are; it counts the close events Qt delivers and may refuse them.
 class Window : public QWidget {
 public:
-    explicit Window(bool refuses = false) : refuses_(refuses)
+    explicit Window(bool refuses = false)
+        : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                               | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+          refuses_(refuses)
     {
         setFixedSize(300, 200);
         first = new QLineEdit(this);
@@ -120,7 +123,7 @@ private slots:
         Window window;
         AddOwnTitleBar(&window);
         Show(&window);
-        QVERIFY(window.windowFlags() & Qt::FramelessWindowHint);
+        QVERIFY(window.windowHandle()->flags() & Qt::FramelessWindowHint);
         TitleBar* bar = TitleBar::Of(window);
         const QList<QAbstractButton*> controls = bar->findChildren<QAbstractButton*>();
         QCOMPARE(controls, QList<QAbstractButton*>{bar->CloseBox()});
