@@ -1,5 +1,7 @@
 #include "widgets/close_request_filter.h"
 
+#include "widgets/title_bar.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QWidget>
@@ -32,6 +34,18 @@ public:
         if (event->type == QWindowSystemInterfacePrivate::Close) {
             const auto* request = static_cast<QWindowSystemInterfacePrivate::CloseEvent*>(event);
             if (filter_.Takes(request->window.data())) {
+                event->eventAccepted = true;
+                filter_.onClose_();
+                return true;
+            }
+        }
+        // Qt gives a window that a modal window blocks no mouse events, so a
+        // click on the close box of the program's own title bar is taken here.
+        if (event->type == QWindowSystemInterfacePrivate::Mouse) {
+            const auto* mouse = static_cast<QWindowSystemInterfacePrivate::MouseEvent*>(event);
+            if (mouse->buttonType == QEvent::MouseButtonRelease && mouse->button == Qt::LeftButton
+                && filter_.Takes(mouse->window.data())
+                && TitleBar::CloseBoxAt(filter_.window_, mouse->localPos.toPoint())) {
                 event->eventAccepted = true;
                 filter_.onClose_();
                 return true;

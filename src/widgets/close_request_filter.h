@@ -4,9 +4,11 @@
 // window that a modal window blocks, so the window's closeEvent never runs;
 // this filter sees the request before Qt does. On the xcb platform it reads
 // the X event stream. Elsewhere (Wayland, where the compositor's close request
-// and a click on the close box that Qt draws itself reach the program as the
-// same request) it watches Qt's queue of window-system events, through Qt's
-// private interface: no public one shows a request that Qt will drop.
+// and a click on the close box of the program's own title bar, TitleBar, reach
+// the program as the same request) it watches Qt's queue of window-system
+// events, through Qt's private interface: no public one shows a request that
+// Qt will drop. There it also takes a click on that close box while a modal
+// window is open, since Qt drops the click itself before the box sees it.
 
 #include <QAbstractNativeEventFilter>
 

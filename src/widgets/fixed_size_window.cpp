@@ -1,5 +1,7 @@
 #include "widgets/fixed_size_window.h"
 
+#include "widgets/own_title_bar.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMetaObject>
@@ -87,6 +89,8 @@ private:
 void FixWindowSize(QWidget* window, int width, int height)
 {
     window->setFixedSize(width, height);
-    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+    if (DrawsOwnTitleBars(QGuiApplication::platformName())) {
+        AddOwnTitleBar(window);
         new SizeKeeper(window);
+    }
 }

@@ -1,6 +1,7 @@
 #include "widgets/message_box.h"
 
 #include "core/values/program_title.h"
+#include "widgets/own_title_bar.h"
 
 #include <QApplication>
 
@@ -33,6 +34,7 @@ void ShowMessage(const QString& text, QMessageBox::Icon icon)
 {
     QMessageBox box(icon, Title(), text, QMessageBox::Ok, Owner());
     box.setTextFormat(Qt::PlainText);
+    AddOwnTitleBarWhereNeeded(&box);
     box.exec();
 }
 
@@ -43,6 +45,7 @@ bool AskOkCancel(const QString& text)
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Cancel);
+    AddOwnTitleBarWhereNeeded(&box);
     return box.exec() == QMessageBox::Ok;
 }
 

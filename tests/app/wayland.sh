@@ -10,9 +10,13 @@
 #  - The main window's close box ends the program with 0, leaving every data
 #    file as it was, with no other window open and with the listing window,
 #    the client pick list, the delete question or a message box open.
+#  - The program draws its own title bar on each window, which offers no
+#    maximize: neither a click where Qt's own bar has its maximize button nor
+#    a double click on the bar asks weston to maximize the window (the
+#    program's requests are read from its Wayland protocol log).
 #  - A window of one size (the main window, the listing window, the pick
-#    list, a question or a message box) that is maximized, by the maximize button of the title bar Qt draws or by
-#    weston's key for it, keeps its size, and the program runs on, drawing.
+#    list, a question or a message box) that is maximized by weston's key for
+#    it keeps its size, and the program runs on, drawing.
 # Exits 77 (skipped) when weston, Xvfb, xdotool or Qt's Wayland plugin is missing.
 #   wayland.sh <path to fendrel>
 set -u
@@ -72,12 +76,13 @@ window_named() {
   return 1
 }
 
-# The main window's frame: Qt draws a 3-pixel border and a 30-pixel title bar
-# with the close box 18 pixels in from the right edge.
+# The main window's frame: the program's own title bar, 28 pixels high across
+# the top, with no border; its close box is the 28-pixel square at the right end.
+bar=28
 main_x=0 main_y=0 main_x2=0
 take_main() { read -r main_x main_y main_x2 _ < <(echo "$1"); }
 # Releases the left button at a place in the main window's client area (pixels).
-press() { xdotool mousemove $((main_x + 3 + $1)) $((main_y + 30 + $2)) click 1; }
+press() { xdotool mousemove $((main_x + $1)) $((main_y + bar + $2)) click 1; }
 
 own_title=' Tarvo Quillet'
 open_nothing() { :; }
@@ -89,7 +94,7 @@ open_listing() {
 # Where it lands is weston's choice: a window that covers the close box is
 # first dragged below it (Super and the left button move a window in weston).
 close_box() {
-  local x=$((main_x2 - 18)) y=$((main_y + 14)) x1 y1 x2 y2 rest
+  local x=$((main_x2 - bar / 2)) y=$((main_y + bar / 2)) x1 y1 x2 y2 rest
   while read -r x1 y1 x2 y2 rest; do
     [[ $rest == *"Tarvo Quillet v"* ]] && break
     if ((x >= x1 && x < x2 && y >= y1 && y < y2)); then
@@ -187,13 +192,21 @@ for opening in open_nothing open_listing open_pick_list open_delete_question ope
     echo "ok   $opening/close_box"
   fi
 done
-# Maximizing a window of one size. The title bar's maximize button is the
-# second from the right: 40 pixels in from the right edge.
-maximize_button() { xdotool mousemove $(($3 - 40)) $(($2 + 15)) click 1; }
+# Maximizing a window of one size. Where Qt draws the title bar, its maximize
+# button is the second from the right, 40 pixels in from the right edge; a
+# double click on a title bar commonly maximizes too. The program's own bar
+# does neither.
+title_bar_clicks() {
+  xdotool mousemove $(($3 - 40)) $(($2 + 15)) click 1 sleep 0.6 \
+    mousemove $(((${1} + ${3}) / 2)) $(($2 + 10)) click --repeat 2 --delay 80 1
+}
 # weston maximizes the window with the keyboard focus on Super+Shift+M.
-maximize_keys() { xdotool mousemove $(((${1} + ${3}) / 2)) $(($2 + 15)) click 1 key super+shift+m; }
+maximize_keys() { xdotool mousemove $(((${1} + ${3}) / 2)) $(($2 + 10)) click 1 key super+shift+m; }
+# The program's requests to the compositor, so that a maximize it asks for is
+# seen even when it is undone at once.
+export WAYLAND_DEBUG=client
 for opening in open_nothing open_listing open_pick_list open_delete_question open_message; do
-  for way in maximize_button maximize_keys; do
+  for way in title_bar_clicks maximize_keys; do
     if ! start_first; then
       fail "$opening/$way: no main window"
       continue
@@ -215,7 +228,9 @@ for opening in open_nothing open_listing open_pick_list open_delete_question ope
       read -r a1 b1 a2 b2 _ < <(echo "$after")
       if ! kill -0 "$pid" 2>/dev/null; then
         fail "$opening/$way: the program ended"
-        cat "$work/out"
+        grep -v '^\[' "$work/out"
+      elif grep -q '[.]set_maximized(' "$work/out"; then
+        fail "$opening/$way: the program asked to be maximized"
       elif [[ -z $after ]] || ((a2 - a1 != x2 - x1 || b2 - b1 != y2 - y1)); then
         fail "$opening/$way: the window's size changed: $target -> $after"
       else

@@ -4,10 +4,13 @@
 // and for the close box it draws itself.
 
 #include "widgets/close_request_filter.h"
+#include "widgets/own_title_bar.h"
+#include "widgets/title_bar.h"
 
 #include "support/test_registry.h"
 #include "support/ui_helpers.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QWindow>
@@ -81,6 +84,47 @@ private slots:
         }
         QCOMPARE(runs, routineRuns);
         QCOMPARE(window.closeEvents, closeEvents);
+    }
+
+    // Qt gives a window blocked by a modal window no clicks: one on the
+    // close box of the program's own title bar still reaches the routine.
+    void blockedWindowsCloseBox_data()
+    {
+        QTest::addColumn<bool>("onCloseBox"); // else on the bar's title
+        QTest::addColumn<int>("routineRuns");
+        QTest::newRow("on the close box: the routine takes it") << true << 1;
+        QTest::newRow("on the title: nothing") << false << 0;
+    }
+    void blockedWindowsCloseBox()
+    {
+        QFETCH(bool, onCloseBox);
+        QFETCH(int, routineRuns);
+        Watched window;
+        window.setFixedSize(200, 100);
+        AddOwnTitleBar(&window);
+        int runs = 0;
+        CloseRequestFilter filter(window, [&runs] { ++runs; });
+        QVERIFY(filter.Install());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const TitleBar* bar = TitleBar::Of(window);
+        const QPoint at = onCloseBox ? bar->CloseBox()->geometry().center()
+                                     : QPoint(20, bar->height() / 2);
+
+        QDialog modal(&window);
+        AnswerNextModal([&](QWidget* open) {
+            for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                const Qt::MouseButtons held =
+                    type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+                QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
+                    window.windowHandle(), at, window.mapToGlobal(at), held, Qt::LeftButton, type);
+            }
+            QWindowSystemInterface::flushWindowSystemEvents();
+            open->close();
+        });
+        modal.exec();
+        QCOMPARE(runs, routineRuns);
+        QCOMPARE(window.closeEvents, 0);
     }
 };
 
