@@ -62,13 +62,17 @@ TitleBar::TitleBar(QWidget* window) : QWidget(window), window_(window)
 {
     setObjectName(QStringLiteral("TitleBar"));
     setFocusPolicy(Qt::NoFocus);
-    closeBox_ = new CloseBoxButton(this);
-    // The compositor's close request takes this road too, so the window's
-    // own close handling (and a filter watching the requests) runs as for it.
-    connect(closeBox_, &QAbstractButton::clicked, this, [this] {
-        if (QWindow* handle = window_->windowHandle())
-            QWindowSystemInterface::handleCloseEvent(handle);
-    });
+    // Only a window whose flags ask for a close button gets a close box, as
+    // a window manager on X11 gives it one.
+    if (window->windowFlags() & Qt::WindowCloseButtonHint) {
+        closeBox_ = new CloseBoxButton(this);
+        // The compositor's close request takes this road too, so the window's
+        // own close handling (and a filter watching the requests) runs as for it.
+        connect(closeBox_, &QAbstractButton::clicked, this, [this] {
+            if (QWindow* handle = window_->windowHandle())
+                QWindowSystemInterface::handleCloseEvent(handle);
+        });
+    }
     window->installEventFilter(this);
     FollowWindow();
 }
@@ -81,7 +85,7 @@ TitleBar* TitleBar::Of(const QWidget& window)
 bool TitleBar::CloseBoxAt(const QWidget& window, const QPoint& pos)
 {
     const TitleBar* bar = Of(window);
-    if (!bar)
+    if (!bar || !bar->closeBox_)
         return false;
     const QAbstractButton* box = bar->closeBox_;
     return QRect(box->mapTo(&window, QPoint(0, 0)), box->size()).contains(pos);
@@ -91,7 +95,8 @@ void TitleBar::FollowWindow()
 {
     title_ = window_->windowTitle();
     setGeometry(0, 0, window_->width(), kHeight);
-    closeBox_->setGeometry(width() - kHeight, 0, kHeight, kHeight);
+    if (closeBox_)
+        closeBox_->setGeometry(width() - kHeight, 0, kHeight, kHeight);
     raise();
     update();
 }
@@ -106,7 +111,8 @@ bool TitleBar::eventFilter(QObject* watched, QEvent* event)
             break;
         case QEvent::ActivationChange:
             update();
-            closeBox_->update();
+            if (closeBox_)
+                closeBox_->update();
             break;
         default:
             break;
@@ -123,7 +129,8 @@ void TitleBar::paintEvent(QPaintEvent* /*event*/)
     // Parts the bar from the content when both have the same colour.
     painter.fillRect(0, height() - 1, width(), 1, palette().color(QPalette::Mid));
     painter.setPen(colours.text);
-    const QRect room(kTitleIndent, 0, closeBox_->x() - kTitleIndent, height());
+    const int titleEnd = closeBox_ ? closeBox_->x() : width();
+    const QRect room(kTitleIndent, 0, titleEnd - kTitleIndent, height());
     painter.drawText(room, Qt::AlignLeft | Qt::AlignVCenter,
                      fontMetrics().elidedText(title_, Qt::ElideRight, room.width()));
 }

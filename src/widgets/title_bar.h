@@ -1,8 +1,10 @@
 #pragma once
 // The title bar the program draws at the top of a frameless window: the
 // window's title, and a close box that asks for the close as a compositor
-// would. It offers nothing else: no maximize, no minimize, and a double click
-// on it does nothing. Pressing and dragging it moves the window.
+// would, where the window's flags ask for a close button (as a window
+// manager on X11 reads them). It offers nothing else: no maximize, no
+// minimize, and a double click on it does nothing. Pressing and dragging it
+// moves the window.
 
 #include <QColor>
 #include <QPoint>
@@ -37,6 +39,7 @@ public:
     static bool CloseBoxAt(const QWidget& window, const QPoint& pos);
 
     QString Title() const { return title_; }
+    // nullptr on a window whose flags ask for no close button.
     QAbstractButton* CloseBox() const { return closeBox_; }
 
 protected:
@@ -50,7 +53,7 @@ private:
     void FollowWindow();
 
     QWidget* window_;
-    QAbstractButton* closeBox_;
+    QAbstractButton* closeBox_ = nullptr;
     QString title_;
     // Where the left button went down on the bar; (-1, -1) when it is up.
     QPoint pressedAt_{-1, -1};

@@ -116,6 +116,21 @@ private slots:
         QCOMPARE(window.isVisible(), refuses);
     }
 
+    // The pick list and the wait window ask for a title and nothing else: as
+    // on X11, their bar has no close box, and the title has the whole width.
+    void noCloseBoxWithoutTheFlag()
+    {
+        QWidget window(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        window.setFixedSize(300, 200);
+        AddOwnTitleBar(&window);
+        Show(&window);
+        TitleBar* bar = TitleBar::Of(window);
+        QVERIFY(bar);
+        QVERIFY(!bar->CloseBox());
+        QVERIFY(bar->findChildren<QAbstractButton*>().isEmpty());
+        QVERIFY(!TitleBar::CloseBoxAt(window, QPoint(window.width() - 5, 5)));
+    }
+
     // The close box is the bar's one control, and a double click on the bar
     // (a maximize elsewhere) leaves the window as it was.
     void offersNoMaximizeOrMinimize()
